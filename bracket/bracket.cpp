@@ -1,0 +1,40 @@
+// The bracket model and the shared program state.
+#include "bracket/bracket.h"
+
+const std::string kEscString(1, static_cast<char>(kEsc));
+
+Bracket Results;
+Bracket Picks;
+int8_t ResultsThroughRound = -1;
+bool KeepRunning = true;
+bool Debug = false;
+std::string RoundFileName[kRounds + 1];
+LongString PlayerName;
+LongString Tiebreaker;
+LongString Answer;
+TextFile ResultsFile;
+
+int GamesInRound(int round) {
+  int games = kFieldSize;
+  for (int r = 1; r <= round; ++r) games /= 2;
+  return games;
+}
+
+std::string StripQuotes(std::string_view s) {
+  if (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  if (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool IsConsistent(const Bracket& bracket) {
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      const TeamName& winner = bracket[r][g];
+      if (winner.empty()) continue;
+      if (!(winner == bracket[r - 1][2 * g - 1]) && !(winner == bracket[r - 1][2 * g])) return false;
+    }
+  }
+  return true;
+}
+
+bool IsYes(std::string_view answer) { return !answer.empty() && UpCase(answer[0]) == 'Y'; }

@@ -1,0 +1,4 @@
+// Option S: the field set-up.
+#include "bracket/bracket.h"
+
+void SetUpField() {}

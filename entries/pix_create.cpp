@@ -1,0 +1,4 @@
+// Option C: a player's .PIX file.
+#include "entries/entries.h"
+
+void CreatePixFile() {}

@@ -1,0 +1,4 @@
+// Option F: importing .PIX files.
+#include "entries/entries.h"
+
+void ImportPixFiles() {}

@@ -1,0 +1,476 @@
+// DOS-style text files on POSIX file descriptors.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+constexpr char kCtrlZ = 26;
+constexpr int kFileExists = 80;
+
+mode_t CurrentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// A file that exists with no write bit is read-only, as the DOS attribute,
+// whoever we run as. Returns 0, or 5 for a directory or read-only file.
+int CheckWritable(const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return 0;
+  if (S_ISDIR(st.st_mode)) return 5;
+  if ((st.st_mode & 0222) == 0) return 5;
+  return 0;
+}
+
+std::string DirectoryOf(const std::string& name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+void SyncDirectory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string FindOnPath(const char* program) {
+  const char* path = getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string dir = dirs.substr(start, colon - start);
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = colon + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+int DosErrorFromErrno(int err, std::string_view path) {
+  switch (err) {
+    case 0:
+      return 0;
+    case ENOENT: {
+      struct stat st;
+      std::string dir = DirectoryOf(std::string(path));
+      return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 2 : 3;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+      return 5;
+    case EEXIST:
+      return kFileExists;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 39;  // disk full
+    default:
+      return 31;  // general failure
+  }
+}
+
+TextFile::~TextFile() { Discard(); }
+
+void TextFile::Discard() {
+  if (mode_ == Mode::kClosed) return;
+  if (fd_ >= 0 && owns_fd_) close(fd_);
+  if (printer_pid_ > 0) {
+    int status;
+    waitpid(printer_pid_, &status, 0);
+  }
+  if (!temp_name_.empty()) unlink(temp_name_.c_str());
+  fd_ = -1;
+  printer_pid_ = -1;
+  temp_name_.clear();
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  mode_ = Mode::kClosed;
+}
+
+int TextFile::OpenRead(const std::string& name) {
+  Discard();
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, name);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  fd_ = fd;
+  owns_fd_ = true;
+  name_ = name;
+  mode_ = Mode::kRead;
+  buffer_.resize(kBufferSize);
+  buffer_pos_ = buffer_len_ = 0;
+  at_end_ = false;
+  line_number_ = 1;
+  return 0;
+}
+
+int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic) {
+  Discard();
+  if (int code = CheckWritable(name); code != 0) return code;
+  int fd;
+  if (atomic) {
+    std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    std::string dir = DirectoryOf(name);
+    std::string pattern = (dir == "." ? "" : dir + "/") + "." + base + ".XXXXXX";
+    std::vector<char> temp(pattern.begin(), pattern.end());
+    temp.push_back('\0');
+    fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return DosErrorFromErrno(errno, name);
+    temp_name_ = temp.data();
+    struct stat st;
+    mode_t mode = stat(name.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    fchmod(fd, mode);
+  } else {
+    fd = open(name.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return DosErrorFromErrno(errno, name);
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      close(fd);
+      return 5;
+    }
+  }
+  fd_ = fd;
+  owns_fd_ = true;
+  name_ = name;
+  mode_ = Mode::kWrite;
+  buffer_.resize(kBufferSize);
+  buffer_len_ = 0;
+  start_size_ = 0;
+  return 0;
+}
+
+int TextFile::Rewrite(const std::string& name) {
+  return OpenForWrite(name, O_WRONLY | O_CREAT | O_TRUNC, false);
+}
+
+int TextFile::RewriteAtomic(const std::string& name) { return OpenForWrite(name, 0, true); }
+
+int TextFile::CreateNew(const std::string& name) {
+  return OpenForWrite(name, O_WRONLY | O_CREAT | O_EXCL, false);
+}
+
+int TextFile::Append(const std::string& name) {
+  Discard();
+  if (int code = CheckWritable(name); code != 0) {
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0) return code;
+  }
+  int fd = open(name.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, name);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  off_t size = st.st_size;
+  off_t tail = size < 128 ? size : 128;
+  if (tail > 0) {
+    char last[128];
+    ssize_t n = pread(fd, last, static_cast<size_t>(tail), size - tail);
+    if (n == tail) {
+      for (off_t i = 0; i < tail; ++i) {
+        if (last[i] == kCtrlZ) {
+          size = size - tail + i;
+          if (ftruncate(fd, size) != 0) {
+            int err = errno;
+            close(fd);
+            return DosErrorFromErrno(err, name);
+          }
+          break;
+        }
+      }
+    }
+  }
+  fd_ = fd;
+  owns_fd_ = true;
+  name_ = name;
+  mode_ = Mode::kWrite;
+  buffer_.resize(kBufferSize);
+  buffer_len_ = 0;
+  start_size_ = size;
+  return 0;
+}
+
+int TextFile::OpenStandardOutput() {
+  Discard();
+  name_ = "";
+  ConsoleBackend* console = GetConsoleBackend();
+  if (console && console->StandardOutputIsConsole()) {
+    mode_ = Mode::kScreen;
+    return 0;
+  }
+  fd_ = STDOUT_FILENO;
+  owns_fd_ = false;
+  mode_ = Mode::kWrite;
+  buffer_.resize(kBufferSize);
+  buffer_len_ = 0;
+  return 0;
+}
+
+int TextFile::OpenPrinter() {
+  Discard();
+  std::string spooler = FindOnPath("lp");
+  if (spooler.empty()) spooler = FindOnPath("lpr");
+  if (spooler.empty()) return 2;
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return DosErrorFromErrno(errno, "PRN");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+  // The spooler's own chatter ("request id is ...") must not reach the screen.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(spooler.c_str()), nullptr};
+  pid_t pid;
+  int rc = posix_spawn(&pid, spooler.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[0]);
+  if (rc != 0) {
+    close(pipe_fds[1]);
+    return DosErrorFromErrno(rc, "PRN");
+  }
+  fd_ = pipe_fds[1];
+  owns_fd_ = true;
+  printer_pid_ = pid;
+  name_ = "PRN";
+  mode_ = Mode::kPrinter;
+  buffer_.resize(kBufferSize);
+  buffer_len_ = 0;
+  return 0;
+}
+
+bool TextFile::FillBuffer() {
+  if (at_end_) return false;
+  for (;;) {
+    ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw RuntimeError::Io(kReadError, name_);
+    }
+    buffer_pos_ = 0;
+    buffer_len_ = static_cast<size_t>(n);
+    if (n == 0) at_end_ = true;
+    return n > 0;
+  }
+}
+
+int TextFile::PeekByte() {
+  if (mode_ != Mode::kRead) throw RuntimeError::Io(kFileNotOpen, name_);
+  if (at_end_) return -1;
+  if (buffer_pos_ == buffer_len_ && !FillBuffer()) return -1;
+  unsigned char c = static_cast<unsigned char>(buffer_[buffer_pos_]);
+  if (c == kCtrlZ) {
+    at_end_ = true;
+    return -1;
+  }
+  return c;
+}
+
+bool TextFile::Eof() { return PeekByte() < 0; }
+
+std::string TextFile::ReadLine(size_t maxLength) {
+  if (mode_ != Mode::kRead) throw RuntimeError::Io(kFileNotOpen, name_);
+  std::string line;
+  for (;;) {
+    if (buffer_pos_ == buffer_len_ && PeekByte() < 0) return line;
+    if (at_end_) return line;
+    // Scan the buffered bytes for the line end in one go.
+    const char* start = buffer_.data() + buffer_pos_;
+    size_t avail = buffer_len_ - buffer_pos_;
+    size_t i = 0;
+    while (i < avail && start[i] != '\r' && start[i] != '\n' && start[i] != kCtrlZ) ++i;
+    if (line.size() < maxLength) line.append(start, std::min(i, maxLength - line.size()));
+    buffer_pos_ += i;
+    if (i == avail) continue;
+    char end = start[i];
+    if (end == kCtrlZ) {
+      at_end_ = true;
+      return line;
+    }
+    ++buffer_pos_;
+    ++line_number_;
+    if (end == '\r' && PeekByte() == '\n') ++buffer_pos_;
+    return line;
+  }
+}
+
+int16_t TextFile::ReadInteger() {
+  int c;
+  for (;;) {
+    c = PeekByte();
+    if (c < 0) return 0;
+    if (c > ' ') break;
+    ++buffer_pos_;
+    if (c == '\n') ++line_number_;
+    if (c == '\r') {
+      ++line_number_;
+      if (PeekByte() == '\n') ++buffer_pos_;
+    }
+  }
+  long long line = line_number_;
+  std::string word;
+  while ((c = PeekByte()) > ' ' && word.size() < 33) {
+    word.push_back(static_cast<char>(c));
+    ++buffer_pos_;
+  }
+  ReadLine(0);  // the rest of the number's line is dropped
+  int16_t value = 0;
+  if (word.size() > 32 || !ParseInteger(word, value))
+    throw RuntimeError::Io(kInvalidNumericFormat, name_ + " line " + IntText(line));
+  return value;
+}
+
+void TextFile::FlushBuffer() {
+  if (buffer_len_ == 0) return;
+  if (!WriteAll(fd_, buffer_.data(), buffer_len_)) {
+    buffer_len_ = 0;
+    throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
+  }
+  buffer_len_ = 0;
+}
+
+void TextFile::Write(std::string_view text) {
+  if (mode_ == Mode::kScreen) {
+    ::Write(text);
+    return;
+  }
+  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
+    throw RuntimeError::Io(kFileNotOpen, name_);
+  if (buffer_len_ + text.size() > buffer_.size()) {
+    FlushBuffer();
+    if (text.size() > buffer_.size()) {
+      if (!WriteAll(fd_, text.data(), text.size()))
+        throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
+      return;
+    }
+  }
+  std::memcpy(buffer_.data() + buffer_len_, text.data(), text.size());
+  buffer_len_ += text.size();
+}
+
+void TextFile::WriteLine(std::string_view text) {
+  if (mode_ == Mode::kScreen) {
+    WriteLn(text);
+    return;
+  }
+  Write(text);
+  Write("\r\n");
+}
+
+void TextFile::Commit() {
+  if (mode_ == Mode::kScreen) return;
+  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
+    throw RuntimeError::Io(kFileNotOpen, name_);
+  FlushBuffer();
+  if (mode_ == Mode::kWrite && owns_fd_ && fsync(fd_) != 0 && errno != EINVAL)
+    throw RuntimeError::Io(kWriteError, name_);
+}
+
+void TextFile::TruncateTo(off_t size) {
+  buffer_len_ = 0;
+  if (fd_ >= 0 && ftruncate(fd_, size) == 0) fsync(fd_);
+}
+
+void TextFile::Close() {
+  if (mode_ == Mode::kClosed) return;
+  std::string location = name_.empty() ? "standard output" : name_;
+  if (mode_ == Mode::kRead || mode_ == Mode::kScreen) {
+    Discard();
+    return;
+  }
+  try {
+    FlushBuffer();
+  } catch (...) {
+    Discard();
+    throw;
+  }
+  if (!temp_name_.empty()) {
+    bool ok = fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    ok = ok && rename(temp_name_.c_str(), name_.c_str()) == 0;
+    if (!ok) {
+      Discard();
+      throw RuntimeError::Io(kWriteError, location);
+    }
+    temp_name_.clear();
+    SyncDirectory(DirectoryOf(name_));
+    Discard();
+    return;
+  }
+  if (mode_ == Mode::kPrinter) {
+    close(fd_);
+    fd_ = -1;
+    int status = 0;
+    pid_t pid = printer_pid_;
+    printer_pid_ = -1;
+    Discard();
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      throw RuntimeError::Io(kWriteError, location);
+    return;
+  }
+  bool ok = !owns_fd_ || close(fd_) == 0;
+  fd_ = -1;
+  Discard();
+  if (!ok) throw RuntimeError::Io(kWriteError, location);
+}
+
+int DeleteFile(const std::string& name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
+  if (unlink(name.c_str()) != 0) return DosErrorFromErrno(errno, name);
+  return 0;
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return lstat(name.c_str(), &st) == 0;
+}

@@ -1,0 +1,4 @@
+// Option A: the all picks report.
+#include "scoring/scoring.h"
+
+void ReportAllPicks() {}

@@ -1,0 +1,4 @@
+// Option G: the game results report.
+#include "scoring/scoring.h"
+
+void ReportGameResults() {}

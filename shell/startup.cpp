@@ -1,0 +1,112 @@
+// Start-up, the main loop and the exit sequence.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "entries/entries.h"
+#include "scoring/scoring.h"
+#include "shell/shell.h"
+
+namespace {
+// Set when the manager chose to leave at the menu: the only ending whose
+// screen needs no repeating.
+bool g_exit_chosen = false;
+}  // namespace
+
+void NoteExitChosen() { g_exit_chosen = true; }
+
+void ParseCommandLine() {
+  Debug = false;
+  for (int i = 1; i <= ParamCount(); ++i) {
+    std::string param = ParamStr(i);
+    if (UpCaseString(param).rfind("/DEBUG", 0) == 0) {
+      Debug = true;
+    } else {
+      WriteLn("  Invalid parameter: \"" + param + "\"");
+      KeepRunning = false;
+    }
+  }
+  if (Debug) WriteLn("  Debug is TRUE");
+}
+
+void ResetProgramState() {
+  KeepRunning = true;
+  Debug = false;
+  ResultsThroughRound = -1;
+  ReportOpen = false;
+  ReportFile.Abandon();
+  ResultsFile.Abandon();
+  Results = Bracket();
+  Picks = Bracket();
+  PlayerName = "";
+  Tiebreaker = "";
+  Answer = "";
+  RoundFileName[0] = "FIELD.DAT";
+  for (int r = 1; r <= kRounds; ++r) RoundFileName[r] = "ROUND" + IntText(r) + ".DAT";
+  ResetEntriesState();
+  ResetScoringState();
+  g_exit_chosen = false;
+}
+
+void StartUp() {
+  TextColor(15);
+  TextBackground(4);
+  ClrScr();
+  KeepRunning = true;
+  ParseCommandLine();
+  if (Debug) WriteLn("  Executing " + ParamStr(0));
+  Randomize();
+  bool debug = Debug;
+  bool keep_running = KeepRunning;
+  ResetProgramState();
+  Debug = debug;
+  KeepRunning = keep_running;
+}
+
+ProgramOutcome RunProgram() {
+  ProgramOutcome outcome;
+  g_exit_chosen = false;
+  try {
+    StartUp();
+    LoadResults();
+    while (KeepRunning) MainMenu();
+  } catch (const RuntimeError& e) {
+    if (e.IsInterruption()) {
+      outcome.exit_status = e.ExitStatus();
+      g_exit_chosen = true;  // nothing to repeat
+    } else {
+      WriteLn(e.Message());
+      outcome.exit_status = e.ExitStatus();
+    }
+  }
+  // Files left open by an interrupted operation are closed; a replacement
+  // that was not finished is discarded, so the old file stays.
+  ResultsFile.Abandon();
+  ReportFile.Abandon();
+  AbandonEntriesFiles();
+  AbandonScoringFiles();
+  if (!g_exit_chosen) outcome.message_rows = NonBlankScreenRows();
+  ClrScr();
+  TextColor(7);
+  TextBackground(0);
+  ClrScr();
+  return outcome;
+}
+
+int RunTournix(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  SetCommandLine(argc, argv);
+  std::unique_ptr<ConsoleBackend> terminal = OpenTerminalConsole();
+  if (!terminal) {
+    std::fprintf(stderr, "tournix: needs a terminal to run on (no controlling terminal found)\n");
+    return 1;
+  }
+  SetConsoleBackend(terminal.get());
+  ProgramOutcome outcome = RunProgram();
+  SetConsoleBackend(nullptr);
+  RestoreTerminal();
+  terminal.reset();
+  for (const std::string& row : outcome.message_rows) std::fprintf(stderr, "%s\n", row.c_str());
+  return outcome.exit_status;
+}
