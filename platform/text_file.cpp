@@ -154,7 +154,10 @@ int TextFile::OpenRead(const std::string& name) {
 
 int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic) {
   Discard();
-  if (int code = CheckWritable(name); code != 0) return code;
+  const bool exclusive = (flags & O_EXCL) != 0;
+  if (!exclusive) {
+    if (int code = CheckWritable(name); code != 0) return code;
+  }
   int fd;
   if (atomic) {
     std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);

@@ -1,0 +1,182 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/test_util.h"
+
+namespace {
+
+class TextFileTest : public PoolTest {};
+
+std::vector<std::string> ReadAllLines(const std::string& name) {
+  TextFile f;
+  EXPECT_EQ(f.OpenRead(name), 0);
+  std::vector<std::string> lines;
+  while (!f.Eof()) lines.push_back(f.ReadLine(255));
+  f.Close();
+  return lines;
+}
+
+TEST_F(TextFileTest, LineEndsAndCtrlZ) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"cr only", "a\rb\r", {"a", "b"}},
+      {"lf only", "a\nb\n", {"a", "b"}},
+      {"no final end", "a\r\nb", {"a", "b"}},
+      {"lf cr is two ends", "a\n\rb", {"a", "", "b"}},
+      {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"ctrl-z ends the file", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"ctrl-z at a line start", "a\r\n\x1a\r\n", {"a"}},
+      {"empty file", "", {}},
+      {"nul bytes are text", std::string("\0\0\r\n", 4), {std::string("\0\0", 2)}},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("T.DAT", c.bytes);
+    EXPECT_EQ(ReadAllLines("T.DAT"), c.lines) << c.name;
+  }
+}
+
+TEST_F(TextFileTest, ReadLineKeepsMaximumAndSkipsRest) {
+  WriteFileBytes("T.DAT", std::string(200000, 'x') + "\r\nnext\r\n");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead("T.DAT"), 0);
+  EXPECT_EQ(f.ReadLine(19), std::string(19, 'x'));
+  EXPECT_EQ(f.ReadLine(19), "next");
+  EXPECT_TRUE(f.Eof());
+  EXPECT_EQ(f.ReadLine(19), "");  // reading at the end gives an empty line
+  EXPECT_EQ(f.ReadLine(19), "");
+}
+
+TEST_F(TextFileTest, ReadIntegerSkipsBlanksAndDropsRestOfLine) {
+  WriteFileBytes("W.DAT", "1\r\n\r\n  -3 apples\r\n\t 4x\r\n");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead("W.DAT"), 0);
+  EXPECT_EQ(f.ReadInteger(), 1);
+  EXPECT_EQ(f.ReadInteger(), -3);
+  try {
+    f.ReadInteger();
+    FAIL() << "4x is not a number";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.ExitStatus(), 106);
+    EXPECT_EQ(e.Message(), "Runtime error 106 at W.DAT line 4.");
+  }
+}
+
+TEST_F(TextFileTest, ReadIntegerAtEndGivesZero) {
+  WriteFileBytes("W.DAT", "5\r\n\r\n");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead("W.DAT"), 0);
+  EXPECT_EQ(f.ReadInteger(), 5);
+  EXPECT_FALSE(f.Eof());
+  EXPECT_EQ(f.ReadInteger(), 0);
+  EXPECT_TRUE(f.Eof());
+}
+
+TEST(ParseIntegerTest, SixteenBitWords) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},          {"32767", true, 32767}, {"-32768", true, -32768},
+      {"+7", true, 7},         {"  12 rest", true, 12}, {"", true, 0},
+      {"32768", false, 0},     {"-32769", false, 0},   {"1e3", false, 0},
+      {"-", false, 0},         {"abc", false, 0},      {"99999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    int16_t v = -1;
+    EXPECT_EQ(ParseInteger(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+TEST_F(TextFileTest, WritesCrLfAndReplacesAtomically) {
+  WriteFileBytes("F.DAT", "old\r\n");
+  TextFile f;
+  ASSERT_EQ(f.RewriteAtomic("F.DAT"), 0);
+  f.WriteLine("new");
+  EXPECT_EQ(ReadFileBytes("F.DAT"), "old\r\n");  // untouched until closed
+  f.Close();
+  EXPECT_EQ(ReadFileBytes("F.DAT"), "new\r\n");
+}
+
+TEST_F(TextFileTest, AbandonedReplacementLeavesOldFileAndNoTemporary) {
+  WriteFileBytes("F.DAT", "old\r\n");
+  {
+    TextFile f;
+    ASSERT_EQ(f.RewriteAtomic("F.DAT"), 0);
+    f.WriteLine("half");
+  }
+  EXPECT_EQ(ReadFileBytes("F.DAT"), "old\r\n");
+  EXPECT_EQ(FindFilesWithExtension(".DAT"), std::vector<std::string>{"F.DAT"});
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(".")) entries += e.exists();
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(TextFileTest, AppendCutsTrailingCtrlZ) {
+  WriteFileBytes("P.DAT", "a\r\n\x1a\x1a junk");
+  TextFile f;
+  ASSERT_EQ(f.Append("P.DAT"), 0);
+  f.WriteLine("b");
+  f.Commit();
+  f.Close();
+  EXPECT_EQ(ReadFileBytes("P.DAT"), "a\r\nb\r\n");
+}
+
+TEST_F(TextFileTest, AppendKeepsCtrlZBeforeLast128Bytes) {
+  std::string body = "a\x1a" + std::string(200, 'z');
+  WriteFileBytes("P.DAT", body);
+  TextFile f;
+  ASSERT_EQ(f.Append("P.DAT"), 0);
+  f.WriteLine("b");
+  f.Close();
+  EXPECT_EQ(ReadFileBytes("P.DAT"), body + "b\r\n");
+}
+
+TEST_F(TextFileTest, OpenErrorCodes) {
+  mkdir("ADIR", 0755);
+  WriteFileBytes("RO.DAT", "x\r\n");
+  chmod("RO.DAT", 0444);
+  TextFile f;
+  EXPECT_EQ(f.OpenRead("MISSING.DAT"), 2);
+  EXPECT_EQ(f.OpenRead("NODIR/X.DAT"), 3);
+  EXPECT_EQ(f.OpenRead("ADIR"), 5);
+  EXPECT_EQ(f.Append("MISSING.DAT"), 2);
+  EXPECT_EQ(f.Rewrite("NODIR/X.DAT"), 3);
+  EXPECT_EQ(f.Rewrite("ADIR"), 5);
+  EXPECT_EQ(f.RewriteAtomic("ADIR"), 5);
+  EXPECT_EQ(f.RewriteAtomic("RO.DAT"), 5);
+  EXPECT_EQ(f.Rewrite("RO.DAT"), 5);
+  EXPECT_EQ(f.Append("RO.DAT"), 5);
+  EXPECT_EQ(f.CreateNew("RO.DAT"), 80);
+  EXPECT_EQ(ReadFileBytes("RO.DAT"), "x\r\n");
+  EXPECT_EQ(DeleteFile("MISSING.DAT"), 2);
+  EXPECT_EQ(DeleteFile("ADIR"), 5);
+}
+
+TEST_F(TextFileTest, WriteToClosedFileIsError103) {
+  TextFile f;
+  try {
+    f.WriteLine("x");
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.ExitStatus(), 103);
+  }
+}
+
+TEST_F(TextFileTest, FindFilesMatchesExtensionInAnyCaseInNameOrder) {
+  for (const char* name : {"b.pix", "A.PIX", "C.Pix", "D.PIXX", "EPIX", "x.dat"})
+    WriteFileBytes(name, "");
+  mkdir("SUB.PIX", 0755);
+  EXPECT_EQ(FindFilesWithExtension(".PIX"),
+            (std::vector<std::string>{"A.PIX", "C.Pix", "SUB.PIX", "b.pix"}));
+}
+
+}  // namespace
