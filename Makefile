@@ -1,0 +1,41 @@
+# The two commands: `make run` (the demo pool) and `make test` (every test).
+BUILD ?= build
+BUILD_ASAN ?= build-asan
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DEMO_COPY ?= $(BUILD)/demo-pool
+
+.PHONY: all run test unit-asan build deps install clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target tournix
+
+# Starts tournix on a fresh copy of demo/, so the demo never wears out.
+run: build
+	@rm -rf $(DEMO_COPY) && cp -R demo $(DEMO_COPY)
+	@cd $(DEMO_COPY) && exec ../tournix
+
+test:
+	@tools/install-deps.sh test
+	cmake -S . -B $(BUILD) -DTOURNIX_TESTS_ENABLED=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory unit-asan
+
+# The unit tests again with address and undefined-behaviour sanitizers.
+unit-asan:
+	cmake -S . -B $(BUILD_ASAN) -DTOURNIX_SANITIZE=ON -DTOURNIX_TESTS_ENABLED=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN)
