@@ -13,7 +13,7 @@ deps:
 	@tools/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
+	@cmake -S . -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target tournix
 
 # Starts tournix on a fresh copy of demo/, so the demo never wears out.
