@@ -42,6 +42,8 @@ void ResetProgramState() {
   PlayerName = "";
   Tiebreaker = "";
   Answer = "";
+  SetupRegionCounter = 0;
+  SetupTeamCounter = 0;
   RoundFileName[0] = "FIELD.DAT";
   for (int r = 1; r <= kRounds; ++r) RoundFileName[r] = "ROUND" + IntText(r) + ".DAT";
   ResetEntriesState();
