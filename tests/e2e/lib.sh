@@ -64,3 +64,13 @@ e2e_fail() {
   echo "----------------" >&2
   exit 1
 }
+
+# Like e2e_wait_for, for an extended regular expression matched per line.
+e2e_wait_for_re() {
+  local re=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    if e2e_screen | grep -qE -- "$re"; then return 0; fi
+    sleep 0.05
+  done
+  e2e_fail "timed out waiting for /$re/"
+}
