@@ -19,7 +19,7 @@ build: deps
 # Starts tournix on a fresh copy of demo/, so the demo never wears out.
 run: build
 	@rm -rf $(DEMO_COPY) && cp -R demo $(DEMO_COPY)
-	@cd $(DEMO_COPY) && exec ../tournix
+	@cd $(DEMO_COPY) && exec $(abspath $(BUILD))/tournix
 
 test:
 	@tools/install-deps.sh test
