@@ -7,6 +7,7 @@
 #   e2e_keys KEYS...         tmux send-keys (names like Escape, Enter, Up)
 #   e2e_type TEXT            literal text
 #   e2e_wait_for TEXT [secs] wait until the pane shows TEXT
+#   e2e_wait_for_re RE [secs] the same for an extended regular expression
 #   e2e_screen               the pane's text now
 #   e2e_fail MESSAGE         fail the test with the screen shown
 
