@@ -183,6 +183,8 @@ TEST_F(ReportDestinationTest, PrinterNamesGoToTheSpooler) {
 }
 
 TEST_F(ReportDestinationTest, PrinterFallsBackToLprAndFailsWithoutASpooler) {
+  // A directory named lp is not a spooler.
+  std::filesystem::create_directories(Dir() + "/lpr-only/lp");
   MakeSpooler(Dir() + "/lpr-only", "lpr");
   setenv("PATH", (Dir() + "/lpr-only").c_str(), 1);
   Report("PRN\n", {"printed"});
