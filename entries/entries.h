@@ -11,6 +11,7 @@
 #include "bracket/bracket.h"
 
 extern TextFile PicksFile;  // TOURNIX.DAT, open only within one operation
+extern TextFile PixFile;    // the .PIX file at hand, open only within one operation
 
 // Bracket picks entry. Copies the field into Picks round 0, then takes the
 // games of `round` on the game screens until the listing is confirmed (true)
@@ -32,11 +33,22 @@ void AppendEntry(TextFile& file, off_t& size);
 // Option I: add players one by one to the picks file.
 void AddPlayersInteractively();
 
-// Option C: write one player's picks to a new .PIX file.
+// The name of a new .PIX file from the time of day, HHMMSSCC.PIX, moved on
+// by hundredths until no file of that name exists; shows it and pauses.
+std::string MakePixFileName();
+// Option C: write one player's picks to a new .PIX file; never touches
+// TOURNIX.DAT.
 void CreatePixFile();
 
-// Option F: add the players of every .PIX file in the current directory.
+// Option F: add the players of every .PIX file in the current directory,
+// each file of the listing made at the start once, in name order.
 void ImportPixFiles();
+// Checks one .PIX file. A valid one is appended to the picks file and
+// synced, the picks file closed, and only then the .PIX file deleted.
+void ImportPixFile(const std::string& name);
+// Reads the picks of `round` from PixFile into Picks; true when each was one
+// of the two teams of its game.
+bool ValidateRoundPicks(int8_t round);
 
 // Start-up values of this subsystem's state.
 void ResetEntriesState();

@@ -70,5 +70,12 @@ void AddPlayersInteractively() {
   PicksFile.Close();
 }
 
-void ResetEntriesState() { PicksFile.Abandon(); }
-void AbandonEntriesFiles() { PicksFile.Abandon(); }
+void ResetEntriesState() {
+  PicksFile.Abandon();
+  PixFile.Abandon();
+}
+
+void AbandonEntriesFiles() {
+  PicksFile.Abandon();
+  PixFile.Abandon();
+}
