@@ -3,17 +3,26 @@
 // TOURNIX.DAT, which stands for reading the file once.
 //
 // Usage: tournix_bench [work-dir] [--max N] [--repeat K]
+//        tournix_bench --run OPERATION POOL-DIR
+// The second form runs one operation once in a pool made by the first
+// (standings, all-picks, start-up or import), for a profiler or for the peak
+// memory, which the benchmark measures in a fresh process of that form.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +30,8 @@
 #include "platform/scripted_console.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -30,6 +41,11 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "tournix_bench: %s\n", what.c_str());
+  std::exit(1);
 }
 
 // splitmix64: the same pools on every machine.
@@ -73,11 +89,9 @@ void AppendEntry(std::string& out, const std::vector<std::string>& field, long n
 }
 
 void WritePool(const std::string& path, const std::vector<std::string>& field, long entries) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
+  std::string partial = path + ".partial";  // an interrupted run leaves no short pool
+  std::FILE* f = std::fopen(partial.c_str(), "wb");
+  if (!f) Fail("cannot write " + partial);
   Rng rng{static_cast<uint64_t>(entries)};
   std::string chunk;
   for (long n = 1; n <= entries; ++n) {
@@ -88,43 +102,116 @@ void WritePool(const std::string& path, const std::vector<std::string>& field, l
     }
   }
   std::fwrite(chunk.data(), 1, chunk.size(), f);
-  std::fclose(f);
+  if (std::fclose(f) != 0) Fail("cannot write " + partial);
+  fs::rename(partial, path);
 }
 
-double WcSeconds(const std::string& file) {
+// Starts `argv` with standard output to /dev/null and waits for it; returns
+// the seconds it took and, in `usage`, what it used.
+double RunProcess(std::vector<std::string> args, struct rusage* usage = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   auto start = Clock::now();
-  std::string command = "wc -l '" + file + "' > /dev/null";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "wc failed\n");
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    Fail("cannot start " + args[0]);
+  posix_spawn_file_actions_destroy(&actions);
+  int status;
+  struct rusage own;
+  if (wait4(pid, &status, 0, usage ? usage : &own) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    Fail(args[0] + " failed");
   return Seconds(start);
 }
 
-// Runs one operation of the program on a scripted console in `dir`.
-double RunOperation(const std::string& dir, int through, void (*operation)(),
-                    const std::string& keys) {
+// `wc -l` is started directly, not through a shell, so that its figure is
+// the reading of the file and little else.
+double WcSeconds(const std::string& file) { return RunProcess({"wc", "-l", file}); }
+
+// Runs `operation` on a scripted console with `keys` in `dir`, as the main
+// menu would (results loaded), and returns its seconds. A failed operation
+// ends the benchmark.
+double RunOperation(const std::string& dir, const std::function<void()>& operation,
+                    const std::string& keys, bool load_results = true) {
   fs::current_path(dir);
   ResetProgramState();
   ResetScreen(kWhiteOnRed);
+  SetCommandLine(std::vector<std::string>{"tournix"});
   ScriptedConsole console(keys);
   console.SetStandardOutputIsConsole(true);
-  LoadResults();
-  if (ResultsThroughRound != through) {
-    std::fprintf(stderr, "pool %s loads through round %d, not %d\n", dir.c_str(),
-                 ResultsThroughRound, through);
-    std::exit(1);
-  }
+  if (load_results) LoadResults();
   auto start = Clock::now();
   try {
     operation();
   } catch (const RuntimeError& e) {
-    std::fprintf(stderr, "%s: %s\n", dir.c_str(), e.Message().c_str());
-    std::exit(1);
+    Fail(dir + ": " + e.Message());
   }
   double seconds = Seconds(start);
-  if (!KeepRunning) {
-    std::fprintf(stderr, "%s: the operation failed:\n%s\n", dir.c_str(),
-                 ScriptedConsole::CurrentText().c_str());
-    std::exit(1);
+  if (!KeepRunning && load_results)
+    Fail(dir + ": the operation failed:\n" + ScriptedConsole::CurrentText());
+  if (console.KeysLeft() != 0) Fail(dir + ": the operation left keys unread");
+  return seconds;
+}
+
+double RunStandings(const std::string& dir) {
+  fs::remove(dir + "/standings.txt");
+  return RunOperation(dir, ReportPoolResults, "standings.txt\n");
+}
+
+double RunAllPicks(const std::string& dir) {
+  fs::remove(dir + "/allpicks.txt");
+  return RunOperation(dir, ReportAllPicks, "allpicks.txt\n");
+}
+
+// The program from its start to the main menu, left with ESC.
+double RunStartUp(const std::string& dir) {
+  return RunOperation(
+      dir,
+      [&] {
+        ProgramOutcome outcome = RunProgram();
+        if (outcome.exit_status != 0) Fail(dir + ": start-up failed");
+      },
+      "{ESC}", false);
+}
+
+// The interactive screens that touch the pool: the menu, option I up to its
+// first prompt (answered with Enter: no player), the pause, the menu again.
+double RunAddPlayerScreen(const std::string& dir) {
+  return RunOperation(
+      dir,
+      [&] {
+        ProgramOutcome outcome = RunProgram();
+        if (outcome.exit_status != 0) Fail(dir + ": option I failed");
+      },
+      "I\n {ESC}", false);
+}
+
+// Fills `dir` with `files` .PIX files and an empty TOURNIX.DAT.
+void MakePixFiles(const std::string& dir, const std::vector<std::string>& field, long files) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(TOURNIX_SOURCE_DIR "/demo/FIELD.DAT", dir + "/FIELD.DAT");
+  std::ofstream(dir + "/TOURNIX.DAT", std::ios::binary);
+  Rng rng{static_cast<uint64_t>(files)};
+  char name[32];
+  for (long n = 0; n < files; ++n) {
+    std::string entry;
+    AppendEntry(entry, field, n, rng);
+    std::snprintf(name, sizeof name, "/%08ld.PIX", n);
+    std::ofstream(dir + name, std::ios::binary) << entry;
   }
+}
+
+double RunImport(const std::string& dir, long files) {
+  double seconds = RunOperation(dir, ImportPixFiles, "");
+  if (fs::file_size(dir + "/TOURNIX.DAT") == 0 || !FindFilesWithExtension(".PIX").empty())
+    Fail(dir + ": not every .PIX file was imported");
+  std::vector<std::string> lines = ReadLines(dir + "/TOURNIX.DAT");
+  if (static_cast<long>(lines.size()) != 64 * files) Fail(dir + ": wrong number of lines imported");
   return seconds;
 }
 
@@ -134,31 +221,75 @@ double Best(int repeat, const std::function<double()>& run) {
   return best;
 }
 
-// Peak resident memory of the standings in a child process, in MiB.
-double StandingsPeakMiB(const std::string& dir, int through) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    RunOperation(dir, through, ReportPoolResults, "standings.txt\n");
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::FILE* f = std::fopen((dir + "/peak.txt").c_str(), "w");
-    std::fprintf(f, "%ld\n", usage.ru_maxrss);
-    std::fclose(f);
-    _exit(0);
-  }
-  int status;
-  waitpid(pid, &status, 0);
-  long kib = 0;
-  std::FILE* f = std::fopen((dir + "/peak.txt").c_str(), "r");
-  if (f && std::fscanf(f, "%ld", &kib) != 1) kib = 0;
-  if (f) std::fclose(f);
-  return kib / 1024.0;
+// Peak resident memory of the standings in a fresh process, in MiB.
+double StandingsPeakMiB(const char* self, const std::string& dir) {
+  struct rusage usage;
+  RunProcess({self, "--run", "standings", dir}, &usage);
+  return usage.ru_maxrss / 1024.0;
 }
 
 void Row(const char* what, long entries, int through, double seconds, double wc) {
-  std::printf("%-26s %9ld  round %d  %9.4f s   wc -l %8.4f s   ratio %6.2f\n", what, entries,
+  std::printf("%-28s %9ld  round %d  %9.4f s   wc -l %8.4f s   ratio %7.2f\n", what, entries,
               through, seconds, wc, wc > 0 ? seconds / wc : 0.0);
   std::fflush(stdout);
+}
+
+// One operation from the command line, for a profiler.
+int RunOne(const std::string& operation, const std::string& dir) {
+  double seconds;
+  if (operation == "standings") {
+    seconds = RunStandings(dir);
+  } else if (operation == "all-picks") {
+    seconds = RunAllPicks(dir);
+  } else if (operation == "start-up") {
+    seconds = RunStartUp(dir);
+  } else if (operation == "import") {
+    seconds = RunOperation(dir, ImportPixFiles, "");
+  } else {
+    Fail("unknown operation " + operation);
+  }
+  std::fprintf(stderr, "%s: %.4f s\n", operation.c_str(), seconds);
+  return 0;
+}
+
+// The figures that the targets are judged by.
+struct Figures {
+  std::map<std::pair<long, int>, double> standings, standings_ratio, all_picks, all_picks_ratio,
+      start_up;
+  std::map<long, double> import;
+  double peak_mib = 0;
+};
+
+void Target(const char* what, double figure, double limit, const char* unit = "") {
+  std::printf("  %-58s %8.2f%s  (at most %g%s)  %s\n", what, figure, unit, limit, unit,
+              figure <= limit ? "met" : "NOT MET");
+}
+
+void PrintTargets(const Figures& f, long max_entries) {
+  std::printf("targets:\n");
+  if (max_entries >= 1000000) {
+    double worst = 0;
+    for (int through : {0, 2, 5}) worst = std::max(worst, f.standings_ratio.at({1000000, through}));
+    Target("standings of 1,000,000 entries / wc -l (worst round)", worst, 4);
+    Target("  stretch", worst, 2);
+    Target("peak memory of the standings of 1,000,000 entries", f.peak_mib, 150, " MiB");
+    double linear = 0;
+    for (int through : {0, 2, 5})
+      linear =
+          std::max(linear, f.standings.at({1000000, through}) / f.standings.at({100000, through}));
+    Target("standings 1,000,000 / 100,000 (worst round)", linear, 12);
+    Target("all-picks 1,000,000 / 100,000",
+           f.all_picks.at({1000000, 2}) / f.all_picks.at({100000, 2}), 12);
+    Target("start-up 1,000,000 entries / 1,000 entries",
+           f.start_up.at({1000000, 2}) / f.start_up.at({1000, 2}), 12);
+  }
+  if (max_entries >= 100000) {
+    double worst = 0;
+    for (int through : {0, 2, 5}) worst = std::max(worst, f.all_picks_ratio.at({100000, through}));
+    Target("all-picks of 100,000 entries / wc -l (worst round)", worst, 10);
+  }
+  Target("import of 10,000 .PIX files / import of 1,000", f.import.at(10000) / f.import.at(1000),
+         12);
 }
 
 }  // namespace
@@ -168,31 +299,31 @@ int main(int argc, char** argv) {
   long max_entries = 1000000;
   int repeat = 3;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--max") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--run") && i + 2 < argc) {
+      return RunOne(argv[i + 1], fs::canonical(argv[i + 2]));
+    } else if (!std::strcmp(argv[i], "--max") && i + 1 < argc) {
       max_entries = std::atol(argv[++i]);
     } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
-      repeat = std::atoi(argv[++i]);
+      repeat = std::max(1, std::atoi(argv[++i]));
     } else {
       work = argv[i];
     }
   }
+  const std::string self = fs::canonical("/proc/self/exe");
   const std::string source = TOURNIX_SOURCE_DIR;
   fs::create_directories(work);
   work = fs::canonical(work);
   std::vector<std::string> field = ReadLines(source + "/demo/FIELD.DAT");
-  if (field.size() != 64) {
-    std::fprintf(stderr, "demo/FIELD.DAT must hold 64 teams\n");
-    return 1;
-  }
+  if (field.size() != 64) Fail("demo/FIELD.DAT must hold 64 teams");
 
   std::printf("tournix benchmark: best of %d runs, times include all file I/O\n\n", repeat);
+  Figures figures;
   const int kThrough[] = {0, 2, 5};
   for (long entries = 1000; entries <= max_entries; entries *= 10) {
     std::string pool = work + "/pool-" + std::to_string(entries);
     fs::create_directories(pool);
     std::string picks = pool + "/TOURNIX.DAT";
-    struct stat st;
-    if (stat(picks.c_str(), &st) != 0) WritePool(picks, field, entries);
+    if (!fs::exists(picks)) WritePool(picks, field, entries);
     fs::copy_file(source + "/demo/FIELD.DAT", pool + "/FIELD.DAT",
                   fs::copy_options::overwrite_existing);
     std::ofstream(pool + "/WEIGHTS.DAT", std::ios::binary) << "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n";
@@ -206,51 +337,49 @@ int main(int argc, char** argv) {
           fs::remove(round);
         }
       }
+      const std::pair<long, int> key{entries, through};
       double wc = Best(repeat, [&] { return WcSeconds(picks); });
-      double loading = Best(repeat, [&] {
-        auto start = Clock::now();
-        RunOperation(pool, through, [] {}, "");
-        return Seconds(start);
-      });
-      Row("start-up loading", entries, through, loading, wc);
-      double standings = Best(repeat, [&] {
-        return RunOperation(pool, through, ReportPoolResults, "standings.txt\n");
-      });
+      double start_up = Best(repeat, [&] { return RunStartUp(pool); });
+      figures.start_up[key] = start_up;
+      Row("start-up to the menu", entries, through, start_up, wc);
+      Row("menu, option I to its prompt", entries, through,
+          Best(repeat, [&] { return RunAddPlayerScreen(pool); }), wc);
+      double standings = Best(repeat, [&] { return RunStandings(pool); });
+      figures.standings[key] = standings;
+      figures.standings_ratio[key] = standings / wc;
       Row("standings to a file", entries, through, standings, wc);
+      // The all-picks report does not look at the results: one round is
+      // enough for the largest pool, whose report is about 2 GB.
       if (entries <= 100000 || through == 2) {
-        double all_picks = Best(std::min(repeat, entries > 100000 ? 1 : repeat), [&] {
-          return RunOperation(pool, through, ReportAllPicks, "allpicks.txt\n");
-        });
+        double all_picks = Best(repeat, [&] { return RunAllPicks(pool); });
+        figures.all_picks[key] = all_picks;
+        figures.all_picks_ratio[key] = all_picks / wc;
         Row("all-picks report to a file", entries, through, all_picks, wc);
         fs::remove(pool + "/allpicks.txt");
       }
     }
     if (entries == 1000000) {
-      std::printf("peak memory of the standings of %ld entries: %.1f MiB\n", entries,
-                  StandingsPeakMiB(pool, 5));
+      figures.peak_mib = StandingsPeakMiB(self.c_str(), pool);
+      std::printf("peak memory of the standings of %ld entries (round 5): %.1f MiB\n", entries,
+                  figures.peak_mib);
     }
     std::printf("\n");
   }
 
   for (long files : {1000L, 10000L}) {
     std::string pool = work + "/import-" + std::to_string(files);
-    fs::remove_all(pool);
-    fs::create_directories(pool);
-    fs::copy_file(source + "/demo/FIELD.DAT", pool + "/FIELD.DAT");
-    std::ofstream(pool + "/TOURNIX.DAT", std::ios::binary);
-    Rng rng{static_cast<uint64_t>(files)};
-    char name[32];
-    for (long n = 0; n < files; ++n) {
-      std::string entry;
-      AppendEntry(entry, field, n, rng);
-      std::snprintf(name, sizeof name, "/%08ld.PIX", n);
-      std::ofstream(pool + name, std::ios::binary) << entry;
+    double best = 1e9, wc = 0;
+    for (int i = 0; i < repeat; ++i) {
+      MakePixFiles(pool, field, files);
+      best = std::min(best, RunImport(pool, files));
+      wc = WcSeconds(pool + "/TOURNIX.DAT");
     }
-    double seconds = RunOperation(pool, 0, ImportPixFiles, "");
-    double wc = WcSeconds(pool + "/TOURNIX.DAT");
-    Row("import of .PIX files", files, 0, seconds, wc);
+    figures.import[files] = best;
+    Row("import of .PIX files", files, 0, best, wc);
     fs::current_path(work);
     fs::remove_all(pool);
   }
+  std::printf("\n");
+  PrintTargets(figures, max_entries);
   return 0;
 }
