@@ -14,18 +14,6 @@ LongString Tiebreaker;
 LongString Answer;
 TextFile ResultsFile;
 
-int GamesInRound(int round) {
-  int games = kFieldSize;
-  for (int r = 1; r <= round; ++r) games /= 2;
-  return games;
-}
-
-std::string StripQuotes(std::string_view s) {
-  if (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  if (!s.empty() && s.back() == '"') s.remove_suffix(1);
-  return std::string(s);
-}
-
 bool IsConsistent(const Bracket& bracket) {
   for (int r = 1; r <= kRounds; ++r) {
     for (int g = 1; g <= GamesInRound(r); ++g) {

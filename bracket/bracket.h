@@ -26,11 +26,18 @@ struct Bracket {
 };
 
 // 64 for round <= 0, else 64 halved `round` times: 32, 16, 8, 4, 2, 1.
-int GamesInRound(int round);
+constexpr int GamesInRound(int round) {
+  return round <= 0 ? kFieldSize : round > kRounds ? 0 : kFieldSize >> round;
+}
 // Field slot of team t (1..16) of region k (1..4).
 inline int FieldSlot(int region, int team) { return (region - 1) * 16 + team; }
-// Removes one double quote at the start, then one at the end.
-std::string StripQuotes(std::string_view s);
+// `s` without one double quote at the start, then one at the end (a view
+// into `s`).
+inline std::string_view StripQuotes(std::string_view s) {
+  if (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  if (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  return s;
+}
 // True when every filled slot of rounds 1..6 equals one of its game's teams.
 bool IsConsistent(const Bracket& bracket);
 

@@ -198,6 +198,8 @@ std::string PrintableText(std::string_view text);
 // A DOS-style text file: read, write (create-or-truncate, replace whole,
 // create new, append) or a report destination.
 class TextFile {
+  friend class LineGroupReader;
+
  public:
   TextFile() = default;
   ~TextFile();  // closes without a failure; an uncommitted replacement is
@@ -275,6 +277,67 @@ class TextFile {
   bool at_end_ = false;  // the read side has met the end or a Ctrl-Z
   long long line_number_ = 1;
   off_t start_size_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Reading a long text file fast.
+
+// Bytes that can be read past the end of every line of a LineSpan. They are
+// not part of the line; they let short lines be handled in whole words.
+constexpr size_t kLineSlack = 32;
+
+// Where a line lies in a block of bytes.
+struct LineRange {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+};
+
+// Lines in a block of bytes.
+class LineSpan {
+ public:
+  LineSpan() = default;
+  LineSpan(const char* bytes, const LineRange* ranges, size_t count)
+      : bytes_(bytes), ranges_(ranges), count_(count) {}
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::string_view operator[](size_t i) const {
+    return std::string_view(bytes_ + ranges_[i].begin, ranges_[i].end - ranges_[i].begin);
+  }
+  // `count` lines from line `first` on.
+  LineSpan Sub(size_t first, size_t count) const {
+    return LineSpan(bytes_, ranges_ + first, count);
+  }
+
+ private:
+  const char* bytes_ = nullptr;
+  const LineRange* ranges_ = nullptr;
+  size_t count_ = 0;
+};
+
+// The lines of a file open for reading, read ahead on a second thread in
+// large blocks and handed out in batches of whole groups of `group_size`
+// lines (only the last group of the file may be short). They are exactly the
+// lines that ReadLine(max_length) would return while !Eof() (max_length at
+// least 1), and the file is at its end afterwards. The file must stay open
+// while the reader exists.
+class LineGroupReader {
+ public:
+  // `read_size` is about the bytes read at a time; tests make it small.
+  LineGroupReader(TextFile& file, size_t group_size, size_t max_length,
+                  size_t read_size = size_t{1} << 17);
+  ~LineGroupReader();
+  LineGroupReader(const LineGroupReader&) = delete;
+  LineGroupReader& operator=(const LineGroupReader&) = delete;
+
+  // The lines of the next batch, none at the end of the file; valid until
+  // the next call. A failed read throws RuntimeError 100 once the lines
+  // before it have been handed out.
+  LineSpan Next();
+
+ private:
+  struct State;
+  TextFile& file_;
+  std::unique_ptr<State> state_;
 };
 
 // Deletes a file; returns 0 or a DOS error code.

@@ -93,6 +93,35 @@ TEST_F(AllPicksTest, DebugCountsEntriesFromZero) {
   EXPECT_EQ(ReadFileBytes("OUT.TXT").find("Writing"), std::string::npos);
 }
 
+// The report computed the plain way, entry by entry, line by line.
+std::string PlainAllPicks(const std::string& picks_file) {
+  const std::vector<std::string> lines = SplitLines(picks_file);
+  const std::string stars(25, '*');
+  std::string report;
+  for (size_t at = 0; at < lines.size(); at += 64) {
+    auto line = [&](size_t i) { return at + i < lines.size() ? lines[at + i] : std::string(); };
+    report += stars + "  " + line(0).substr(0, 255) + " " + stars + "\r\n\r\n";
+    size_t i = 1;
+    for (int r = 1; r <= kRounds; ++r) {
+      for (int g = 1; g <= GamesInRound(r); ++g, ++i) {
+        report += PadTeamName(line(i).substr(0, 19));
+        if (g % 4 == 0 || g == GamesInRound(r)) report += "\r\n";
+      }
+      if (r <= 3) report += "\r\n";
+    }
+    report += "\r\n\r\n\r\n";
+  }
+  return report;
+}
+
+TEST_F(AllPicksTest, LargeGeneratedPoolAsThePlainComputation) {
+  // A last entry cut short: its missing picks are blank.
+  std::string pool = GeneratedPool(Results2023(), 3000, 5);
+  pool.resize(pool.size() - 300);
+  WriteFileBytes("TOURNIX.DAT", pool);
+  EXPECT_EQ(FirstDifference(Report(), PlainAllPicks(pool)), "");
+}
+
 TEST(PadTeamNameTest, FillsToNineteen) {
   EXPECT_EQ(PadTeamName(""), std::string(19, ' '));
   EXPECT_EQ(PadTeamName("Duke"), "Duke" + std::string(15, ' '));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "bracket/bracket.h"
@@ -27,13 +28,16 @@ void LoadWeights();
 
 using StandingName = BoundedString<32>;
 
-// One player's standing. The sums are wide so that any weights give the true
-// totals.
+// One player's standing, compact so that a million fit in little memory.
+// 32 bits hold any sum: 63 picks, each worth at most 64 slots of a weight of
+// at most 32768 points.
 struct StandingEntry {
-  StandingName Name;
-  int64_t Score = 0;          // points earned by correct picks
-  int64_t StillPossible = 0;  // points that picks of undecided rounds can still earn
-  int64_t MaxPossible = 0;    // Score + StillPossible, the sort key
+  int32_t Score = 0;          // points earned by correct picks
+  int32_t StillPossible = 0;  // points that picks of undecided rounds can still earn
+  int32_t MaxPossible = 0;    // Score + StillPossible, the sort key
+  uint8_t NameLength = 0;
+  char Name[StandingName::kMaxLength] = {};  // the player line cut to 32, quotes stripped
+  std::string_view NameText() const { return std::string_view(Name, NameLength); }
 };
 
 extern int64_t PlayerCount;  // entries read in the current scoring pass
@@ -43,13 +47,13 @@ void ReportPoolResults();
 // Loads the weights and scores every entry of TOURNIX.DAT into the standings;
 // clears KeepRunning on a fatal error.
 void ScoreAllEntries();
-// Reads and scores the next entry of the open picks file; its standing is
-// kept unless the file ran out inside it.
-void ScoreEntry();
-// Reads and scores the picks of round r of the entry at hand.
+// Scores one entry from lines of the picks file, its player line first; its
+// standing is kept unless the file ran out inside it (fewer than 64 lines).
+void ScoreEntry(const LineSpan& lines);
+// Scores the picks of round r of the entry at hand.
 void ScoreRound(int r);
 // Adds what one pick of undecided round r can still earn.
-void AddStillPossible(int r, const TeamName& pick);
+void AddStillPossible(int r, std::string_view pick);
 // Keeps a scored entry for the standings.
 void InsertStanding(const StandingEntry& entry);
 // Writes the standings, highest MaxPossible first and ties in file order, to
@@ -81,16 +85,17 @@ Synonym ChooseVictoryWord();
 // All picks report.
 
 // One entry of the picks file as it stands: nothing stripped or checked.
+// The texts are views of lines of a LineSpan.
 struct PicksEntry {
-  LongString player;
-  Bracket picks;  // rounds 1..6
+  std::string_view player;                                  // at most 255 characters
+  std::string_view picks[kRounds + 1][kFieldSize / 2 + 1];  // rounds 1..6, at most 19 each
 };
 
 // Option A: every entry of the picks file as a bracket.
 void ReportAllPicks();
-// Reads the next entry of the open picks file; lines missing at the end of
-// the file come back empty.
-void ReadPicksEntry(PicksEntry& entry);
+// Takes an entry from lines of the picks file, its player line first; lines
+// missing at the end of the file come back empty.
+void ReadPicksEntry(const LineSpan& lines, PicksEntry& entry);
 // Writes the 25-line block of one entry to ReportFile; `count` is the number
 // of entries printed before it.
 void PrintPicksEntry(const PicksEntry& entry, int64_t count);

@@ -1,10 +1,20 @@
 // Option P: scoring every entry of the picks file and the pool standings.
+//
+// A pool may hold a million entries (700 MB), so the pass runs at close to
+// the speed of reading the file once: a second thread reads and splits the
+// lines in large blocks, each pick is compared in whole words with the
+// winner of its game or looked up in a small table of the teams still in,
+// the standings are compact records put in order by a linear stable sort,
+// and the report is formatted by hand into large writes.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 #include "entries/entries.h"
+#include "platform/short_text.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
 
@@ -13,30 +23,170 @@ int64_t PlayerCount = 0;
 namespace {
 
 const char kPicksFileName[] = "TOURNIX.DAT";
+constexpr size_t kEntryLines = kFieldSize;  // the player line and 63 picks
+constexpr size_t kPrefetch = 16;            // standings fetched ahead when printing
+constexpr size_t kLineStart = 64;           // room for the start of a standings line
 
-// The standings in file order until ScoreAllEntries sorts them.
-std::vector<StandingEntry> g_standings;
-// The entry being scored.
-StandingEntry g_working;
+// Standings in file order, kept in blocks so that a million of them are
+// never moved as they grow.
+class StandingList {
+ public:
+  void Add(const StandingEntry& entry) {
+    if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<StandingEntry[]>(kMask + 1));
+    blocks_.back()[size_ & kMask] = entry;
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  const StandingEntry& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  void Clear() {
+    std::vector<std::unique_ptr<StandingEntry[]>>().swap(blocks_);
+    size_ = 0;
+  }
 
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+ private:
+  static constexpr int kShift = 14;
+  static constexpr size_t kMask = (size_t{1} << kShift) - 1;
+  std::vector<std::unique_ptr<StandingEntry[]>> blocks_;
+  size_t size_ = 0;
 };
-// How many slots of round ResultsThroughRound hold each team: the teams still
-// in, each pick of an undecided round earning its weight once per slot.
-std::unordered_map<std::string, int, NameHash, std::equal_to<>> g_still_in;
 
-void CountTeamsStillIn() {
-  g_still_in.clear();
+// The standings, and the order to print them in once sorted.
+StandingList g_standings;
+std::vector<uint32_t> g_order;
+// The entry being scored: its record and its lines, with the next to read.
+StandingEntry g_working;
+LineSpan g_entry;
+size_t g_next_line = 0;
+
+// By the line of a pick in an entry (1..63): the winner of its game if the
+// round is decided, for comparing picks in whole words, and the weight of its
+// round. The picks of the decided rounds come first.
+ShortText g_pick_winner[kEntryLines];
+int32_t g_pick_weight[kEntryLines];
+int g_decided_picks = 0;
+
+// How many slots of round ResultsThroughRound hold each team, that is the
+// teams still in: a pick of an undecided round earns its weight once per
+// slot. Open addressing over at most 64 names, kept in the table itself.
+class TeamsStillIn {
+ public:
+  void Count(int k) {
+    for (Entry& e : table_) e = Entry();
+    if (k < 0 || k >= kRounds) return;
+    for (int i = 1; i <= GamesInRound(k); ++i) {
+      ShortText team = ShortText::Copy(Results[k][i].str());
+      Entry* e = &table_[team.Hash() >> 56];
+      while (e->team.length != kEmpty && !(e->team == team))
+        e = &table_[(e - table_ + 1) % kTableSize];
+      e->team = team;
+      ++e->slots;
+    }
+  }
+  // The number of slots that hold `team`.
+  int Slots(const ShortText& team) const {
+    for (size_t at = team.Hash() >> 56;; at = (at + 1) % kTableSize) {
+      if (table_[at].team == team) return table_[at].slots;
+      if (table_[at].team.length == kEmpty) return 0;
+    }
+  }
+
+ private:
+  static constexpr size_t kTableSize = 256;  // at most 64 names: short probes
+  static constexpr uint64_t kEmpty = ~0ull;  // the length of no text
+  struct Entry {
+    ShortText team{0, 0, 0, kEmpty};
+    int slots = 0;
+  };
+  Entry table_[kTableSize];
+};
+TeamsStillIn g_still_in;
+
+void PrepareTables() {
   const int k = ResultsThroughRound;
-  if (k < 0 || k >= kRounds) return;
-  for (int i = 1; i <= GamesInRound(k); ++i) ++g_still_in[Results[k][i].str()];
+  g_decided_picks = 0;
+  int line = 1;
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g, ++line) {
+      g_pick_weight[line] = Weights[r];
+      if (r > k) continue;
+      g_pick_winner[line] = ShortText::Copy(Results[r][g].str());
+      g_decided_picks = line;
+    }
+  }
+  g_still_in.Count(k);
+}
+
+// A pick as it is compared: cut to 19, quotes stripped. Most lines are a
+// team name as it stands, which needs neither.
+inline std::string_view PickText(std::string_view line) {
+  if (line.size() - 1 < TeamName::kMaxLength && line.front() != '"' && line.back() != '"')
+    return line;
+  return StripQuotes(line.substr(0, TeamName::kMaxLength));
+}
+
+// A whole entry without the trace: the sums of ScoreRound and
+// AddStillPossible in one tight loop, for pools of millions of entries.
+void ScoreWholeEntry(const LineSpan& lines) {
+  int32_t score = 0, still = 0;
+  int line = 1;
+  for (; line <= g_decided_picks; ++line) {
+    // Without a branch: half the picks are right, and no order to guess.
+    bool right = ShortText::Load(PickText(lines[line])) == g_pick_winner[line];
+    score += g_pick_weight[line] & -static_cast<int32_t>(right);
+  }
+  for (; line < static_cast<int>(kEntryLines); ++line)
+    still += g_pick_weight[line] * g_still_in.Slots(ShortText::Load(PickText(lines[line])));
+  g_working.Score = score;
+  g_working.StillPossible = still;
+  g_working.MaxPossible = score + still;
 }
 
 void ReleaseStandings() {
-  std::vector<StandingEntry>().swap(g_standings);
-  g_still_in.clear();
+  g_standings.Clear();
+  std::vector<uint32_t>().swap(g_order);
+}
+
+// Puts the standings in order, highest MaxPossible first and equal values in
+// file order: a stable radix sort on 16-bit digits, linear in the entries.
+void SortStandings() {
+  const size_t n = g_standings.size();
+  // The key ascends as MaxPossible descends; the entry's number rides along.
+  std::vector<uint64_t> items(n), scratch(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t key = ~(static_cast<uint32_t>(g_standings[i].MaxPossible) ^ 0x80000000u);
+    items[i] = (uint64_t{key} << 32) | i;
+  }
+  std::vector<size_t> start(1 << 16);
+  for (int shift : {32, 48}) {
+    std::fill(start.begin(), start.end(), 0);
+    for (uint64_t item : items) ++start[(item >> shift) & 0xFFFF];
+    if (n == 0 || start[(items[0] >> shift) & 0xFFFF] == n) continue;  // one digit: in order
+    size_t sum = 0;
+    for (size_t& s : start) sum += std::exchange(s, sum);
+    for (uint64_t item : items) scratch[start[(item >> shift) & 0xFFFF]++] = item;
+    items.swap(scratch);
+  }
+  g_order.resize(n);
+  for (size_t i = 0; i < n; ++i) g_order[i] = static_cast<uint32_t>(items[i]);
+}
+
+// Writes the decimal text of n at `out`; returns the end.
+char* PutInt(char* out, int64_t n) {
+  uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  if (n < 0) *out++ = '-';
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 }  // namespace
@@ -61,68 +211,105 @@ void ScoreAllEntries() {
   }
   PlayerCount = 0;
   ReleaseStandings();
-  CountTeamsStillIn();
-  // The only error inside an entry is met at the end of the file, which
-  // ends the loop.
-  while (!PicksFile.Eof()) ScoreEntry();
+  PrepareTables();
+  {
+    // The only error inside an entry is met at the end of the file: a last
+    // entry cut short, which ends the pass.
+    LineGroupReader reader(PicksFile, kEntryLines, StandingName::kMaxLength);
+    for (;;) {
+      LineSpan lines = reader.Next();
+      if (lines.empty()) break;
+      for (size_t i = 0; i < lines.size(); i += kEntryLines)
+        ScoreEntry(lines.Sub(i, std::min(kEntryLines, lines.size() - i)));
+    }
+  }
   PicksFile.Close();
-  // Highest first; equal values keep file order.
-  std::stable_sort(
-      g_standings.begin(), g_standings.end(),
-      [](const StandingEntry& a, const StandingEntry& b) { return a.MaxPossible > b.MaxPossible; });
+  SortStandings();
 }
 
-void ScoreEntry() {
+void ScoreEntry(const LineSpan& lines) {
+  g_entry = lines;
+  g_next_line = 1;
   ++PlayerCount;
-  g_working.Name = StripQuotes(PicksFile.ReadLine(StandingName::kMaxLength));
+  std::string_view name = StripQuotes(lines[0].substr(0, StandingName::kMaxLength));
+  g_working.NameLength = static_cast<uint8_t>(name.size());
+  std::memcpy(g_working.Name, name.data(), name.size());
+  if (!Debug && lines.size() == kEntryLines) {
+    ScoreWholeEntry(lines);
+    InsertStanding(g_working);
+    return;
+  }
   g_working.Score = 0;
   g_working.StillPossible = 0;
   g_working.MaxPossible = 0;
-  if (Debug) WriteLn("  Processing entries for " + g_working.Name.str());
+  if (Debug) WriteLn("  Processing entries for " + std::string(g_working.NameText()));
   for (int r = 1; r <= kRounds; ++r) {
     if (KeepRunning) ScoreRound(r);
   }
   if (KeepRunning) {
-    if (Debug) WriteLn("  Player number " + IntText(PlayerCount) + ": " + g_working.Name.str());
+    if (Debug) {
+      WriteLn("  Player number " + IntText(PlayerCount) + ": " + std::string(g_working.NameText()));
+    }
     InsertStanding(g_working);
   }
 }
 
 void ScoreRound(int r) {
   for (int g = 1; g <= GamesInRound(r); ++g) {
-    if (!PicksFile.Eof() && KeepRunning) {
-      TeamName pick = StripQuotes(PicksFile.ReadLine(TeamName::kMaxLength));
+    if (g_next_line < g_entry.size() && KeepRunning) {
+      const size_t line = g_next_line++;
+      std::string_view pick = StripQuotes(g_entry[line].substr(0, TeamName::kMaxLength));
       // Only decided rounds score: a later round's empty result slot must not
       // match an empty pick.
-      if (r <= ResultsThroughRound && pick == Results[r][g]) g_working.Score += Weights[r];
+      if (r <= ResultsThroughRound && ShortText::Load(pick) == g_pick_winner[line])
+        g_working.Score += Weights[r];
       if (r > ResultsThroughRound) AddStillPossible(r, pick);
       g_working.MaxPossible = g_working.Score + g_working.StillPossible;
     } else if (KeepRunning) {
-      WriteLn("  Did not find enough picks for player " + g_working.Name.str());
+      WriteLn("  Did not find enough picks for player " + std::string(g_working.NameText()));
       WriteLn("  This indicates a fatal error in your " + std::string(kPicksFileName) + " file");
       KeepRunning = false;
     }
   }
 }
 
-void AddStillPossible(int r, const TeamName& pick) {
-  if (Debug) WriteLn(g_working.Name.str() + " " + IntText(r) + " " + pick.str());
-  auto it = g_still_in.find(std::string_view(pick));
-  if (it != g_still_in.end()) g_working.StillPossible += int64_t{Weights[r]} * it->second;
+void AddStillPossible(int r, std::string_view pick) {
+  if (Debug)
+    WriteLn(std::string(g_working.NameText()) + " " + IntText(r) + " " + std::string(pick));
+  g_working.StillPossible += Weights[r] * g_still_in.Slots(ShortText::Load(pick));
 }
 
-void InsertStanding(const StandingEntry& entry) { g_standings.push_back(entry); }
+void InsertStanding(const StandingEntry& entry) { g_standings.Add(entry); }
 
 void PrintStandings() {
   if (PlayerCount == 0) return;
   ReportFile.WriteLine("  There are " + IntText(PlayerCount) + " players.");
   ReportFile.WriteLine();
+  // Each line is put together in one piece, from fixed-size moves: a
+  // million of them are written. Its start is the same for a whole group.
+  char start[kLineStart] = {};
+  size_t start_length = 0;
+  char line[2 * kLineStart];
   int64_t previous = 0;
-  const std::string round_text = "After round " + IntText(ResultsThroughRound) + " with ";
-  for (const StandingEntry& entry : g_standings) {
-    if (entry.MaxPossible != previous) ReportFile.WriteLine();
-    ReportFile.WriteLine(round_text + IntText(entry.MaxPossible) + " possible points (" +
-                         IntText(entry.Score) + " so far) " + entry.Name.str());
+  for (size_t n = 0; n < g_order.size(); ++n) {
+    // The records of one group lie far apart: fetch ahead.
+    if (n + kPrefetch < g_order.size()) __builtin_prefetch(&g_standings[g_order[n + kPrefetch]]);
+    const StandingEntry& entry = g_standings[g_order[n]];
+    if (n == 0 || entry.MaxPossible != previous) {
+      if (entry.MaxPossible != previous) ReportFile.WriteLine();
+      char* end = Put(start, "After round ");
+      end = PutInt(end, ResultsThroughRound);
+      end = Put(end, " with ");
+      end = PutInt(end, entry.MaxPossible);
+      end = Put(end, " possible points (");
+      start_length = static_cast<size_t>(end - start);
+    }
+    std::memcpy(line, start, kLineStart);
+    char* end = PutInt(line + start_length, entry.Score);
+    end = Put(end, " so far) ");
+    std::memcpy(end, entry.Name, sizeof entry.Name);
+    end = Put(end + entry.NameLength, "\r\n");
+    ReportFile.Write(std::string_view(line, static_cast<size_t>(end - line)));
     previous = entry.MaxPossible;
   }
   ReleaseStandings();
@@ -131,5 +318,7 @@ void PrintStandings() {
 void ResetStandings() {
   PlayerCount = 0;
   g_working = StandingEntry();
+  g_entry = LineSpan();
+  g_next_line = 0;
   ReleaseStandings();
 }

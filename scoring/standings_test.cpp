@@ -224,6 +224,74 @@ TEST_F(StandingsTest, ThreeHundredPlayers) {
   EXPECT_EQ(Report(), expected);
 }
 
+// The standings report computed the plain way: every line split out, each
+// pick compared with Results, and with every slot of the teams still in.
+std::string PlainStandings(const std::string& picks_file, const std::vector<int>& weights) {
+  const std::vector<std::string> lines = SplitLines(picks_file);
+  const int k = ResultsThroughRound;
+  struct Row {
+    std::string name;
+    long score = 0, max = 0;
+  };
+  std::vector<Row> rows;
+  for (size_t at = 0; at + 64 <= lines.size(); at += 64) {
+    Row row;
+    row.name = std::string(StripQuotes(lines[at].substr(0, 32)));
+    long still = 0;
+    size_t i = at + 1;
+    for (int r = 1; r <= kRounds; ++r) {
+      for (int g = 1; g <= GamesInRound(r); ++g, ++i) {
+        const std::string pick(StripQuotes(lines[i].substr(0, 19)));
+        if (r <= k && pick == Results[r][g].str()) row.score += weights[r - 1];
+        for (int s = 1; r > k && s <= GamesInRound(k); ++s) {
+          if (Results[k][s].str() == pick) still += weights[r - 1];
+        }
+      }
+    }
+    row.max = row.score + still;
+    rows.push_back(row);
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.max > b.max; });
+  std::string report = "  There are " + std::to_string(rows.size()) + " players.\r\n\r\n";
+  long previous = 0;
+  for (const Row& row : rows) {
+    if (row.max != previous) report += "\r\n";
+    report += "After round " + std::to_string(k) + " with " + std::to_string(row.max) +
+              " possible points (" + std::to_string(row.score) + " so far) " + row.name + "\r\n";
+    previous = row.max;
+  }
+  return report;
+}
+
+TEST_F(StandingsTest, LargeGeneratedPoolAsThePlainComputation) {
+  // Also a field with one name twice: the 64th team takes the first's name
+  // wherever it stands.
+  Bracket twins = Results2023();
+  const TeamName first = twins[0][1], last = twins[0][64];
+  for (int r = 0; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      if (twins[r][g] == last) twins[r][g] = first;
+    }
+  }
+  const std::vector<int> weight_sets[] = {{1, 2, 3, 4, 5, 6}, {3, -1, 7, 0, 2, 10}};
+  for (const Bracket& results : {Results2023(), twins}) {
+    const std::string pool = GeneratedPool(results, 3000, 11);
+    for (int through : {0, 1, 2, 5, 6}) {
+      for (const std::vector<int>& weights : weight_sets) {
+        ResetProgramState();
+        InstallResults(results, through);
+        WriteWeights(weights);
+        WriteFileBytes("TOURNIX.DAT", pool);
+        Report();
+        EXPECT_EQ(FirstDifference(ReadFileBytes("OUT.TXT"), PlainStandings(pool, weights)), "")
+            << "through " << through << ", weights " << weights[1] << ", twins "
+            << (results[0][64] == first);
+      }
+    }
+  }
+}
+
 TEST_F(StandingsTest, EmptyPicksFileAsksForTheDestinationAndWritesNothing) {
   InstallResults(NumberedField(), 0);
   WriteWeights({1, 2, 3, 4, 5, 6});

@@ -25,5 +25,17 @@ std::vector<std::string> EntryLines(const std::string& player, const Bracket& pi
 void WritePicksFile(const std::vector<std::vector<std::string>>& entries);
 // WEIGHTS.DAT with the six weights.
 void WriteWeights(const std::vector<int>& weights);
+// A picks file of `entries` entries against the field of `results`, as a
+// large pool may hold them: mostly consistent brackets with CR LF line ends,
+// and among them quoted, long and empty player lines, quoted picks, picks
+// of teams that lost, picks that differ from a team by a blank, the letter
+// case or only past the 19th character, empty picks, and entries with LF or
+// CR line ends.
+std::string GeneratedPool(const Bracket& results, int entries, unsigned seed);
+// The lines of a file's bytes split at CR, LF or CR LF.
+std::vector<std::string> SplitLines(const std::string& bytes);
+// Empty when the two texts are equal, else where they first differ: a
+// comparison of large reports that stays short.
+std::string FirstDifference(const std::string& got, const std::string& expected);
 // Script keys that send a report to `name` (Enter alone: the screen).
 inline std::string SendTo(const std::string& name) { return name + "\n"; }
