@@ -25,7 +25,7 @@
 namespace {
 
 constexpr char kCtrlZ = 26;
-constexpr size_t kBatches = 4;  // in use at once at most: bounds the memory
+constexpr size_t kBatches = 8;  // in use at once at most: bounds the memory
 constexpr size_t kSlack = 64;   // readable bytes past a block's data
 constexpr size_t kPage = 4096;  // the kernel copies into page-aligned blocks fastest
 

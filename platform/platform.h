@@ -292,7 +292,7 @@ struct LineRange {
   uint32_t end = 0;
 };
 
-// Lines in a block of bytes.
+// Lines in a block of bytes, in the order in which they lie there.
 class LineSpan {
  public:
   LineSpan() = default;
@@ -324,7 +324,7 @@ class LineGroupReader {
  public:
   // `read_size` is about the bytes read at a time; tests make it small.
   LineGroupReader(TextFile& file, size_t group_size, size_t max_length,
-                  size_t read_size = size_t{1} << 17);
+                  size_t read_size = size_t{1} << 18);
   ~LineGroupReader();
   LineGroupReader(const LineGroupReader&) = delete;
   LineGroupReader& operator=(const LineGroupReader&) = delete;

@@ -82,11 +82,12 @@ class TeamsStillIn {
       ++e->slots;
     }
   }
-  // The number of slots that hold `team`.
+  // The number of slots that hold `team`. Most teams are found, or missed,
+  // at the first place looked: that costs no branch to guess.
   int Slots(const ShortText& team) const {
     for (size_t at = team.Hash() >> 56;; at = (at + 1) % kTableSize) {
-      if (table_[at].team == team) return table_[at].slots;
-      if (table_[at].team.length == kEmpty) return 0;
+      const bool found = table_[at].team == team;
+      if (found | (table_[at].team.length == kEmpty)) return found ? table_[at].slots : 0;
     }
   }
 
@@ -116,26 +117,33 @@ void PrepareTables() {
   g_still_in.Count(k);
 }
 
-// A pick as it is compared: cut to 19, quotes stripped. Most lines are a
-// team name as it stands, which needs neither.
+// A pick as it is compared: cut to 19, quotes stripped.
 inline std::string_view PickText(std::string_view line) {
-  if (line.size() - 1 < TeamName::kMaxLength && line.front() != '"' && line.back() != '"')
-    return line;
   return StripQuotes(line.substr(0, TeamName::kMaxLength));
 }
 
 // A whole entry without the trace: the sums of ScoreRound and
 // AddStillPossible in one tight loop, for pools of millions of entries.
 void ScoreWholeEntry(const LineSpan& lines) {
+  // Quotes are rare: in an entry whose picks hold none, a pick is its line
+  // cut to 19.
+  const char* first = lines[1].data();
+  const std::string_view last = lines[kEntryLines - 1];
+  const bool quotes = std::memchr(first, '"', last.data() + last.size() - first) != nullptr;
+  auto pick = [&](int line) {
+    std::string_view text = lines[line];
+    if (quotes) return ShortText::Load(PickText(text));
+    return ShortText::Load(text.substr(0, std::min(text.size(), TeamName::kMaxLength)));
+  };
   int32_t score = 0, still = 0;
   int line = 1;
   for (; line <= g_decided_picks; ++line) {
     // Without a branch: half the picks are right, and no order to guess.
-    bool right = ShortText::Load(PickText(lines[line])) == g_pick_winner[line];
+    bool right = pick(line) == g_pick_winner[line];
     score += g_pick_weight[line] & -static_cast<int32_t>(right);
   }
   for (; line < static_cast<int>(kEntryLines); ++line)
-    still += g_pick_weight[line] * g_still_in.Slots(ShortText::Load(PickText(lines[line])));
+    still += g_pick_weight[line] * g_still_in.Slots(pick(line));
   g_working.Score = score;
   g_working.StillPossible = still;
   g_working.MaxPossible = score + still;
