@@ -201,7 +201,7 @@ class TextFile {
   friend class LineGroupReader;
 
  public:
-  TextFile() = default;
+  TextFile();
   ~TextFile();  // closes without a failure; an uncommitted replacement is
                 // discarded, so the old file stays
   TextFile(const TextFile&) = delete;
@@ -263,6 +263,10 @@ class TextFile {
   bool FillBuffer();
   int PeekByte();  // -1 at the end (or Ctrl-Z)
   void FlushBuffer();
+  // Hands a full buffer to the writer thread, started for the first one.
+  void HandOff();
+  // Waits for the writer; throws 101 if one of its writes failed.
+  void WaitForWriter();
   void Discard();
 
   Mode mode_ = Mode::kClosed;
@@ -272,6 +276,11 @@ class TextFile {
   pid_t printer_pid_ = -1;
   std::string temp_name_;  // set while an atomic replacement is written
   std::vector<char> buffer_;
+  // A large output is written on a second thread, one buffer while the next
+  // is filled.
+  struct Writer;
+  std::unique_ptr<Writer> writer_;
+  std::vector<char> spare_;
   size_t buffer_pos_ = 0;
   size_t buffer_len_ = 0;
   bool at_end_ = false;  // the read side has met the end or a Ctrl-Z

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -16,6 +19,7 @@ extern char** environ;
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
+constexpr size_t kLargeBufferSize = 1 << 20;  // once an output has filled a buffer
 constexpr char kCtrlZ = 26;
 constexpr int kFileExists = 80;
 
@@ -85,8 +89,7 @@ std::string FindOnPath(const char* program) {
 
 int DosErrorFromErrno(int err, std::string_view path) {
   switch (err) {
-    case 0:
-      return 0;
+    case 0: return 0;
     case ENOENT: {
       struct stat st;
       std::string dir = DirectoryOf(std::string(path));
@@ -94,33 +97,82 @@ int DosErrorFromErrno(int err, std::string_view path) {
     }
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return 3;
+    case ELOOP: return 3;
     case EMFILE:
-    case ENFILE:
-      return 4;
+    case ENFILE: return 4;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EBUSY:
-      return 5;
-    case EEXIST:
-      return kFileExists;
+    case EBUSY: return 5;
+    case EEXIST: return kFileExists;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return 39;  // disk full
-    default:
-      return 31;  // general failure
+    case EFBIG: return 39;  // disk full
+    default: return 31;     // general failure
   }
 }
 
+// Writes the buffers of a large output on a second thread, so that the
+// writing of one and the filling of the next overlap.
+struct TextFile::Writer {
+  explicit Writer(int fd) : fd(fd), thread([this] { Run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+  void Start(const char* bytes, size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      data = bytes;
+      length = size;
+      busy = true;
+    }
+    changed.notify_all();
+  }
+  // Waits until the buffer handed over last is written; false if any write
+  // failed.
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return !busy; });
+    return !failed;
+  }
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return busy || stop; });
+      if (!busy) return;
+      lock.unlock();
+      bool ok = WriteAll(fd, data, length);
+      lock.lock();
+      failed = failed || !ok;
+      busy = false;
+      changed.notify_all();
+    }
+  }
+
+  const int fd;
+  std::mutex mutex;
+  std::condition_variable changed;
+  const char* data = nullptr;
+  size_t length = 0;
+  bool busy = false;
+  bool failed = false;
+  bool stop = false;
+  std::thread thread;  // last: starts once the rest is set
+};
+
+TextFile::TextFile() = default;
 TextFile::~TextFile() { Discard(); }
 
 void TextFile::Discard() {
   if (mode_ == Mode::kClosed) return;
+  writer_.reset();
   if (fd_ >= 0 && owns_fd_) close(fd_);
   if (printer_pid_ > 0) {
     int status;
@@ -132,6 +184,8 @@ void TextFile::Discard() {
   temp_name_.clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
+  spare_.clear();
+  spare_.shrink_to_fit();
   mode_ = Mode::kClosed;
 }
 
@@ -374,7 +428,27 @@ int16_t TextFile::ReadInteger() {
   return value;
 }
 
+void TextFile::WaitForWriter() {
+  if (writer_ && !writer_->Wait())
+    throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
+}
+
+void TextFile::HandOff() {
+  if (buffer_len_ == 0) return;
+  if (writer_) {
+    WaitForWriter();
+  } else {
+    writer_ = std::make_unique<Writer>(fd_);
+    spare_.resize(kLargeBufferSize);
+  }
+  writer_->Start(buffer_.data(), buffer_len_);
+  std::swap(buffer_, spare_);  // the buffer being written is the spare one now
+  buffer_.resize(kLargeBufferSize);
+  buffer_len_ = 0;
+}
+
 void TextFile::FlushBuffer() {
+  WaitForWriter();
   if (buffer_len_ == 0) return;
   if (!WriteAll(fd_, buffer_.data(), buffer_len_)) {
     buffer_len_ = 0;
@@ -388,11 +462,11 @@ void TextFile::Write(std::string_view text) {
     ::Write(text);
     return;
   }
-  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
-    throw RuntimeError::Io(kFileNotOpen, name_);
+  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter) throw RuntimeError::Io(kFileNotOpen, name_);
   if (buffer_len_ + text.size() > buffer_.size()) {
-    FlushBuffer();
+    HandOff();
     if (text.size() > buffer_.size()) {
+      WaitForWriter();
       if (!WriteAll(fd_, text.data(), text.size()))
         throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
       return;
@@ -413,14 +487,14 @@ void TextFile::WriteLine(std::string_view text) {
 
 void TextFile::Commit() {
   if (mode_ == Mode::kScreen) return;
-  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
-    throw RuntimeError::Io(kFileNotOpen, name_);
+  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter) throw RuntimeError::Io(kFileNotOpen, name_);
   FlushBuffer();
   if (mode_ == Mode::kWrite && owns_fd_ && fsync(fd_) != 0 && errno != EINVAL)
     throw RuntimeError::Io(kWriteError, name_);
 }
 
 void TextFile::TruncateTo(off_t size) {
+  writer_.reset();
   buffer_len_ = 0;
   if (fd_ >= 0 && ftruncate(fd_, size) == 0) fsync(fd_);
 }

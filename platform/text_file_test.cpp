@@ -30,7 +30,10 @@ TEST_F(TextFileTest, LineEndsAndCtrlZ) {
       {"no final end", "a\r\nb", {"a", "b"}},
       {"lf cr is two ends", "a\n\rb", {"a", "", "b"}},
       {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
-      {"ctrl-z ends the file", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"ctrl-z ends the file",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
       {"ctrl-z at a line start", "a\r\n\x1a\r\n", {"a"}},
       {"empty file", "", {}},
       {"nul bytes are text", std::string("\0\0\r\n", 4), {std::string("\0\0", 2)}},
@@ -84,10 +87,10 @@ TEST(ParseIntegerTest, SixteenBitWords) {
     int value;
   };
   const Case cases[] = {
-      {"0", true, 0},          {"32767", true, 32767}, {"-32768", true, -32768},
-      {"+7", true, 7},         {"  12 rest", true, 12}, {"", true, 0},
-      {"32768", false, 0},     {"-32769", false, 0},   {"1e3", false, 0},
-      {"-", false, 0},         {"abc", false, 0},      {"99999999999999999999", false, 0},
+      {"0", true, 0},      {"32767", true, 32767},  {"-32768", true, -32768},
+      {"+7", true, 7},     {"  12 rest", true, 12}, {"", true, 0},
+      {"32768", false, 0}, {"-32769", false, 0},    {"1e3", false, 0},
+      {"-", false, 0},     {"abc", false, 0},       {"99999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     int16_t v = -1;
@@ -161,6 +164,33 @@ TEST_F(TextFileTest, OpenErrorCodes) {
   EXPECT_EQ(ReadFileBytes("RO.DAT"), "x\r\n");
   EXPECT_EQ(DeleteFile("MISSING.DAT"), 2);
   EXPECT_EQ(DeleteFile("ADIR"), 5);
+}
+
+// A report of many buffers is written behind the filling of the next: the
+// bytes are the same, and a failed write still ends in error 101.
+TEST_F(TextFileTest, LargeOutputWrittenBehindTheFilling) {
+  std::string expected;
+  {
+    TextFile f;
+    ASSERT_EQ(f.Rewrite("BIG.TXT"), 0);
+    for (int i = 0; expected.size() < (5u << 20); ++i) {
+      // Lines of every size, and now and then one larger than a buffer.
+      std::string line(i % 997 == 0 ? (3u << 20) / 2 : static_cast<size_t>(i % 300), 'a' + i % 26);
+      f.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    f.Close();
+  }
+  EXPECT_TRUE(ReadFileBytes("BIG.TXT") == expected);
+  // The failure is met while writing goes on, not only at the close.
+  TextFile full;
+  ASSERT_EQ(full.Rewrite("/dev/full"), 0);
+  try {
+    for (int i = 0; i < 100000; ++i) full.WriteLine(std::string(100, 'x'));
+    FAIL() << "no write failed";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Message(), "Runtime error 101 at /dev/full.");
+  }
 }
 
 TEST_F(TextFileTest, WriteToClosedFileIsError103) {

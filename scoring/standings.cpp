@@ -67,38 +67,44 @@ int g_decided_picks = 0;
 
 // How many slots of round ResultsThroughRound hold each team, that is the
 // teams still in: a pick of an undecided round earns its weight once per
-// slot. Open addressing over at most 64 names, kept in the table itself.
+// slot. At most 64 names, in a table so sparse that nearly every look-up
+// ends at the first place looked, with no branch to guess.
 class TeamsStillIn {
  public:
   void Count(int k) {
-    for (Entry& e : table_) e = Entry();
+    std::fill(std::begin(index_), std::end(index_), 0);
+    teams_[0] = Team();  // index 0: no team
+    size_t teams = 1;
     if (k < 0 || k >= kRounds) return;
     for (int i = 1; i <= GamesInRound(k); ++i) {
-      ShortText team = ShortText::Copy(Results[k][i].str());
-      Entry* e = &table_[team.Hash() >> 56];
-      while (e->team.length != kEmpty && !(e->team == team))
-        e = &table_[(e - table_ + 1) % kTableSize];
-      e->team = team;
-      ++e->slots;
+      ShortText text = ShortText::Copy(Results[k][i].str());
+      size_t at = text.Hash() >> kShift;
+      while (index_[at] != 0 && !(teams_[index_[at]].text == text)) at = (at + 1) % kTableSize;
+      if (index_[at] == 0) {
+        index_[at] = static_cast<uint8_t>(teams);
+        teams_[teams++] = Team{text, 0};
+      }
+      ++teams_[index_[at]].slots;
     }
   }
-  // The number of slots that hold `team`. Most teams are found, or missed,
-  // at the first place looked: that costs no branch to guess.
+  // The number of slots that hold `team`.
   int Slots(const ShortText& team) const {
-    for (size_t at = team.Hash() >> 56;; at = (at + 1) % kTableSize) {
-      const bool found = table_[at].team == team;
-      if (found | (table_[at].team.length == kEmpty)) return found ? table_[at].slots : 0;
+    for (size_t at = team.Hash() >> kShift;; at = (at + 1) % kTableSize) {
+      const Team& t = teams_[index_[at]];
+      const bool found = t.text == team;
+      if (found | (index_[at] == 0)) return found ? t.slots : 0;
     }
   }
 
  private:
-  static constexpr size_t kTableSize = 256;  // at most 64 names: short probes
-  static constexpr uint64_t kEmpty = ~0ull;  // the length of no text
-  struct Entry {
-    ShortText team{0, 0, 0, kEmpty};
+  static constexpr int kShift = 52;
+  static constexpr size_t kTableSize = size_t{1} << (64 - kShift);
+  struct Team {
+    ShortText text{0, 0, 0, ~0ull};  // no text has this length
     int slots = 0;
   };
-  Entry table_[kTableSize];
+  uint8_t index_[kTableSize];  // 0, or where the team of this place is
+  Team teams_[kFieldSize + 1];
 };
 TeamsStillIn g_still_in;
 
