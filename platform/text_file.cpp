@@ -89,7 +89,8 @@ std::string FindOnPath(const char* program) {
 
 int DosErrorFromErrno(int err, std::string_view path) {
   switch (err) {
-    case 0: return 0;
+    case 0:
+      return 0;
     case ENOENT: {
       struct stat st;
       std::string dir = DirectoryOf(std::string(path));
@@ -97,20 +98,26 @@ int DosErrorFromErrno(int err, std::string_view path) {
     }
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP:
+      return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return 4;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EBUSY: return 5;
-    case EEXIST: return kFileExists;
+    case EBUSY:
+      return 5;
+    case EEXIST:
+      return kFileExists;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 39;  // disk full
-    default: return 31;     // general failure
+    case EFBIG:
+      return 39;  // disk full
+    default:
+      return 31;  // general failure
   }
 }
 
@@ -462,7 +469,8 @@ void TextFile::Write(std::string_view text) {
     ::Write(text);
     return;
   }
-  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter) throw RuntimeError::Io(kFileNotOpen, name_);
+  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
+    throw RuntimeError::Io(kFileNotOpen, name_);
   if (buffer_len_ + text.size() > buffer_.size()) {
     HandOff();
     if (text.size() > buffer_.size()) {
@@ -487,7 +495,8 @@ void TextFile::WriteLine(std::string_view text) {
 
 void TextFile::Commit() {
   if (mode_ == Mode::kScreen) return;
-  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter) throw RuntimeError::Io(kFileNotOpen, name_);
+  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
+    throw RuntimeError::Io(kFileNotOpen, name_);
   FlushBuffer();
   if (mode_ == Mode::kWrite && owns_fd_ && fsync(fd_) != 0 && errno != EINVAL)
     throw RuntimeError::Io(kWriteError, name_);

@@ -30,10 +30,7 @@ TEST_F(TextFileTest, LineEndsAndCtrlZ) {
       {"no final end", "a\r\nb", {"a", "b"}},
       {"lf cr is two ends", "a\n\rb", {"a", "", "b"}},
       {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
-      {"ctrl-z ends the file",
-       "a\r\nb\x1a"
-       "c\r\nd\r\n",
-       {"a", "b"}},
+      {"ctrl-z ends the file", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
       {"ctrl-z at a line start", "a\r\n\x1a\r\n", {"a"}},
       {"empty file", "", {}},
       {"nul bytes are text", std::string("\0\0\r\n", 4), {std::string("\0\0", 2)}},
@@ -87,10 +84,10 @@ TEST(ParseIntegerTest, SixteenBitWords) {
     int value;
   };
   const Case cases[] = {
-      {"0", true, 0},      {"32767", true, 32767},  {"-32768", true, -32768},
-      {"+7", true, 7},     {"  12 rest", true, 12}, {"", true, 0},
-      {"32768", false, 0}, {"-32769", false, 0},    {"1e3", false, 0},
-      {"-", false, 0},     {"abc", false, 0},       {"99999999999999999999", false, 0},
+      {"0", true, 0},          {"32767", true, 32767}, {"-32768", true, -32768},
+      {"+7", true, 7},         {"  12 rest", true, 12}, {"", true, 0},
+      {"32768", false, 0},     {"-32769", false, 0},   {"1e3", false, 0},
+      {"-", false, 0},         {"abc", false, 0},      {"99999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     int16_t v = -1;
