@@ -188,6 +188,9 @@ int16_t ReadInteger();
 // Text of the screen rows that are not blank, trailing blanks removed, for
 // repeating a fatal message after the terminal is restored.
 std::vector<std::string> NonBlankScreenRows();
+// `text` safe to send to a terminal: each control byte, and each byte that is
+// not part of a printable character of the locale's UTF-8, replaced by '?'.
+std::string PrintableText(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Text files.
@@ -276,6 +279,9 @@ class TextFile {
 
 // Deletes a file; returns 0 or a DOS error code.
 int DeleteFile(const std::string& name);
+// Test hook: DeleteFile calls `hook` instead and returns its code; null
+// restores the real deletion.
+void SetDeleteFileForTesting(std::function<int(const std::string&)> hook);
 bool FileExists(const std::string& name);
 
 // Names in the current directory whose extension (after the last dot) equals
