@@ -1,4 +1,4 @@
-# Shared helpers of the end-to-end tests. A test sources this file with the
+# Shared helpers of the terminal driver's end-to-end tests. A test sources this file with the
 # tournix binary as its first argument; it gets a private temporary directory
 # ($E2E_DIR) and a private tmux server, both removed when it ends.
 set -u
