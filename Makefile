@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DEMO_COPY ?= $(BUILD)/demo-pool
 
-.PHONY: all run test unit-asan fuzz build deps install clean
+.PHONY: all run test unit-asan fuzz build deps install bench clean
 
 all: build
 
@@ -15,13 +15,13 @@ deps:
 	@tools/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
+	@cmake -S . -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target tournix
 
 # Starts tournix on a fresh copy of demo/, so the demo never wears out.
 run: build
 	@rm -rf $(DEMO_COPY) && cp -R demo $(DEMO_COPY)
-	@cd $(DEMO_COPY) && exec ../tournix
+	@cd $(DEMO_COPY) && exec $(abspath $(BUILD))/tournix
 
 test:
 	@tools/install-deps.sh test
@@ -39,6 +39,14 @@ unit-asan:
 # Every fuzz target for FUZZ_SECONDS seconds (clang, libFuzzer, sanitizers).
 fuzz:
 	BUILD_FUZZ=$(BUILD_FUZZ) tools/fuzz.sh $(FUZZ_SECONDS)
+
+# The scale benchmark on generated pools of up to a million entries (about
+# 1 GB of disk under build-bench/); BENCH_ARGS="--max 100000" for a quick run.
+bench:
+	@tools/install-deps.sh
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
+	cmake --build build-bench -j $(JOBS) --target tournix_bench
+	build-bench/tournix_bench build-bench/data $(BENCH_ARGS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

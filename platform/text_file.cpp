@@ -72,7 +72,10 @@ std::string FindOnPath(const char* program) {
     std::string dir = dirs.substr(start, colon - start);
     if (dir.empty()) dir = ".";
     std::string candidate = dir + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
     start = colon + 1;
   }
   return "";

@@ -28,6 +28,7 @@ have_header ncurses.h || missing+=(libncurses-dev)
 if [ "$need_tests" = test ]; then
   have_header gtest/gtest.h || missing+=(libgtest-dev)
   have_cmd tmux || missing+=(tmux)
+  have_cmd groff || missing+=(groff-base)
 fi
 if [ "$need_tests" = fuzz ]; then
   have_cmd clang++ || missing+=(clang)

@@ -31,15 +31,18 @@ e2e_cleanup() {
 
 # Starts a shell in the pane; tournix runs in it so that its exit status and
 # the shell's screen after it can be seen.
-e2e_start() {
-  local args=""
-  for a in "$@"; do args+=" $(printf '%q' "$a")"; done
+e2e_start() { e2e_start_command "$TOURNIX_BIN" "$@"; }
+
+# Runs a command line in a shell in the pane, then prints its status.
+e2e_start_command() {
+  local cmd=""
+  for a in "$@"; do cmd+=" $(printf '%q' "$a")"; done
   tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$E2E_DIR" \
     "env -u TMUX TERM=xterm-256color PS1='$ ' bash --norc --noprofile -i" \
     || e2e_fail "tmux would not start"
   tmux -L "$E2E_SOCKET" set-option -g status off >/dev/null
   e2e_wait_for '$' 10
-  tmux -L "$E2E_SOCKET" send-keys -l "clear; $(printf '%q' "$TOURNIX_BIN")$args; echo \"status=\$?\""
+  tmux -L "$E2E_SOCKET" send-keys -l "clear;$cmd; echo \"status=\$?\""
   tmux -L "$E2E_SOCKET" send-keys Enter
 }
 
