@@ -469,7 +469,16 @@ void TextFile::Close() {
   if (!ok) throw RuntimeError::Io(kWriteError, location);
 }
 
+namespace {
+std::function<int(const std::string&)> g_delete_hook;
+}  // namespace
+
+void SetDeleteFileForTesting(std::function<int(const std::string&)> hook) {
+  g_delete_hook = std::move(hook);
+}
+
 int DeleteFile(const std::string& name) {
+  if (g_delete_hook) return g_delete_hook(name);
   struct stat st;
   if (lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
   if (unlink(name.c_str()) != 0) return DosErrorFromErrno(errno, name);
