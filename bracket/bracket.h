@@ -48,6 +48,8 @@ extern LongString PlayerName;  // the player line of the entry at hand
 extern LongString Tiebreaker;  // typed for a .PIX file
 extern LongString Answer;      // yes/no answers and scratch input
 extern TextFile ResultsFile;   // FIELD.DAT and the round files
+extern int8_t SetupRegionCounter;  // region being typed in by SetUpField, 1..4
+extern int8_t SetupTeamCounter;    // team being typed in within that region, 1..16
 
 // True when the first character of the answer, upper-cased, is "Y".
 bool IsYes(std::string_view answer);

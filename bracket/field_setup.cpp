@@ -1,4 +1,90 @@
-// Option S: the field set-up.
+// Option S: the field set-up, region by region, each checked before the next.
 #include "bracket/bracket.h"
+#include "shell/shell.h"
 
-void SetUpField() {}
+int8_t SetupRegionCounter = 0;
+int8_t SetupTeamCounter = 0;
+
+namespace {
+
+void WriteInstructions() {
+  ClrScr();
+  WriteLn();
+  WriteLn("  You will now enter the names of the " + IntText(kFieldSize) + " teams in this year's");
+  WriteLn("  tournament. This will create the file FIELD.DAT in the current directory.");
+  WriteLn("  After each region of teams, you will be asked to verify that the");
+  WriteLn("  pairings are correct, so that you can correct it before moving on.");
+  WriteLn();
+  WriteLn("  The order in which you enter the teams is critical. Follow the order as");
+  WriteLn("  listed in the pairings chart. After entering the first region, make");
+  WriteLn("  sure that the second region you enter plays the first region in the");
+  WriteLn("  semi-finals. Other than observing that, you can enter regions in any");
+  WriteLn("  order.");
+  WriteLn();
+  WriteLn("  If you discover that you have entered the field incorrectly before adding the");
+  WriteLn("  the first player or entered the results for round 1, then you can just");
+  WriteLn("  delete FIELD.DAT and set up the field again. However, once you have either");
+  WriteLn("  added a player or entered results, do not modify FIELD.DAT. If you need to");
+  WriteLn("  correct an error, you are up the creek and will have to delete");
+  WriteLn("  FIELD.DAT, TOURNIX.DAT, and ROUND*.DAT and start all over.");
+}
+
+// The 16 prompts of one region, in pairs; fills its slots of the field.
+void EnterRegion(int8_t region) {
+  ClrScr();
+  WriteLn("  For region " + IntText(region) + ":");
+  for (SetupTeamCounter = 1; SetupTeamCounter <= 16; ++SetupTeamCounter) {
+    const int team = SetupTeamCounter;
+    std::string prompt = "  For region " + IntText(region) + ", team #" + IntText(team);
+    if (team % 2 == 1) {
+      WriteLn();
+      Write(prompt + ": ");
+    } else {
+      Write(prompt + " (plays " + Results[0][FieldSlot(region, team - 1)].str() + "): ");
+    }
+    TeamName& slot = Results[0][FieldSlot(region, team)];
+    slot = ReadLine(TeamName::kMaxLength);
+    if (Debug) {
+      WriteLn("  SetupRegionCounter is " + IntText(SetupRegionCounter));
+      WriteLn("  SetupTeamCounter is " + IntText(SetupTeamCounter));
+      WriteLn("  Team set up is " + slot.str());
+    }
+  }
+}
+
+// Shows the region's 16 teams; true unless ESC asks to type it again.
+bool RegionAccepted(int8_t region) {
+  ClrScr();
+  WriteLn("  For region " + IntText(region) + ":");
+  WriteLn();
+  for (int team = 1; team <= 16; ++team) WriteLn("  " + Results[0][FieldSlot(region, team)].str());
+  WriteLn();
+  WriteLn("  Hit escape to redo this region, or any other key to continue");
+  Answer = std::string(1, UpCase(static_cast<char>(ReadKey())));
+  return Answer[0] != kEsc;
+}
+
+}  // namespace
+
+// Fills Results round 0 from the keyboard; FIELD.DAT is replaced only once
+// region 4 is accepted, so an interrupted set-up leaves no file behind.
+void SetUpField() {
+  WriteInstructions();
+  PauseForKey();
+  for (SetupRegionCounter = 1; SetupRegionCounter <= 4; ++SetupRegionCounter) {
+    do {
+      EnterRegion(SetupRegionCounter);
+    } while (!RegionAccepted(SetupRegionCounter));
+  }
+  const std::string& name = RoundFileName[0];
+  if (int code = ResultsFile.RewriteAtomic(name); code != 0) {
+    WriteLn();
+    WriteLn("  Unable to open file " + name + " due to error " + IntText(code));
+    WriteLn();
+    KeepRunning = false;
+  } else {
+    for (int slot = 1; slot <= kFieldSize; ++slot) ResultsFile.WriteLine(Results[0][slot].str());
+    ResultsFile.Close();
+  }
+  ResultsThroughRound = 0;
+}

@@ -42,6 +42,8 @@ void ResetProgramState() {
   PlayerName = "";
   Tiebreaker = "";
   Answer = "";
+  SetupRegionCounter = 0;
+  SetupTeamCounter = 0;
   RoundFileName[0] = "FIELD.DAT";
   for (int r = 1; r <= kRounds; ++r) RoundFileName[r] = "ROUND" + IntText(r) + ".DAT";
   ResetEntriesState();
@@ -107,6 +109,8 @@ int RunTournix(int argc, char** argv) {
   SetConsoleBackend(nullptr);
   RestoreTerminal();
   terminal.reset();
-  for (const std::string& row : outcome.message_rows) std::fprintf(stderr, "%s\n", row.c_str());
+  for (const std::string& row : outcome.message_rows) {
+    std::fprintf(stderr, "%s\n", PrintableText(row).c_str());
+  }
   return outcome.exit_status;
 }

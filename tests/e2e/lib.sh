@@ -7,6 +7,7 @@
 #   e2e_keys KEYS...         tmux send-keys (names like Escape, Enter, Up)
 #   e2e_type TEXT            literal text
 #   e2e_wait_for TEXT [secs] wait until the pane shows TEXT
+#   e2e_wait_for_re RE [secs] the same for an extended regular expression
 #   e2e_screen               the pane's text now
 #   e2e_fail MESSAGE         fail the test with the screen shown
 
@@ -66,4 +67,14 @@ e2e_fail() {
   e2e_screen >&2 2>/dev/null || true
   echo "----------------" >&2
   exit 1
+}
+
+# Like e2e_wait_for, for an extended regular expression matched per line.
+e2e_wait_for_re() {
+  local re=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    if e2e_screen | grep -qE -- "$re"; then return 0; fi
+    sleep 0.05
+  done
+  e2e_fail "timed out waiting for /$re/"
 }
