@@ -1,6 +1,7 @@
 # .PIX round trip on a copy of the demo pool: two files made with option C,
 # one confirmed and one declined, a third by hand with a misspelt pick;
-# option F adds and deletes the confirmed one and leaves the other two.
+# option F adds and deletes the confirmed one and leaves the other two, and
+# the all-picks report shows the new entry with its tiebreaker.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/entries_lib.sh"
 e2e_setup "$1"
@@ -65,6 +66,17 @@ e2e_wait_for "  Skipping PIX file handmade.pix - it is screwed up"
 e2e_screen | grep -qF "  with the winner being Purdeu" || e2e_fail "the misspelt pick is not shown"
 e2e_screen | grep -qF "  This makes no sense to me - rejecting Ivy Handmade [150]" || e2e_fail "no rejection line"
 e2e_keys Space
+
+# The all-picks report shows the new entry with its tiebreaker in the banner.
+e2e_wait_for "  PLAYER OPTIONS:"
+e2e_type a
+e2e_wait_for "  Send report to:"
+e2e_type allpicks.txt
+e2e_keys Enter
+e2e_wait_for "  Hit any key to continue ..."
+e2e_keys Space
+grep -qE '^\*+  Gina Player \[147\] \*+'$'\r''$' "$E2E_DIR/allpicks.txt" \
+  || e2e_fail "the all-picks report has no banner for Gina Player [147]"
 e2e_wait_for "  PLAYER OPTIONS:"
 e2e_keys Escape
 status=$(wait_for_status)
