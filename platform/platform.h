@@ -188,6 +188,9 @@ int16_t ReadInteger();
 // Text of the screen rows that are not blank, trailing blanks removed, for
 // repeating a fatal message after the terminal is restored.
 std::vector<std::string> NonBlankScreenRows();
+// `text` safe to send to a terminal: each control byte, and each byte that is
+// not part of a printable character of the locale's UTF-8, replaced by '?'.
+std::string PrintableText(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Text files.

@@ -109,6 +109,8 @@ int RunTournix(int argc, char** argv) {
   SetConsoleBackend(nullptr);
   RestoreTerminal();
   terminal.reset();
-  for (const std::string& row : outcome.message_rows) std::fprintf(stderr, "%s\n", row.c_str());
+  for (const std::string& row : outcome.message_rows) {
+    std::fprintf(stderr, "%s\n", PrintableText(row).c_str());
+  }
   return outcome.exit_status;
 }

@@ -62,7 +62,7 @@ e2e_keys y
 e2e_wait_for "  For region 2:"
 e2e_type "R2 T1"
 e2e_keys Enter
-e2e_wait_for "team #2 (plays R2 T1): "
+e2e_wait_for "team #2 (plays R2 T1):"
 e2e_type "half a na"
 e2e_keys C-c
 expect_ended 130
