@@ -1,17 +1,54 @@
 // entries.h: players' entries: picking a bracket, the picks file TOURNIX.DAT,
 // and the .PIX files that players make and the manager imports.
+//
+// An entry is 64 lines: the player line, then the 63 picks, round 1 game 1
+// to round 6 game 1. Every entry written is a consistent bracket, appended
+// whole and synced to disk before the program says it was added.
 #pragma once
+
+#include <string>
 
 #include "bracket/bracket.h"
 
 extern TextFile PicksFile;  // TOURNIX.DAT, open only within one operation
+extern TextFile PixFile;    // the .PIX file at hand, open only within one operation
 
+// Bracket picks entry. Copies the field into Picks round 0, then takes the
+// games of `round` on the game screens until the listing is confirmed (true)
+// or ESC is pressed at game 1 (false, the round incomplete).
+bool EnterRoundPicks(int8_t round);
+// Returns only when rounds 1 to 6 of Picks form a confirmed, consistent
+// bracket for PlayerName.
+void EnterBracketPicks();
+
+// True when PicksFile is open for appending: TOURNIX.DAT existed, or the
+// manager agreed to create it and no file of that name was there.
+bool OpenPicksFileForAppend();
+// Writes PlayerName and Picks rounds 1 to 6 to `file` as one entry.
+void WriteEntry(TextFile& file);
+// Writes the entry to `file`, which holds `size` bytes, and makes it durable;
+// `size` then includes it. A failed write cuts the file back to `size`, so
+// no part of the entry stays, and the RuntimeError goes on.
+void AppendEntry(TextFile& file, off_t& size);
 // Option I: add players one by one to the picks file.
 void AddPlayersInteractively();
-// Option C: write one player's picks to a new .PIX file.
+
+// The name of a new .PIX file from the time of day, HHMMSSCC.PIX, moved on
+// by hundredths until no file of that name exists; shows it and pauses.
+std::string MakePixFileName();
+// Option C: write one player's picks to a new .PIX file; never touches
+// TOURNIX.DAT.
 void CreatePixFile();
-// Option F: add the players of every .PIX file in the current directory.
+
+// Option F: add the players of every .PIX file in the current directory,
+// each file of the listing made at the start once, in name order.
 void ImportPixFiles();
+// Checks one .PIX file. A valid one is appended to the picks file and
+// synced, the picks file closed, and only then the .PIX file deleted.
+void ImportPixFile(const std::string& name);
+// Reads the picks of `round` from PixFile into Picks; true when each was one
+// of the two teams of its game.
+bool ValidateRoundPicks(int8_t round);
 
 // Start-up values of this subsystem's state.
 void ResetEntriesState();

@@ -1,9 +1,81 @@
-// The picks file TOURNIX.DAT and option I.
+// The picks file TOURNIX.DAT: opening it for appending, writing an entry
+// durably, and option I.
 #include "entries/entries.h"
 
 TextFile PicksFile;
 
-void AddPlayersInteractively() {}
+namespace {
 
-void ResetEntriesState() { PicksFile.Abandon(); }
-void AbandonEntriesFiles() { PicksFile.Abandon(); }
+const char kPicksFileName[] = "TOURNIX.DAT";
+
+}  // namespace
+
+bool OpenPicksFileForAppend() {
+  if (PicksFile.Append(kPicksFileName) == 0) return true;
+  WriteLn(std::string("  The picks file - ") + kPicksFileName + " - could not be opened.");
+  Write("  Should I try creating a new one? ");
+  Answer = ReadLine(LongString::kMaxLength);
+  if (!IsYes(Answer)) return false;
+  // Exclusive: a file that is there but could not be opened keeps its entries.
+  return PicksFile.CreateNew(kPicksFileName) == 0;
+}
+
+void WriteEntry(TextFile& file) {
+  file.WriteLine(PlayerName);
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g) file.WriteLine(Picks[r][g]);
+  }
+}
+
+void AppendEntry(TextFile& file, off_t& size) {
+  try {
+    WriteEntry(file);
+    file.Commit();
+  } catch (const RuntimeError&) {
+    file.TruncateTo(size);
+    throw;
+  }
+  off_t entry_size = static_cast<off_t>(PlayerName.size()) + 2;
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g)
+      entry_size += static_cast<off_t>(Picks[r][g].size()) + 2;
+  }
+  size += entry_size;
+}
+
+void AddPlayersInteractively() {
+  if (!OpenPicksFileForAppend()) return;
+  off_t size = PicksFile.StartSize();
+  for (;;) {
+    ClrScr();
+    WriteLn();
+    Write("  Enter the player's name or just hit return to exit: ");
+    PlayerName = ReadLine(LongString::kMaxLength);
+    if (PlayerName.empty()) break;
+    EnterBracketPicks();
+    ClrScr();
+    WriteLn();
+    Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
+    Answer = ReadLine(LongString::kMaxLength);
+    if (IsYes(Answer)) {
+      AppendEntry(PicksFile, size);
+      WriteLn("  Player " + PlayerName.str() + " added to picks file.");
+    } else {
+      WriteLn("  Player " + PlayerName.str() + " NOT added to picks file.");
+    }
+    Write("  Want to add another player? ");
+    Answer = ReadLine(LongString::kMaxLength);
+    if (!IsYes(Answer)) break;
+  }
+  PicksFile.Close();
+}
+
+void ResetEntriesState() {
+  PicksFile.Abandon();
+  PixFile.Abandon();
+}
+
+void AbandonEntriesFiles() {
+  PicksFile.Abandon();
+  PixFile.Abandon();
+}

@@ -1,4 +1,80 @@
-// Option F: importing .PIX files.
+// Option F: checking .PIX files against the field and adding them to the
+// picks file.
 #include "entries/entries.h"
+#include "shell/shell.h"
 
-void ImportPixFiles() {}
+TextFile PixFile;
+
+void ImportPixFiles() {
+  ClrScr();
+  WriteLn("  Scanning for PIX files in the current directory...");
+  WriteLn();
+  // The listing is taken once, so deleting imported files does not disturb it.
+  for (const std::string& name : FindFilesWithExtension(".PIX")) ImportPixFile(name);
+}
+
+void ImportPixFile(const std::string& name) {
+  ClrScr();
+  bool valid = true;
+  bool picks_open = false;
+  WriteLn("  Processing PIX file " + name);
+  if (PixFile.OpenRead(name) != 0) {
+    WriteLn("  Skipping PIX file " + name + " - could not open for read");
+    PauseForKey();
+    return;
+  }
+  try {
+    PlayerName = PixFile.ReadLine(LongString::kMaxLength);
+  } catch (const RuntimeError& e) {
+    if (e.IsInterruption()) throw;
+    valid = false;
+  }
+  for (int8_t r = 1; r <= kRounds && valid; ++r) valid = ValidateRoundPicks(r);
+  if (!valid) {
+    WriteLn("  Skipping PIX file " + name + " - it is screwed up");
+  } else {
+    picks_open = OpenPicksFileForAppend();
+    if (picks_open) {
+      off_t size = PicksFile.StartSize();
+      AppendEntry(PicksFile, size);
+      WriteLn("  Player " + PlayerName.str() + " added to picks file.");
+    } else {
+      WriteLn("Could not create a new picks file");
+      KeepRunning = false;
+    }
+  }
+  PixFile.Close();
+  // The entry is on disk and the picks file closed before the .PIX file goes,
+  // so an interruption can neither lose the entry nor let it be added twice.
+  if (picks_open) PicksFile.Close();
+  if (valid && picks_open && DeleteFile(name) != 0) {
+    WriteLn("WARNING: Unable to delete " + name + ".");
+    WriteLn("         Since it has been added to the database,");
+    WriteLn("         you should remove it from this directory.");
+  }
+}
+
+bool ValidateRoundPicks(int8_t round) {
+  for (int s = 1; s <= kFieldSize; ++s) Picks[0][s] = Results[0][s];
+  for (int g = 1; g <= GamesInRound(round); ++g) {
+    Answer = PixFile.ReadLine(LongString::kMaxLength);
+    const TeamName& first = Picks[round - 1][2 * g - 1];
+    const TeamName& second = Picks[round - 1][2 * g];
+    GotoXY(1, 3);
+    ClrEol();
+    WriteLn("  In round " + IntText(round) + " game " + IntText(g) + ",");
+    ClrEol();
+    WriteLn("  " + PlayerName.str() + " has " + first.str() + " playing " + second.str());
+    ClrEol();
+    WriteLn("  with the winner being " + Answer.str());
+    if (Answer.str() == first.str() || Answer.str() == second.str()) {
+      Picks[round][g] = Answer;
+      if (Debug) PauseForKey();
+    } else {
+      ClrEol();
+      WriteLn("  This makes no sense to me - rejecting " + PlayerName.str());
+      return false;
+    }
+  }
+  return true;
+}

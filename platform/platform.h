@@ -279,6 +279,9 @@ class TextFile {
 
 // Deletes a file; returns 0 or a DOS error code.
 int DeleteFile(const std::string& name);
+// Test hook: DeleteFile calls `hook` instead and returns its code; null
+// restores the real deletion.
+void SetDeleteFileForTesting(std::function<int(const std::string&)> hook);
 bool FileExists(const std::string& name);
 
 // Names in the current directory whose extension (after the last dot) equals

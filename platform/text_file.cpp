@@ -72,7 +72,10 @@ std::string FindOnPath(const char* program) {
     std::string dir = dirs.substr(start, colon - start);
     if (dir.empty()) dir = ".";
     std::string candidate = dir + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
     start = colon + 1;
   }
   return "";
@@ -466,7 +469,16 @@ void TextFile::Close() {
   if (!ok) throw RuntimeError::Io(kWriteError, location);
 }
 
+namespace {
+std::function<int(const std::string&)> g_delete_hook;
+}  // namespace
+
+void SetDeleteFileForTesting(std::function<int(const std::string&)> hook) {
+  g_delete_hook = std::move(hook);
+}
+
 int DeleteFile(const std::string& name) {
+  if (g_delete_hook) return g_delete_hook(name);
   struct stat st;
   if (lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
   if (unlink(name.c_str()) != 0) return DosErrorFromErrno(errno, name);

@@ -92,7 +92,9 @@ TEST(ParseIntegerTest, SixteenBitWords) {
   for (const Case& c : cases) {
     int16_t v = -1;
     EXPECT_EQ(ParseInteger(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 

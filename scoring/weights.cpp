@@ -1,13 +1,76 @@
 // Option W and WEIGHTS.DAT.
+#include <string>
+
 #include "scoring/scoring.h"
 
 int16_t Weights[kRounds + 1];
 TextFile WeightsFile;
 
-void EnterWeights() {}
+namespace {
 
-void ResetScoringState() {
-  for (int16_t& w : Weights) w = 0;
-  WeightsFile.Abandon();
+const char kWeightsFileName[] = "WEIGHTS.DAT";
+
+// Reads one weight at the prompt already written. A blank line keeps waiting,
+// as the console's integer read does; an answer that is not a 16-bit whole
+// number is explained and the same prompt asked again.
+int16_t ReadWeight(const std::string& prompt) {
+  for (;;) {
+    std::string line = ReadLine(255);
+    if (FirstWord(line).empty()) continue;
+    int16_t value = 0;
+    if (ParseInteger(line, value)) return value;
+    WriteLn("  Please enter a whole number from -32768 to 32767.");
+    Write(prompt);
+  }
 }
-void AbandonScoringFiles() { WeightsFile.Abandon(); }
+
+}  // namespace
+
+void EnterWeights() {
+  ClrScr();
+  // The new weights replace the file only once all six are in, so an
+  // interrupted option leaves the old ones.
+  int code = WeightsFile.RewriteAtomic(kWeightsFileName);
+  if (code != 0) {
+    WriteLn();
+    WriteLn("  Unable to open file " + std::string(kWeightsFileName) + " due to error " +
+            IntText(code));
+    WriteLn();
+    KeepRunning = false;
+    return;
+  }
+  WriteLn();
+  WriteLn("  You may enter a multiplier for each round if you want to give more (or less)");
+  WriteLn("  credit for correct picks in the later rounds. There are two weights that");
+  WriteLn("  are commonly used: 1-2-3-4-5-6 and 1-1-1-1-1-1. Choose one of these or");
+  WriteLn("  create your own. You can change the weights at any point to play \"what if\"");
+  WriteLn("  games.");
+  WriteLn();
+  for (int r = 1; r <= kRounds; ++r) {
+    std::string prompt = "  Enter an integer value for round " + IntText(r) + ": ";
+    Write(prompt);
+    Weights[r] = ReadWeight(prompt);
+    WeightsFile.WriteLine(IntText(Weights[r]));
+  }
+  WeightsFile.Close();
+}
+
+void LoadWeights() {
+  if (WeightsFile.OpenRead(kWeightsFileName) != 0) {
+    Write("\a");
+    WriteLn("  Unable to open the file containing round weights.");
+    WriteLn("  You must go through the weights option before using this option.");
+    KeepRunning = false;
+    return;
+  }
+  for (int r = 1; r <= kRounds; ++r) {
+    if (!WeightsFile.Eof() && KeepRunning) {
+      Weights[r] = WeightsFile.ReadInteger();
+    } else if (KeepRunning) {
+      WriteLn("  Did not find enough weights in the weights file.");
+      WriteLn("  This indicates a fatal error in your " + std::string(kWeightsFileName) + " file");
+      KeepRunning = false;
+    }
+  }
+  WeightsFile.Close();
+}

@@ -1,8 +1,124 @@
-// Where a report goes: a file, a device or standard output.
+// Where a report goes: a file, the printer or standard output.
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "shell/shell.h"
 
 bool ReportOpen = false;
 TextFile ReportFile;
 
-void OpenReport() {}
-void CloseReport() {}
+namespace {
+
+constexpr int kAccessDenied = 5;
+constexpr int kMaxSymlinks = 40;
+
+bool IsPrinterName(const std::string& name) {
+  std::string upper = UpCaseString(name);
+  return upper == "PRN" || upper == "LPT1";
+}
+
+// True for the name of a file the pool keeps its data in.
+bool IsPoolDataName(const std::string& base) {
+  std::string upper = UpCaseString(base);
+  if (upper == "FIELD.DAT" || upper == "WEIGHTS.DAT" || upper == "TOURNIX.DAT" ||
+      upper == "SYNONYMS.DAT")
+    return true;
+  if (upper.size() == 10 && upper.rfind("ROUND", 0) == 0 && upper[5] >= '1' && upper[5] <= '6' &&
+      upper.compare(6, 4, ".DAT") == 0)
+    return true;
+  return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".PIX") == 0;
+}
+
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) return "";
+  return resolved;
+}
+
+void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    base = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+  }
+}
+
+// True when `path` names a pool data file in the directory `pool_dir` (a
+// real path): its directory resolves there and its base name is a data name.
+bool IsPoolDataPath(const std::string& path, const std::string& pool_dir) {
+  std::string dir, base;
+  SplitPath(path, dir, base);
+  return IsPoolDataName(base) && RealPath(dir) == pool_dir;
+}
+
+// The file that writing to `path` would reach, following symbolic links,
+// also one whose target does not exist yet.
+std::string WriteTarget(std::string path) {
+  for (int hops = 0; hops < kMaxSymlinks; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char target[PATH_MAX];
+    ssize_t len = readlink(path.c_str(), target, sizeof(target) - 1);
+    if (len < 0) return path;
+    std::string link(target, static_cast<size_t>(len));
+    if (link.empty() || link[0] != '/') {
+      std::string dir, base;
+      SplitPath(path, dir, base);
+      link = dir + "/" + link;
+    }
+    path = link;
+  }
+  return path;
+}
+
+// A report written over one of the pool's own files would destroy the pool,
+// however the name leads there.
+bool NamesPoolDataFile(const std::string& name) {
+  std::string pool_dir = RealPath(".");
+  if (pool_dir.empty()) return false;
+  return IsPoolDataPath(name, pool_dir) || IsPoolDataPath(WriteTarget(name), pool_dir);
+}
+
+int OpenDestination(const std::string& name) {
+  if (name.empty()) return ReportFile.OpenStandardOutput();
+  if (IsPrinterName(name)) return ReportFile.OpenPrinter();
+  if (NamesPoolDataFile(name)) return kAccessDenied;
+  return ReportFile.Rewrite(name);
+}
+
+}  // namespace
+
+void OpenReport() {
+  if (ReportOpen) return;
+  ClrScr();
+  for (;;) {
+    WriteLn();
+    WriteLn("  Enter a file name to send report to a file, a device");
+    WriteLn("  to send to a device (for example, PRN), or just hit");
+    WriteLn("  return to send to report to the screen.");
+    WriteLn();
+    Write("  Send report to: ");
+    std::string name = ReadLine(255);
+    WriteLn();
+    int code = OpenDestination(name);
+    ReportOpen = code == 0;
+    if (ReportOpen) return;
+    WriteLn();
+    WriteLn("  Unable to open file " + name + " due to error " + IntText(code));
+    WriteLn("  Try again, or just hit return to send report to screen");
+    WriteLn();
+  }
+}
+
+void CloseReport() {
+  bool open = ReportOpen;
+  ReportOpen = false;
+  if (open) ReportFile.Close();
+}

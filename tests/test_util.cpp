@@ -21,6 +21,7 @@ void PoolTest::SetUp() {
   ResetScreen(kWhiteOnRed);
   SetClockForTesting(nullptr);
   SetRandomForTesting(nullptr);
+  SetDeleteFileForTesting(nullptr);
   SetCommandLine(std::vector<std::string>{"tournix"});
 }
 
@@ -28,6 +29,7 @@ void PoolTest::TearDown() {
   ResetProgramState();
   SetClockForTesting(nullptr);
   SetRandomForTesting(nullptr);
+  SetDeleteFileForTesting(nullptr);
   std::filesystem::current_path(old_cwd_);
   std::error_code ec;
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,

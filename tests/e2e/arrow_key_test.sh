@@ -2,7 +2,7 @@
 # at the menu the 0 is an invalid option and the scan code ends the pause at
 # once, so the menu is back after a single key press. A key sequence the
 # program has no code for is ignored.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/terminal_lib.sh"
 require_tmux
 copy_demo_pool
 

@@ -2,7 +2,7 @@
 # sequences show as text and change neither the pane's title nor its colours,
 # on the screen and when a message is repeated after exit. UTF-8 passes and
 # disturbs no other row.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/terminal_lib.sh"
 require_tmux
 copy_demo_pool
 

@@ -1,6 +1,6 @@
 # ESC at the menu ends tournix with status 0 and gives the terminal back as it
 # was: the shell's screen, its colours, the cursor, the terminal modes.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/terminal_lib.sh"
 require_tmux
 copy_demo_pool
 

@@ -1,7 +1,7 @@
 # After a fatal loading error or an invalid parameter, the terminal is
 # restored and the message is repeated on standard error, readable in the
 # shell.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/terminal_lib.sh"
 require_tmux
 
 expect_after_exit() {

@@ -1,6 +1,6 @@
 # The menu is drawn on the terminal white on red, row by row, even with
 # standard output sent to a file; without a field only S is offered.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/terminal_lib.sh"
 require_tmux
 
 NO_FIELD_MENU='

@@ -1,6 +1,6 @@
 # Without a controlling terminal tournix says on standard error that it needs
 # one and ends with status 1, whatever standard input and output are.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/terminal_lib.sh"
 copy_demo_pool
 cd "$E2E_DIR" || fail "no test directory"
 

@@ -1,6 +1,6 @@
 # A terminal smaller than 80x25 shows a notice until it is large enough again;
 # keys typed meanwhile are dropped; the screen is then painted again whole.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/terminal_lib.sh"
 require_tmux
 copy_demo_pool
 

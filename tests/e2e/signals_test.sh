@@ -1,7 +1,7 @@
 # SIGTERM, SIGHUP, SIGINT and Ctrl-C end tournix through its exit sequence
 # with the terminal restored and status 128 + signal. When the terminal goes
 # away, tournix ends too, even if SIGHUP is ignored.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/terminal_lib.sh"
 require_tmux
 copy_demo_pool
 

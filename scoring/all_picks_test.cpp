@@ -1,0 +1,103 @@
+#include "entries/entries.h"
+#include "scoring/scoring.h"
+#include "tests/pools.h"
+
+namespace {
+
+const char kPool[] = "tests/data/reports/TOURNIX.DAT";
+
+class AllPicksTest : public PoolTest {
+ protected:
+  void SetUp() override {
+    PoolTest::SetUp();
+    InstallResults(Results2023(), 2);
+  }
+  std::string Report() {
+    console_.AddKeys(SendTo("OUT.TXT"));
+    ReportAllPicks();
+    EXPECT_TRUE(KeepRunning);
+    EXPECT_FALSE(ReportOpen);
+    EXPECT_FALSE(PicksFile.IsOpen());
+    return ReadFileBytes("OUT.TXT");
+  }
+  ScriptedConsole console_;
+};
+
+size_t CountLines(const std::string& text) {
+  size_t n = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+  return n;
+}
+
+TEST_F(AllPicksTest, EveryEntryAsItStandsByteForByte) {
+  // Quotes kept, a 40-character player line, a pick of 19 characters, one of
+  // 21 cut to 19, and a last entry cut off after five picks.
+  WriteFileBytes("TOURNIX.DAT",
+                 ReadFileBytes(SourcePath(kPool)) + CrLfLines({"Late Larry", "Purdue", "Memphis",
+                                                               "Duke", "Tennessee", "Kentucky"}));
+  EXPECT_EQ(Report(), ReadFileBytes(SourcePath("tests/data/reports/all_picks.txt")));
+}
+
+TEST_F(AllPicksTest, TwentyFiveLinesPerEntry) {
+  const std::string pool = ReadFileBytes(SourcePath(kPool));  // six entries
+  const std::string one_entry = pool.substr(0, pool.find("Chalk Charlie"));
+  struct Case {
+    const char* name;
+    std::string file;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"empty file", "", 0},
+      {"one entry", one_entry, 25},
+      {"six entries", pool, 150},
+      {"a blank line behind the last entry", one_entry + "\r\n", 50},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("TOURNIX.DAT", c.file);
+    std::string report = Report();
+    EXPECT_EQ(CountLines(report), c.lines) << c.name;
+    EXPECT_EQ(report.size() >= 2 ? report.substr(report.size() - 2) : "\r\n", "\r\n") << c.name;
+  }
+  // The block of the blank line: an empty player line and 63 empty picks.
+  std::string report = Report();
+  std::string block = report.substr(report.find("\r\n*****") + 2);
+  const std::string blanks(76, ' ');
+  std::vector<std::string> lines{"*************************   *************************", ""};
+  for (int i = 0; i < 8; ++i) lines.push_back(blanks);
+  lines.push_back("");
+  for (int i = 0; i < 4; ++i) lines.push_back(blanks);
+  lines.push_back("");
+  lines.insert(lines.end(), {blanks, blanks, "", blanks, std::string(38, ' '), std::string(19, ' '),
+                             "", "", ""});
+  EXPECT_EQ(block, CrLfLines(lines));
+}
+
+TEST_F(AllPicksTest, MissingPicksFileIsReportedOnTheScreen) {
+  WriteFileBytes("OUT.TXT", "old report\r\n");
+  EXPECT_EQ(Report(), "");
+  std::string screen = ScriptedConsole::CurrentText();
+  const std::string tail =
+      "  Send report to: OUT.TXT\n\n\n  Unable to open file TOURNIX.DAT due to error 2";
+  EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
+}
+
+TEST_F(AllPicksTest, DebugCountsEntriesFromZero) {
+  CopyFromSource(kPool, "TOURNIX.DAT");
+  Debug = true;
+  Report();
+  std::string screen = ScriptedConsole::CurrentText();
+  EXPECT_NE(screen.find("\n  Writing picks for player #0 Pat Doe [145]\n"
+                        "  Writing picks for player #1 Chalk Charlie\n"),
+            std::string::npos);
+  EXPECT_NE(screen.find("\n  Writing picks for player #5 Chalk Twin"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes("OUT.TXT").find("Writing"), std::string::npos);
+}
+
+TEST(PadTeamNameTest, FillsToNineteen) {
+  EXPECT_EQ(PadTeamName(""), std::string(19, ' '));
+  EXPECT_EQ(PadTeamName("Duke"), "Duke" + std::string(15, ' '));
+  EXPECT_EQ(PadTeamName("Fairleigh Dickinson"), "Fairleigh Dickinson");
+  EXPECT_EQ(PadTeamName("twenty-one characters"), "twenty-one characters");
+}
+
+}  // namespace
