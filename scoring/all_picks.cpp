@@ -1,4 +1,5 @@
 // Option A: every entry of the picks file printed as a bracket.
+#include <algorithm>
 #include <string>
 
 #include "entries/entries.h"

@@ -1,5 +1,6 @@
 // Option P: scoring every entry of the picks file and the pool standings.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>

@@ -54,6 +54,9 @@ e2e_screen_sgr() { tmux -L "$E2E_SOCKET" capture-pane -p -e; }
 
 e2e_wait_for() {
   local text=$1 secs=${2:-10} i
+  # capture-pane drops the blanks at the end of a row, so a prompt's
+  # trailing blank can never be seen.
+  text=${text%"${text##*[! ]}"}
   for ((i = 0; i < secs * 20; i++)); do
     if e2e_screen | grep -qF -- "$text"; then return 0; fi
     sleep 0.05
