@@ -69,8 +69,7 @@ void CreatePixFile() {
   Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
   Answer = ReadLine(LongString::kMaxLength);
   if (IsYes(Answer)) {
-    off_t size = 0;
-    AppendEntry(PixFile, size);
+    AppendEntry(PixFile);
     WriteLn("  Player " + PlayerName.str() + " created picks file " + name);
   } else {
     WriteLn("  Player " + PlayerName.str() + " aborted creation of PIX file.");

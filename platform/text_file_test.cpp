@@ -104,6 +104,8 @@ TEST_F(TextFileTest, WritesCrLfAndReplacesAtomically) {
   ASSERT_EQ(f.RewriteAtomic("F.DAT"), 0);
   f.WriteLine("new");
   EXPECT_EQ(ReadFileBytes("F.DAT"), "old\r\n");  // untouched until closed
+  // Nothing is written out yet, so nothing but the old file is there.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
   f.Close();
   EXPECT_EQ(ReadFileBytes("F.DAT"), "new\r\n");
 }
