@@ -26,6 +26,10 @@
 
 set -u
 
+# Seconds a wait may take by default: generous, for slow machines and the
+# sanitizer build; a passing test never waits this long.
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+
 e2e_setup() {
   if ! command -v tmux >/dev/null 2>&1; then
     echo "SKIP: tmux is not installed"
@@ -78,7 +82,7 @@ e2e_screen() { tmux -L "$E2E_SOCKET" capture-pane -p; }
 e2e_screen_sgr() { tmux -L "$E2E_SOCKET" capture-pane -p -e; }
 
 e2e_wait_for() {
-  local text=$1 secs=${2:-10} i
+  local text=$1 secs=${2:-$E2E_TIMEOUT} i
   # capture-pane drops the blanks at the end of a row, so a prompt's
   # trailing blank can never be seen.
   text=${text%"${text##*[! ]}"}
@@ -99,7 +103,7 @@ e2e_fail() {
 
 # Like e2e_wait_for, for an extended regular expression matched per line.
 e2e_wait_for_re() {
-  local re=$1 secs=${2:-10} i
+  local re=$1 secs=${2:-$E2E_TIMEOUT} i
   for ((i = 0; i < secs * 20; i++)); do
     if e2e_screen | grep -qE -- "$re"; then return 0; fi
     sleep 0.05
@@ -126,7 +130,7 @@ e2e_type_line() {
 # Waits until the pane's rows, joined by newlines, are exactly TEXT; the
 # blank rows at the bottom do not count.
 e2e_wait_for_screen() {
-  local text=$1 secs=${2:-10} i
+  local text=$1 secs=${2:-$E2E_TIMEOUT} i
   for ((i = 0; i < secs * 20; i++)); do
     if [ "$(e2e_screen)" = "$text" ]; then return 0; fi
     sleep 0.05
@@ -136,11 +140,11 @@ e2e_wait_for_screen() {
   e2e_fail "the screen never became the expected one"
 }
 
-# Waits up to 10 seconds until the command given succeeds.
+# Waits up to E2E_TIMEOUT seconds until the command given succeeds.
 e2e_wait_until() {
   local what=$1 i
   shift
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < E2E_TIMEOUT * 20; i++)); do
     if "$@"; then return 0; fi
     sleep 0.05
   done
