@@ -1,4 +1,5 @@
 # The two commands: `make run` (the demo pool) and `make test` (every test).
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
