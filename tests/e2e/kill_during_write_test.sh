@@ -25,7 +25,7 @@ demo_pool() {
 }
 
 tournix_pid() {
-  ps -o pid= --ppid "$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_pid}')" | tr -d ' '
+  ps -o pid= --ppid "$(e2e_pane_format '#{pane_pid}')" | tr -d ' '
 }
 
 pool_state() {

@@ -23,7 +23,7 @@ start_case() {
 }
 
 tournix_pid() {
-  ps -o pid= --ppid "$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_pid}')" | tr -d ' '
+  ps -o pid= --ppid "$(e2e_pane_format '#{pane_pid}')" | tr -d ' '
 }
 
 pool_state() {
@@ -98,7 +98,7 @@ at_pause() {
 # left, the cursor shown, cooked mode with echo.
 expect_restored() {
   local what=$1
-  [[ $(tmux -L "$E2E_SOCKET" display -p '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
+  [[ $(e2e_pane_format '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
     e2e_fail "$what: the terminal was not restored"
   e2e_screen_sgr | grep -q $'\e\\[[0-9;]*4[0-7]m' && e2e_fail "$what: colours left on the screen"
   e2e_type "stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-(icanon|echo|isig|icrnl|opost)' | wc -l | sed 's/^/raw=/'"

@@ -57,7 +57,7 @@ STATE_FORMAT='#{pane_title}|#{alternate_on} #{cursor_flag} #{insert_flag} #{keyp
 STATE_FORMAT+=' #{keypad_flag} #{mouse_any_flag} #{mouse_standard_flag} #{mouse_button_flag}'
 STATE_FORMAT+=' #{mouse_all_flag} #{mouse_sgr_flag} #{origin_flag} #{wrap_flag}'
 STATE_FORMAT+=' #{scroll_region_upper} #{scroll_region_lower} #{pane_width}x#{pane_height}'
-terminal_state() { tmux -L "$E2E_SOCKET" display -p "$STATE_FORMAT"; }
+terminal_state() { e2e_pane_format "$STATE_FORMAT"; }
 
 # Waits for each text on the screen, then checks that the terminal is in the
 # state it had on the first menu, with no colours but the program's own.

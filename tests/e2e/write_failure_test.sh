@@ -120,7 +120,7 @@ run_case() {
   e2e_screen | grep -qx "status=101" || e2e_fail "$what: the exit status is not 101"
   e2e_screen | grep -qxE " *Runtime error 101 at $file_re\." ||
     e2e_fail "$what: no runtime error 101 for $file_re"
-  [[ $(tmux -L "$E2E_SOCKET" display -p '#{alternate_on}') == 0 ]] ||
+  [[ $(e2e_pane_format '#{alternate_on}') == 0 ]] ||
     e2e_fail "$what: the terminal was not restored"
   after=$(pool_state)
   local removed added
