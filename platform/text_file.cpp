@@ -465,6 +465,11 @@ void TextFile::AppendRecord(const std::function<void()>& write) {
   off_t size = CutTrailingCtrlZ(fd_);
   if (size < 0) throw RuntimeError::Io(kWriteError, name_);
   try {
+    // A file last edited by hand may lack its final line end; the record
+    // must not be glued onto that line.
+    char last = '\n';
+    if (size > 0 && pread(fd_, &last, 1, size - 1) != 1) throw RuntimeError::Io(kReadError, name_);
+    if (last != '\n' && last != '\r') Write("\r\n");
     write();
     Commit();
   } catch (const RuntimeError&) {

@@ -134,6 +134,32 @@ TEST_F(TextFileTest, AppendCutsTrailingCtrlZ) {
   EXPECT_EQ(ReadFileBytes("P.DAT"), "a\r\nb\r\n");
 }
 
+// Regression: an entry appended to a file whose last line had no line end
+// was glued onto that line, shifting every later line of the entry.
+TEST_F(TextFileTest, AppendRecordStartsOnANewLine) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"empty file", "", "rec\r\n"},
+      {"ends with CR LF", "a\r\n", "a\r\nrec\r\n"},
+      {"ends with LF", "a\n", "a\nrec\r\n"},
+      {"ends with CR", "a\r", "a\rrec\r\n"},
+      {"no line end", "a", "a\r\nrec\r\n"},
+      {"no line end before Ctrl-Z", "a\x1a", "a\r\nrec\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("P.DAT", c.before);
+    TextFile f;
+    ASSERT_EQ(f.Append("P.DAT"), 0);
+    f.AppendRecord([&f] { f.WriteLine("rec"); });
+    f.Close();
+    EXPECT_EQ(ReadFileBytes("P.DAT"), c.after) << c.name;
+  }
+}
+
 TEST_F(TextFileTest, AppendKeepsCtrlZBeforeLast128Bytes) {
   std::string body = "a\x1a" + std::string(200, 'z');
   WriteFileBytes("P.DAT", body);
