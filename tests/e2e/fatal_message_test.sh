@@ -4,6 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
+# Each command prints its status with a tag of its own, so that a wait never
+# matches the line of the command before it.
 expect_after_exit() {
   e2e_wait_for "status=$1"
   [ "$(e2e_pane_format '#{alternate_on}')" = 0 ] || e2e_fail "still on the alternate screen"
@@ -13,16 +15,16 @@ expect_after_exit() {
 e2e_start_shell
 # A field one team short.
 head -n 63 "$E2E_REPO/demo/FIELD.DAT" > "$E2E_DIR/FIELD.DAT"
-e2e_type_line "\"$TOURNIX_BIN\" > out.txt; echo status=\$?"
-expect_after_exit 0 "  Unexpected end of file in results file for round0!"
+e2e_type_line "\"$TOURNIX_BIN\" > out.txt; echo status=\$?-short"
+expect_after_exit 0-short "  Unexpected end of file in results file for round0!"
 [ ! -s "$E2E_DIR/out.txt" ] || e2e_fail "the message went to standard output"
 
 rm "$E2E_DIR/FIELD.DAT"
-e2e_type_line "clear; \"$TOURNIX_BIN\" X; echo status=\$?"
-expect_after_exit 0 '  Invalid parameter: "X"'
+e2e_type_line "clear; \"$TOURNIX_BIN\" X; echo status=\$?-invalid"
+expect_after_exit 0-invalid '  Invalid parameter: "X"'
 
-e2e_type_line "clear; \"$TOURNIX_BIN\" /debugging 'two words' 2> err.txt; echo status=\$?"
-e2e_wait_for "status=0"
+e2e_type_line "clear; \"$TOURNIX_BIN\" /debugging 'two words' 2> err.txt; echo status=\$?-debug"
+e2e_wait_for "status=0-debug"
 expected='  Invalid parameter: "two words"
   Debug is TRUE'
 [ "$(head -n 2 "$E2E_DIR/err.txt")" = "$expected" ] ||
