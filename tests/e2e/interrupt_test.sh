@@ -18,12 +18,6 @@ fresh_pool() {
   e2e_start
 }
 
-tournix_pid() {
-  local shell_pid
-  shell_pid=$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_pid}')
-  ps -o pid= --ppid "$shell_pid" | tr -d ' '
-}
-
 # The names of the files in the pool directory, hidden ones included.
 pool_files() { ls -A "$E2E_DIR" | tr '\n' ' '; }
 
@@ -83,7 +77,7 @@ for k in 1 2 3; do
   e2e_keys y
 done
 type_region 4
-kill -HUP "$(tournix_pid)"
+kill -HUP "$(e2e_tournix_pid)"
 expect_ended 129
 [[ -z $(pool_files) ]] || e2e_fail "files left after SIGHUP in the set-up: $(pool_files)"
 
@@ -112,7 +106,7 @@ for ((g = 1; g <= 19; g++)); do
   e2e_type 2
 done
 e2e_wait_for_re "Round: 1 {5}Game: 20 *\$"
-kill -HUP "$(tournix_pid)"
+kill -HUP "$(e2e_tournix_pid)"
 expect_ended 129
 [[ $(pool_files) == "FIELD.DAT " ]] || e2e_fail "files after SIGHUP in round 1: $(pool_files)"
 

@@ -24,30 +24,23 @@ demo_pool() {
   cp "$DEMO"/*.DAT "$E2E_DIR/"
 }
 
-tournix_pid() {
-  ps -o pid= --ppid "$(e2e_pane_format '#{pane_pid}')" | tr -d ' '
-}
 
-pool_state() {
-  (cd "$E2E_DIR" && find . -mindepth 1 -path ./.scratch -prune -o -printf '%P %y %s\n' | sort &&
-    find . -path ./.scratch -prune -o -type f -exec sha1sum {} + | sort -k2)
-}
 
 kill_tournix() {
-  kill -KILL "$(tournix_pid)"
+  kill -KILL "$(e2e_tournix_pid)"
   e2e_wait_for "status=137"
 }
 
 # At a prompt of options R, W and C.
 demo_pool
-before=$(pool_state)
+before=$(e2e_pool_state)
 start_case
 e2e_keys r
 e2e_wait_for "Round: 3     Game: 1"
 e2e_keys 1 1 1
 e2e_wait_for "Round: 3     Game: 4"
 kill_tournix
-[[ $(pool_state) == "$before" ]] || e2e_fail "killed in option R: $(diff <(echo "$before") <(pool_state))"
+[[ $(e2e_pool_state) == "$before" ]] || e2e_fail "killed in option R: $(diff <(echo "$before") <(e2e_pool_state))"
 
 start_case
 e2e_keys w
@@ -56,13 +49,13 @@ e2e_type 9
 e2e_keys Enter
 e2e_wait_for "  Enter an integer value for round 2: "
 kill_tournix
-[[ $(pool_state) == "$before" ]] || e2e_fail "killed in option W: $(diff <(echo "$before") <(pool_state))"
+[[ $(e2e_pool_state) == "$before" ]] || e2e_fail "killed in option W: $(diff <(echo "$before") <(e2e_pool_state))"
 
 # A report far longer than a pipe holds, to a reader that takes its first
 # part and then stops reading: tournix is blocked in the middle of writing it.
 for ((i = 0; i < 40; i++)); do cat "$DEMO/TOURNIX.DAT"; done >"$E2E_DIR/TOURNIX.DAT"
 mkfifo "$E2E_DIR/REPORT.TXT"
-before=$(pool_state)
+before=$(e2e_pool_state)
 start_case
 (head -c 100000 >"$SCRATCH/report-part" && exec sleep 600) <"$E2E_DIR/REPORT.TXT" &
 reader=$!
@@ -74,10 +67,10 @@ for ((i = 0; i < 200; i++)); do
   [[ -f $SCRATCH/report-part && $(stat -c %s "$SCRATCH/report-part") == 100000 ]] && break
   sleep 0.05
 done
-grep -q '^State:.*(sleeping)' "/proc/$(tournix_pid)/status" || e2e_fail "tournix is not waiting to write"
+grep -q '^State:.*(sleeping)' "/proc/$(e2e_tournix_pid)/status" || e2e_fail "tournix is not waiting to write"
 kill_tournix
 kill "$reader"
-[[ $(pool_state) == "$before" ]] || e2e_fail "killed in a report: $(diff <(echo "$before") <(pool_state))"
+[[ $(e2e_pool_state) == "$before" ]] || e2e_fail "killed in a report: $(diff <(echo "$before") <(e2e_pool_state))"
 
 # An import of 3000 .PIX files, killed once some of them are in.
 demo_pool

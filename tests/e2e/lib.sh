@@ -187,3 +187,33 @@ E2E_DEMO_MENU='
   PLAYER OPTIONS:
 
   C) Create a .PIX file of your picks'
+
+# The tournix process started from the pane's shell.
+e2e_tournix_pid() { ps -o pid= --ppid "$(e2e_pane_format '#{pane_pid}')" | tr -d ' '; }
+
+# Every name below DIR (default: the test directory) with its type, size and
+# mode, then the checksum of every file, leaving out a ".scratch" folder:
+# two equal states mean that nothing was written.
+e2e_pool_state() {
+  local dir=${1:-$E2E_DIR}
+  (cd "$dir" && find . -mindepth 1 -path ./.scratch -prune -o -printf '%P %y %s %m\n' | sort &&
+    find . -path ./.scratch -prune -o -type f -exec sha1sum {} + | sort -k2)
+}
+
+# Option S from the menu: past the instructions, then the 64 teams "R<k> T<t>"
+# region by region, each region accepted.
+e2e_type_field() {
+  e2e_keys s
+  e2e_wait_for "start all over."
+  e2e_keys x
+  local k t
+  for ((k = 1; k <= 4; k++)); do
+    e2e_wait_for "  For region $k:"
+    for ((t = 1; t <= 16; t++)); do
+      e2e_type "R$k T$t"
+      e2e_keys Enter
+    done
+    e2e_wait_for "Hit escape to redo this region"
+    e2e_keys y
+  done
+}

@@ -38,25 +38,10 @@ make_pool() {
   return 0
 }
 
-pool_state() {
-  (cd "$POOL" && find . -mindepth 1 -printf '%P %y %s %m\n' | sort && find . -type f -exec sha1sum {} + | sort -k2)
-}
 
 # Each driver runs its option to its message and on to the end of the run.
 drive_setup() {
-  e2e_keys s
-  e2e_wait_for "start all over."
-  e2e_keys x
-  local k t
-  for ((k = 1; k <= 4; k++)); do
-    e2e_wait_for "  For region $k:"
-    for ((t = 1; t <= 16; t++)); do
-      e2e_type "T$t"
-      e2e_keys Enter
-    done
-    e2e_wait_for "Hit escape to redo this region"
-    e2e_keys y
-  done
+  e2e_type_field
   e2e_wait_for "  Unable to open file FIELD.DAT due to error 5"
 }
 drive_round() {
@@ -131,14 +116,14 @@ run_case() {
   tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
   make_pool "$pool" "$writable"
   local before after picks_before
-  before=$(pool_state)
+  before=$(e2e_pool_state "$POOL")
   [[ -n $added ]] && picks_before=$(cat "$POOL/TOURNIX.DAT" "$added" | sha1sum)
   e2e_start_command env -C pool "${RUN[@]}"
   e2e_wait_for "  Choose an option or hit escape key to exit:"
   "$driver"
   e2e_wait_for_re "^status=[0-9]+$"
   e2e_screen | grep -qx "status=$status" || e2e_fail "$what: the exit status is not $status"
-  after=$(pool_state)
+  after=$(e2e_pool_state "$POOL")
   if [[ -n $added ]]; then
     [[ $(sha1sum <"$POOL/TOURNIX.DAT") == "$picks_before" ]] ||
       e2e_fail "$what: TOURNIX.DAT did not gain exactly the entry"

@@ -22,14 +22,7 @@ start_case() {
   e2e_wait_for "  Choose an option or hit escape key to exit:"
 }
 
-tournix_pid() {
-  ps -o pid= --ppid "$(e2e_pane_format '#{pane_pid}')" | tr -d ' '
-}
 
-pool_state() {
-  (cd "$E2E_DIR" && find . -mindepth 1 -printf '%P %y %s\n' | sort &&
-    find . -type f -exec sha1sum {} + | sort -k2)
-}
 
 # Each brings its option to a prompt that waits for the keyboard.
 at_team_prompt() {
@@ -116,16 +109,16 @@ for prompt in at_team_prompt at_game_of_round at_weight_prompt at_bracket_game \
   for sig in HUP TERM INT; do
     what="SIG$sig $prompt"
     start_case "$pool"
-    before=$(pool_state)
+    before=$(e2e_pool_state)
     "$prompt"
-    if [[ $prompt == at_pix_bracket_game ]]; then before=$(pool_state); fi
-    kill -s "$sig" "$(tournix_pid)"
+    if [[ $prompt == at_pix_bracket_game ]]; then before=$(e2e_pool_state); fi
+    kill -s "$sig" "$(e2e_tournix_pid)"
     e2e_wait_for_re "^status=[0-9]+$"
     e2e_screen | grep -qx "status=$((128 + $(kill -l "$sig")))" ||
       e2e_fail "$what: not the status of the signal"
     expect_restored "$what"
-    [[ $(pool_state) == "$before" ]] ||
-      e2e_fail "$what: the pool changed: $(diff <(echo "$before") <(pool_state))"
+    [[ $(e2e_pool_state) == "$before" ]] ||
+      e2e_fail "$what: the pool changed: $(diff <(echo "$before") <(e2e_pool_state))"
   done
 done
 echo PASS

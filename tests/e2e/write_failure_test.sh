@@ -26,27 +26,8 @@ make_pool() {
   ((room < 600)) || e2e_fail "the pool leaves $room bytes in the last page of TOURNIX.DAT"
 }
 
-# Every name in the pool with its type, size and checksum.
-pool_state() {
-  (cd "$E2E_DIR" && find . -mindepth 1 -printf '%P %y %s\n' | sort &&
-    find . -type f -exec sha1sum {} + | sort -k2)
-}
 
-drive_setup() {
-  e2e_keys s
-  e2e_wait_for "start all over."
-  e2e_keys x
-  local k t
-  for ((k = 1; k <= 4; k++)); do
-    e2e_wait_for "  For region $k:"
-    for ((t = 1; t <= 16; t++)); do
-      e2e_type "R$k T$t"
-      e2e_keys Enter
-    done
-    e2e_wait_for "Hit escape to redo this region"
-    e2e_keys y
-  done
-}
+drive_setup() { e2e_type_field; }
 drive_round() {
   e2e_keys r
   e2e_wait_for "Round: 3     Game: 1"
@@ -112,7 +93,7 @@ run_case() {
     dd if=/dev/zero of="$E2E_DIR/.fill" bs=4096 2>/dev/null
   fi
   local before after added
-  before=$(pool_state)
+  before=$(e2e_pool_state)
   e2e_start_command "${command[@]}"
   e2e_wait_for "  Choose an option or hit escape key to exit:"
   "$driver"
@@ -122,7 +103,7 @@ run_case() {
     e2e_fail "$what: no runtime error 101 for $file_re"
   [[ $(e2e_pane_format '#{alternate_on}') == 0 ]] ||
     e2e_fail "$what: the terminal was not restored"
-  after=$(pool_state)
+  after=$(e2e_pool_state)
   local removed added
   removed=$(diff <(echo "$before") <(echo "$after") | sed -n 's/^< //p')
   added=$(diff <(echo "$before") <(echo "$after") | sed -n 's/^> //p')
@@ -133,8 +114,8 @@ run_case() {
 }
 
 EMPTY_SHA=da39a3ee5e6b4b0d3255bfef95601890afd80709
-NEW_PIX="([0-9]{8}\.PIX f 0|$EMPTY_SHA  \./[0-9]{8}\.PIX)"
-NEW_REPORT="REPORT\.TXT f [0-9]+|[0-9a-f]{40}  \./REPORT\.TXT"
+NEW_PIX="([0-9]{8}\.PIX f 0 [0-7]+|$EMPTY_SHA  \./[0-9]{8}\.PIX)"
+NEW_REPORT="REPORT\.TXT f [0-9]+ [0-7]+|[0-9a-f]{40}  \./REPORT\.TXT"
 limits=(size)
 if [[ -n ${E2E_MOUNT_NAMESPACE:-} ]] && mount -t tmpfs -o size=1m tmpfs "$E2E_DIR" 2>/dev/null; then
   limits+=(full)
