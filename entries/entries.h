@@ -31,6 +31,9 @@ void WriteEntry(TextFile& file);
 // write cuts the file back to its size before the entry, so no part of it
 // stays, and the RuntimeError goes on.
 void AppendEntry(TextFile& file);
+// Picks a whole bracket for PlayerName, then asks whether all responses are
+// right; true for yes.
+bool PickAndConfirmBracket();
 // Option I: add players one by one to the picks file.
 void AddPlayersInteractively();
 

@@ -31,6 +31,15 @@ void AppendEntry(TextFile& file) {
   file.AppendRecord([&file] { WriteEntry(file); });
 }
 
+bool PickAndConfirmBracket() {
+  EnterBracketPicks();
+  ClrScr();
+  WriteLn();
+  Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
+  Answer = ReadLine(LongString::kMaxLength);
+  return IsYes(Answer);
+}
+
 void AddPlayersInteractively() {
   if (!OpenPicksFileForAppend()) return;
   for (;;) {
@@ -39,12 +48,7 @@ void AddPlayersInteractively() {
     Write("  Enter the player's name or just hit return to exit: ");
     PlayerName = ReadLine(LongString::kMaxLength);
     if (PlayerName.empty()) break;
-    EnterBracketPicks();
-    ClrScr();
-    WriteLn();
-    Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
-    Answer = ReadLine(LongString::kMaxLength);
-    if (IsYes(Answer)) {
+    if (PickAndConfirmBracket()) {
       AppendEntry(PicksFile);
       WriteLn("  Player " + PlayerName.str() + " added to picks file.");
     } else {

@@ -63,12 +63,7 @@ void CreatePixFile() {
   // Exclusive, so that a file made in the meantime is not replaced.
   if (int code = PixFile.CreateNew(name); code != 0) throw RuntimeError::Io(code, name);
   WriteLn();
-  EnterBracketPicks();
-  ClrScr();
-  WriteLn();
-  Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
-  Answer = ReadLine(LongString::kMaxLength);
-  if (IsYes(Answer)) {
+  if (PickAndConfirmBracket()) {
     AppendEntry(PixFile);
     WriteLn("  Player " + PlayerName.str() + " created picks file " + name);
   } else {
