@@ -1,11 +1,14 @@
 # The two commands: `make run` (the demo pool) and `make test` (every test).
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DEMO_COPY ?= $(BUILD)/demo-pool
 
-.PHONY: all run test unit-asan build deps install bench clean
+.PHONY: all run test unit-asan fuzz build deps install bench clean
 
 all: build
 
@@ -34,6 +37,10 @@ unit-asan:
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS seconds (clang, libFuzzer, sanitizers).
+fuzz:
+	BUILD_FUZZ=$(BUILD_FUZZ) tools/fuzz.sh $(FUZZ_SECONDS)
+
 # The scale benchmark on generated pools of up to a million entries (about
 # 1 GB of disk under build-bench/); BENCH_ARGS="--max 100000" for a quick run.
 bench:
@@ -46,4 +53,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

@@ -26,10 +26,14 @@ void EnterBracketPicks();
 bool OpenPicksFileForAppend();
 // Writes PlayerName and Picks rounds 1 to 6 to `file` as one entry.
 void WriteEntry(TextFile& file);
-// Writes the entry to `file`, which holds `size` bytes, and makes it durable;
-// `size` then includes it. A failed write cuts the file back to `size`, so
-// no part of the entry stays, and the RuntimeError goes on.
-void AppendEntry(TextFile& file, off_t& size);
+// Appends the entry to `file` whole and makes it durable, under the file's
+// lock, so that entries other processes append stay whole too. A failed
+// write cuts the file back to its size before the entry, so no part of it
+// stays, and the RuntimeError goes on.
+void AppendEntry(TextFile& file);
+// Picks a whole bracket for PlayerName, then asks whether all responses are
+// right; true for yes.
+bool PickAndConfirmBracket();
 // Option I: add players one by one to the picks file.
 void AddPlayersInteractively();
 

@@ -27,38 +27,29 @@ void WriteEntry(TextFile& file) {
   }
 }
 
-void AppendEntry(TextFile& file, off_t& size) {
-  try {
-    WriteEntry(file);
-    file.Commit();
-  } catch (const RuntimeError&) {
-    file.TruncateTo(size);
-    throw;
-  }
-  off_t entry_size = static_cast<off_t>(PlayerName.size()) + 2;
-  for (int r = 1; r <= kRounds; ++r) {
-    for (int g = 1; g <= GamesInRound(r); ++g)
-      entry_size += static_cast<off_t>(Picks[r][g].size()) + 2;
-  }
-  size += entry_size;
+void AppendEntry(TextFile& file) {
+  file.AppendRecord([&file] { WriteEntry(file); });
+}
+
+bool PickAndConfirmBracket() {
+  EnterBracketPicks();
+  ClrScr();
+  WriteLn();
+  Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
+  Answer = ReadLine(LongString::kMaxLength);
+  return IsYes(Answer);
 }
 
 void AddPlayersInteractively() {
   if (!OpenPicksFileForAppend()) return;
-  off_t size = PicksFile.StartSize();
   for (;;) {
     ClrScr();
     WriteLn();
     Write("  Enter the player's name or just hit return to exit: ");
     PlayerName = ReadLine(LongString::kMaxLength);
     if (PlayerName.empty()) break;
-    EnterBracketPicks();
-    ClrScr();
-    WriteLn();
-    Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
-    Answer = ReadLine(LongString::kMaxLength);
-    if (IsYes(Answer)) {
-      AppendEntry(PicksFile, size);
+    if (PickAndConfirmBracket()) {
+      AppendEntry(PicksFile);
       WriteLn("  Player " + PlayerName.str() + " added to picks file.");
     } else {
       WriteLn("  Player " + PlayerName.str() + " NOT added to picks file.");

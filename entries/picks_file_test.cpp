@@ -163,6 +163,52 @@ TEST_F(PicksFileTest, AFailedWriteLeavesNoPartOfTheEntry) {
   EXPECT_EQ(ScriptedConsole::CurrentText().find("Player Lee added"), std::string::npos);
 }
 
+// Another tournix adds entries to the same TOURNIX.DAT while this one has
+// it open: neither loses an entry, also when one of this one's appends fails.
+TEST_F(PicksFileTest, AnotherProcessesEntriesSurviveOurs) {
+  const std::string old = CrLfLines(EntryLines("Old Timer", BracketFor(AlwaysFirst)));
+  auto entry = [](const std::string& player, const Chooser& choose) {
+    PlayerName = player;
+    Picks = BracketFor(choose);
+    return CrLfLines(EntryLines(player, Picks));
+  };
+  struct Case {
+    const char* name;
+    bool file_there;
+    std::string keys;  // at the offer to create the file
+  };
+  const Case cases[] = {{"the file was there", true, ""}, {"we created it", false, "y\n"}};
+  for (const Case& c : cases) {
+    std::remove("TOURNIX.DAT");
+    if (c.file_there) WriteFileBytes("TOURNIX.DAT", old);
+    const std::string before = c.file_there ? old : "";
+    ScriptedConsole console(c.keys);
+    ASSERT_TRUE(OpenPicksFileForAppend()) << c.name;
+    TextFile other;  // the other process's own open of the file
+    ASSERT_EQ(other.Append("TOURNIX.DAT"), 0) << c.name;
+
+    const std::string b1 = entry("Other One", AlwaysSecond);
+    AppendEntry(other);
+    const std::string a1 = entry("Ours One", Alternate);
+    AppendEntry(PicksFile);
+    const std::string b2 = entry("Other Two", AlwaysFirst);
+    AppendEntry(other);
+    EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), before + b1 + a1 + b2) << c.name;
+
+    entry("Ours Failing", AlwaysSecond);
+    try {
+      FileSizeLimit limit(before.size() + b1.size() + a1.size() + b2.size() + 300);
+      AppendEntry(PicksFile);
+      ADD_FAILURE() << "the write should have failed: " << c.name;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.ExitStatus(), 101) << c.name;
+    }
+    EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), before + b1 + a1 + b2) << c.name;
+    AbandonEntriesFiles();
+    other.Close();
+  }
+}
+
 TEST(DemoPoolTest, EntriesAreConsistentBracketsOfTheDemoField) {
   ResetProgramState();
   TextFile field;

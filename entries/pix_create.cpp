@@ -63,14 +63,8 @@ void CreatePixFile() {
   // Exclusive, so that a file made in the meantime is not replaced.
   if (int code = PixFile.CreateNew(name); code != 0) throw RuntimeError::Io(code, name);
   WriteLn();
-  EnterBracketPicks();
-  ClrScr();
-  WriteLn();
-  Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
-  Answer = ReadLine(LongString::kMaxLength);
-  if (IsYes(Answer)) {
-    off_t size = 0;
-    AppendEntry(PixFile, size);
+  if (PickAndConfirmBracket()) {
+    AppendEntry(PixFile);
     WriteLn("  Player " + PlayerName.str() + " created picks file " + name);
   } else {
     WriteLn("  Player " + PlayerName.str() + " aborted creation of PIX file.");

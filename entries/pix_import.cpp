@@ -35,8 +35,7 @@ void ImportPixFile(const std::string& name) {
   } else {
     picks_open = OpenPicksFileForAppend();
     if (picks_open) {
-      off_t size = PicksFile.StartSize();
-      AppendEntry(PicksFile, size);
+      AppendEntry(PicksFile);
       WriteLn("  Player " + PlayerName.str() + " added to picks file.");
     } else {
       WriteLn("Could not create a new picks file");

@@ -213,9 +213,13 @@ class TextFile {
   // Create or truncate in place (reports).
   int Rewrite(const std::string& name);
   // Write a new version that replaces `name` whole, atomically, when Close()
-  // succeeds; until then the old file is untouched.
+  // succeeds; until then the old file is untouched. The new version gets a
+  // name of its own (hidden, beside `name`) only once its first bytes are
+  // written out, so a program killed while it asks for the content leaves
+  // nothing behind.
   int RewriteAtomic(const std::string& name);
-  // Create a file that must not exist yet (code 80 if it does).
+  // Create a file that must not exist yet (code 80 if it does), for
+  // appending.
   int CreateNew(const std::string& name);
   // Open an existing file for appending; a Ctrl-Z among its last 128 bytes is
   // cut off with all behind it.
@@ -245,10 +249,12 @@ class TextFile {
   void WriteLine(std::string_view text = "");
   // Writes out the buffer and makes it durable (fsync). Throws 101.
   void Commit();
-  // Bytes in the file when it was opened for appending (before any write).
-  off_t StartSize() const { return start_size_; }
-  // Cuts the file back to `size` bytes after a failed append.
-  void TruncateTo(off_t size);
+  // Adds what `write` writes as one record, whole and durable, to a file
+  // opened with Append or CreateNew. Other processes appending to the same
+  // file wait: from measuring the file (a Ctrl-Z among its last 128 bytes
+  // cut) to the sync, it holds the file's exclusive lock. A failure cuts the
+  // file back to its size before the record, and the RuntimeError goes on.
+  void AppendRecord(const std::function<void()>& write);
 
   // Closes without writing what is buffered; an unfinished replacement is
   // removed and the old file stays. Never fails.
@@ -262,6 +268,7 @@ class TextFile {
   int OpenForWrite(const std::string& name, int flags, bool atomic);
   bool FillBuffer();
   int PeekByte();  // -1 at the end (or Ctrl-Z)
+  void OpenReplacement();
   void FlushBuffer();
   // Hands a full buffer to the writer thread, started for the first one.
   void HandOff();
@@ -274,7 +281,8 @@ class TextFile {
   int fd_ = -1;
   bool owns_fd_ = true;
   pid_t printer_pid_ = -1;
-  std::string temp_name_;  // set while an atomic replacement is written
+  bool replacing_ = false;  // RewriteAtomic: the file is replaced at Close
+  std::string temp_name_;   // the replacement, once its first bytes are out
   std::vector<char> buffer_;
   // A large output is written on a second thread, one buffer while the next
   // is filled.
@@ -285,7 +293,6 @@ class TextFile {
   size_t buffer_len_ = 0;
   bool at_end_ = false;  // the read side has met the end or a Ctrl-Z
   long long line_number_ = 1;
-  off_t start_size_ = 0;
 };
 
 // ---------------------------------------------------------------------------

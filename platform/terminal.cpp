@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -291,12 +291,13 @@ int TerminalConsole::ReadKeyCode() {
   }
 }
 
-// True when standard output is the terminal at `fd`.
-bool StandardOutputIsTerminal(int fd) {
-  struct stat out_stat, tty_stat;
-  if (fstat(STDOUT_FILENO, &out_stat) != 0 || fstat(fd, &tty_stat) != 0) return false;
-  return S_ISCHR(out_stat.st_mode) && S_ISCHR(tty_stat.st_mode) &&
-         out_stat.st_rdev == tty_stat.st_rdev;
+// True when standard output is our controlling terminal. A descriptor opened
+// through /dev/tty reports the device of /dev/tty itself, not the terminal
+// behind it, so devices cannot be compared; the terminal's session can.
+bool StandardOutputIsTerminal() {
+  if (!isatty(STDOUT_FILENO)) return false;
+  pid_t session = tcgetsid(STDOUT_FILENO);
+  return session != -1 && session == getsid(0);
 }
 
 }  // namespace
@@ -351,7 +352,7 @@ std::unique_ptr<ConsoleBackend> OpenTerminalConsole() {
   nodelay(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
   if (has_colors()) start_color();
-  return std::make_unique<TerminalConsole>(StandardOutputIsTerminal(fd));
+  return std::make_unique<TerminalConsole>(StandardOutputIsTerminal());
 }
 
 void RestoreTerminal() {

@@ -1,6 +1,7 @@
 // DOS-style text files on POSIX file descriptors.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,41 @@ bool WriteAll(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// Holds the exclusive lock of an open file while it lives; waits while
+// another process holds it. Where the file system has no locks, nothing is
+// held.
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(int fd) : fd_(fd) {
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~ExclusiveLock() { flock(fd_, LOCK_UN); }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Cuts the first Ctrl-Z among the last 128 bytes of the file, and all behind
+// it. Returns the file's size afterwards, or -1 with errno set.
+off_t CutTrailingCtrlZ(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return -1;
+  off_t size = st.st_size;
+  off_t tail = size < 128 ? size : 128;
+  char last[128];
+  if (tail == 0 || pread(fd, last, static_cast<size_t>(tail), size - tail) != tail) return size;
+  for (off_t i = 0; i < tail; ++i) {
+    if (last[i] == kCtrlZ) {
+      size = size - tail + i;
+      return ftruncate(fd, size) == 0 ? size : -1;
+    }
+  }
+  return size;
 }
 
 std::string FindOnPath(const char* program) {
@@ -188,6 +224,7 @@ void TextFile::Discard() {
   if (!temp_name_.empty()) unlink(temp_name_.c_str());
   fd_ = -1;
   printer_pid_ = -1;
+  replacing_ = false;
   temp_name_.clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
@@ -222,19 +259,12 @@ int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic) {
   if (!exclusive) {
     if (int code = CheckWritable(name); code != 0) return code;
   }
-  int fd;
+  int fd = -1;
   if (atomic) {
-    std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    // The replacement is made in the directory when it is first written out;
+    // whether it can be is known now.
     std::string dir = DirectoryOf(name);
-    std::string pattern = (dir == "." ? "" : dir + "/") + "." + base + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return DosErrorFromErrno(errno, name);
-    temp_name_ = temp.data();
-    struct stat st;
-    mode_t mode = stat(name.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    fchmod(fd, mode);
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return DosErrorFromErrno(errno, name);
   } else {
     fd = open(name.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return DosErrorFromErrno(errno, name);
@@ -246,12 +276,27 @@ int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic) {
   }
   fd_ = fd;
   owns_fd_ = true;
+  replacing_ = atomic;
   name_ = name;
   mode_ = Mode::kWrite;
   buffer_.resize(kBufferSize);
   buffer_len_ = 0;
-  start_size_ = 0;
   return 0;
+}
+
+void TextFile::OpenReplacement() {
+  std::string base = name_.substr(name_.rfind('/') == std::string::npos ? 0 : name_.rfind('/') + 1);
+  std::string dir = DirectoryOf(name_);
+  std::string pattern = (dir == "." ? "" : dir + "/") + "." + base + ".XXXXXX";
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) throw RuntimeError::Io(kWriteError, name_);
+  fd_ = fd;
+  temp_name_ = temp.data();
+  struct stat st;
+  mode_t mode = stat(name_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  fchmod(fd, mode);
 }
 
 int TextFile::Rewrite(const std::string& name) {
@@ -261,7 +306,8 @@ int TextFile::Rewrite(const std::string& name) {
 int TextFile::RewriteAtomic(const std::string& name) { return OpenForWrite(name, 0, true); }
 
 int TextFile::CreateNew(const std::string& name) {
-  return OpenForWrite(name, O_WRONLY | O_CREAT | O_EXCL, false);
+  // Appending, so that entries another process adds meanwhile stay.
+  return OpenForWrite(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, false);
 }
 
 int TextFile::Append(const std::string& name) {
@@ -277,24 +323,16 @@ int TextFile::Append(const std::string& name) {
     close(fd);
     return 5;
   }
-  off_t size = st.st_size;
-  off_t tail = size < 128 ? size : 128;
-  if (tail > 0) {
-    char last[128];
-    ssize_t n = pread(fd, last, static_cast<size_t>(tail), size - tail);
-    if (n == tail) {
-      for (off_t i = 0; i < tail; ++i) {
-        if (last[i] == kCtrlZ) {
-          size = size - tail + i;
-          if (ftruncate(fd, size) != 0) {
-            int err = errno;
-            close(fd);
-            return DosErrorFromErrno(err, name);
-          }
-          break;
-        }
-      }
-    }
+  off_t size;
+  int err;
+  {
+    ExclusiveLock lock(fd);
+    size = CutTrailingCtrlZ(fd);
+    err = errno;
+  }
+  if (size < 0) {
+    close(fd);
+    return DosErrorFromErrno(err, name);
   }
   fd_ = fd;
   owns_fd_ = true;
@@ -302,7 +340,6 @@ int TextFile::Append(const std::string& name) {
   mode_ = Mode::kWrite;
   buffer_.resize(kBufferSize);
   buffer_len_ = 0;
-  start_size_ = size;
   return 0;
 }
 
@@ -442,6 +479,7 @@ void TextFile::WaitForWriter() {
 
 void TextFile::HandOff() {
   if (buffer_len_ == 0) return;
+  if (replacing_ && fd_ < 0) OpenReplacement();
   if (writer_) {
     WaitForWriter();
   } else {
@@ -456,6 +494,7 @@ void TextFile::HandOff() {
 
 void TextFile::FlushBuffer() {
   WaitForWriter();
+  if (replacing_ && fd_ < 0) OpenReplacement();
   if (buffer_len_ == 0) return;
   if (!WriteAll(fd_, buffer_.data(), buffer_len_)) {
     buffer_len_ = 0;
@@ -502,10 +541,26 @@ void TextFile::Commit() {
     throw RuntimeError::Io(kWriteError, name_);
 }
 
-void TextFile::TruncateTo(off_t size) {
-  writer_.reset();
-  buffer_len_ = 0;
-  if (fd_ >= 0 && ftruncate(fd_, size) == 0) fsync(fd_);
+void TextFile::AppendRecord(const std::function<void()>& write) {
+  if (mode_ != Mode::kWrite || replacing_ || !owns_fd_) throw RuntimeError::Io(kFileNotOpen, name_);
+  FlushBuffer();  // what was written before is not part of the record
+  ExclusiveLock lock(fd_);
+  off_t size = CutTrailingCtrlZ(fd_);
+  if (size < 0) throw RuntimeError::Io(kWriteError, name_);
+  try {
+    // A file last edited by hand may lack its final line end; the record
+    // must not be glued onto that line.
+    char last = '\n';
+    if (size > 0 && pread(fd_, &last, 1, size - 1) != 1) throw RuntimeError::Io(kReadError, name_);
+    if (last != '\n' && last != '\r') Write("\r\n");
+    write();
+    Commit();
+  } catch (const RuntimeError&) {
+    writer_.reset();  // nothing of the record is written after the cut
+    buffer_len_ = 0;
+    if (ftruncate(fd_, size) == 0) fsync(fd_);
+    throw;
+  }
 }
 
 void TextFile::Close() {

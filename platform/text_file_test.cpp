@@ -104,6 +104,8 @@ TEST_F(TextFileTest, WritesCrLfAndReplacesAtomically) {
   ASSERT_EQ(f.RewriteAtomic("F.DAT"), 0);
   f.WriteLine("new");
   EXPECT_EQ(ReadFileBytes("F.DAT"), "old\r\n");  // untouched until closed
+  // Nothing is written out yet, so nothing but the old file is there.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
   f.Close();
   EXPECT_EQ(ReadFileBytes("F.DAT"), "new\r\n");
 }
@@ -130,6 +132,32 @@ TEST_F(TextFileTest, AppendCutsTrailingCtrlZ) {
   f.Commit();
   f.Close();
   EXPECT_EQ(ReadFileBytes("P.DAT"), "a\r\nb\r\n");
+}
+
+// Regression: an entry appended to a file whose last line had no line end
+// was glued onto that line, shifting every later line of the entry.
+TEST_F(TextFileTest, AppendRecordStartsOnANewLine) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"empty file", "", "rec\r\n"},
+      {"ends with CR LF", "a\r\n", "a\r\nrec\r\n"},
+      {"ends with LF", "a\n", "a\nrec\r\n"},
+      {"ends with CR", "a\r", "a\rrec\r\n"},
+      {"no line end", "a", "a\r\nrec\r\n"},
+      {"no line end before Ctrl-Z", "a\x1a", "a\r\nrec\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("P.DAT", c.before);
+    TextFile f;
+    ASSERT_EQ(f.Append("P.DAT"), 0);
+    f.AppendRecord([&f] { f.WriteLine("rec"); });
+    f.Close();
+    EXPECT_EQ(ReadFileBytes("P.DAT"), c.after) << c.name;
+  }
 }
 
 TEST_F(TextFileTest, AppendKeepsCtrlZBeforeLast128Bytes) {

@@ -97,7 +97,10 @@ ProgramOutcome RunProgram() {
 }
 
 int RunTournix(int argc, char** argv) {
+  // A write that fails (a printer that went away, a file size limit) must
+  // fail as a write, so the program can end through its exit sequence.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   SetCommandLine(argc, argv);
   std::unique_ptr<ConsoleBackend> terminal = OpenTerminalConsole();
   if (!terminal) {

@@ -4,11 +4,22 @@
 # through sudo without a password); otherwise it names what to install.
 set -euo pipefail
 
-need_tests=${1:-}   # "test" also wants GoogleTest and tmux
+need_tests=${1:-}   # "test" also wants GoogleTest and tmux; "fuzz" clang and libFuzzer
 missing=()
 
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
 have_header() { [ -e "/usr/include/$1" ] || [ -e "/usr/local/include/$1" ]; }
+# clang links a libFuzzer program with both sanitizers.
+fuzzer_links() {
+  have_cmd clang++ || return 1
+  local dir ok=0
+  dir=$(mktemp -d)
+  printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' >"$dir/probe.cpp"
+  clang++ -fsanitize=fuzzer,address,undefined "$dir/probe.cpp" -o "$dir/probe" >/dev/null 2>&1 || ok=1
+  rm -rf "$dir"
+  return $ok
+}
 
 have_cmd g++ || missing+=(g++)
 have_cmd cmake || missing+=(cmake)
@@ -19,11 +30,24 @@ if [ "$need_tests" = test ]; then
   have_cmd tmux || missing+=(tmux)
   have_cmd groff || missing+=(groff-base)
 fi
+if [ "$need_tests" = fuzz ]; then
+  have_cmd clang++ || missing+=(clang)
+  # Debian keeps clang's runtime libraries, libFuzzer among them, apart.
+  if ! fuzzer_links && have_cmd apt-cache && apt-cache show libclang-rt-dev >/dev/null 2>&1; then
+    missing+=(libclang-rt-dev)
+  fi
+fi
 if [ "$need_tests" = bench ]; then
   have_header benchmark/benchmark.h || missing+=(libbenchmark-dev)
 fi
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  if [ "$need_tests" = fuzz ] && ! fuzzer_links; then
+    echo "tournix: clang++ -fsanitize=fuzzer does not link; install clang's libFuzzer runtime" >&2
+    exit 1
+  fi
+  exit 0
+fi
 
 echo "tournix: missing: ${missing[*]}" >&2
 if have_cmd apt-get; then
@@ -39,8 +63,13 @@ if have_cmd apt-get; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq >&2
   "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
+  if [ "$need_tests" = fuzz ] && ! fuzzer_links; then
+    echo "tournix: clang++ -fsanitize=fuzzer still does not link; install clang's libFuzzer runtime" >&2
+    exit 1
+  fi
 else
   echo "tournix: install these with your system's package manager: ${missing[*]}" >&2
-  echo "         (a C++20 compiler, CMake >= 3.20, make, ncurses headers, GoogleTest, tmux)" >&2
+  echo "         (a C++20 compiler, CMake >= 3.20, make, ncurses headers, GoogleTest, tmux;" >&2
+  echo "          for fuzzing clang with its libFuzzer runtime)" >&2
   exit 1
 fi

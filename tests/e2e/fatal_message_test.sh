@@ -1,31 +1,33 @@
 # After a fatal loading error or an invalid parameter, the terminal is
 # restored and the message is repeated on standard error, readable in the
 # shell.
-source "$(dirname "$0")/terminal_lib.sh"
-require_tmux
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
 
+# Each command prints its status with a tag of its own, so that a wait never
+# matches the line of the command before it.
 expect_after_exit() {
-  wait_for_text "status=$1"
-  [ "$(pane_format '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
-  screen_text | grep -qxF -- "$2" || fail "the shell does not show: $2"
+  e2e_wait_for "status=$1"
+  [ "$(e2e_pane_format '#{alternate_on}')" = 0 ] || e2e_fail "still on the alternate screen"
+  e2e_screen | grep -qxF -- "$2" || e2e_fail "the shell does not show: $2"
 }
 
-start_shell
+e2e_start_shell
 # A field one team short.
-head -n 63 "$E2E_SOURCE_DIR/demo/FIELD.DAT" > "$E2E_DIR/FIELD.DAT"
-type_line "\"$TOURNIX\" > out.txt; echo status=\$?"
-expect_after_exit 0 "  Unexpected end of file in results file for round0!"
-[ ! -s "$E2E_DIR/out.txt" ] || fail "the message went to standard output"
+head -n 63 "$E2E_REPO/demo/FIELD.DAT" > "$E2E_DIR/FIELD.DAT"
+e2e_type_line "\"$TOURNIX_BIN\" > out.txt; echo status=\$?-short"
+expect_after_exit 0-short "  Unexpected end of file in results file for round0!"
+[ ! -s "$E2E_DIR/out.txt" ] || e2e_fail "the message went to standard output"
 
 rm "$E2E_DIR/FIELD.DAT"
-type_line "clear; \"$TOURNIX\" X; echo status=\$?"
-expect_after_exit 0 '  Invalid parameter: "X"'
+e2e_type_line "clear; \"$TOURNIX_BIN\" X; echo status=\$?-invalid"
+expect_after_exit 0-invalid '  Invalid parameter: "X"'
 
-type_line "clear; \"$TOURNIX\" /debugging 'two words' 2> err.txt; echo status=\$?"
-wait_for_text "status=0"
+e2e_type_line "clear; \"$TOURNIX_BIN\" /debugging 'two words' 2> err.txt; echo status=\$?-debug"
+e2e_wait_for "status=0-debug"
 expected='  Invalid parameter: "two words"
   Debug is TRUE'
 [ "$(head -n 2 "$E2E_DIR/err.txt")" = "$expected" ] ||
-  fail "standard error holds: $(cat "$E2E_DIR/err.txt")"
-grep -q "^  Executing $TOURNIX\$" "$E2E_DIR/err.txt" || fail "no Executing line: $(cat "$E2E_DIR/err.txt")"
-echo "PASS: $E2E_NAME"
+  e2e_fail "standard error holds: $(cat "$E2E_DIR/err.txt")"
+grep -q "^  Executing $TOURNIX_BIN\$" "$E2E_DIR/err.txt" || e2e_fail "no Executing line: $(cat "$E2E_DIR/err.txt")"
+echo PASS

@@ -5,19 +5,17 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 DATA="$E2E_REPO/tests/data/2023"
 
-# A new tmux server on an empty pool directory holding the given files.
+# A new tmux server on an empty pool directory holding the given files. Each
+# case has a server of its own: one that was just killed may still hold its
+# socket.
+CASES=0
 fresh_pool() {
   tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+  E2E_SOCKET="${E2E_SOCKET%-case*}-case$((++CASES))"
   find "$E2E_DIR" -mindepth 1 -delete
   local f
   for f in "$@"; do cp "$DATA/$f" "$E2E_DIR/$f"; done
   e2e_start
-}
-
-tournix_pid() {
-  local shell_pid
-  shell_pid=$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_pid}')
-  ps -o pid= --ppid "$shell_pid" | tr -d ' '
 }
 
 # The names of the files in the pool directory, hidden ones included.
@@ -62,7 +60,7 @@ e2e_keys y
 e2e_wait_for "  For region 2:"
 e2e_type "R2 T1"
 e2e_keys Enter
-e2e_wait_for "team #2 (plays R2 T1): "
+e2e_wait_for "team #2 (plays R2 T1):"
 e2e_type "half a na"
 e2e_keys C-c
 expect_ended 130
@@ -79,7 +77,7 @@ for k in 1 2 3; do
   e2e_keys y
 done
 type_region 4
-kill -HUP "$(tournix_pid)"
+kill -HUP "$(e2e_tournix_pid)"
 expect_ended 129
 [[ -z $(pool_files) ]] || e2e_fail "files left after SIGHUP in the set-up: $(pool_files)"
 
@@ -108,22 +106,35 @@ for ((g = 1; g <= 19; g++)); do
   e2e_type 2
 done
 e2e_wait_for_re "Round: 1 {5}Game: 20 *\$"
-kill -HUP "$(tournix_pid)"
+kill -HUP "$(e2e_tournix_pid)"
 expect_ended 129
 [[ $(pool_files) == "FIELD.DAT " ]] || e2e_fail "files after SIGHUP in round 1: $(pool_files)"
 
-# A real hang-up: the terminal goes away at game 3 of round 1.
-fresh_pool FIELD.DAT
+# A real hang-up: the terminal goes away at game 3 of round 1. Here tournix
+# is the pane's own process: with a shell in between, the shell's exit would
+# orphan tournix's process group, and the signals that the kernel then sends
+# make the leak checker of sanitizer builds spin at exit.
+tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+E2E_SOCKET="${E2E_SOCKET%-case*}-case$((++CASES))"
+find "$E2E_DIR" -mindepth 1 -delete
+cp "$DATA/FIELD.DAT" "$E2E_DIR/"
+tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$E2E_DIR" \
+  "sh -c 'echo \$\$ > hup.pid; exec \"\$0\"' '$TOURNIX_BIN'" || e2e_fail "tmux would not start"
 e2e_wait_for "R) Enter the results for round 1"
 e2e_keys r
 e2e_wait_for_re "Round: 1 {5}Game: 1 *\$"
 e2e_type 1
 e2e_type 2
 e2e_wait_for_re "Round: 1 {5}Game: 3 *\$"
-pid=$(tournix_pid)
+pid=$(cat "$E2E_DIR/hup.pid")
 tmux -L "$E2E_SOCKET" kill-server
-for ((i = 0; i < 200 && $(ps -o pid= -p "$pid" | wc -l) > 0; i++)); do sleep 0.05; done
-ps -o pid= -p "$pid" >/dev/null && { kill -KILL "$pid"; e2e_fail "tournix still runs after the hang-up"; }
-[[ $(pool_files) == "FIELD.DAT " ]] || e2e_fail "files after the hang-up: $(pool_files)"
+# Ended once gone or a zombie (an orphan waits for whoever reaps it).
+running() { [[ $(ps -o stat= -p "$1") == [^Z]* ]]; }
+for ((i = 0; i < 200; i++)); do running "$pid" && sleep 0.05; done
+if running "$pid"; then
+  kill -KILL "$pid"
+  e2e_fail "tournix still runs after the hang-up"
+fi
+[[ $(pool_files) == "FIELD.DAT hup.pid " ]] || e2e_fail "files after the hang-up: $(pool_files)"
 cmp -s "$E2E_DIR/FIELD.DAT" "$DATA/FIELD.DAT" || e2e_fail "FIELD.DAT changed"
 echo PASS

@@ -1,31 +1,32 @@
 # A terminal smaller than 80x25 shows a notice until it is large enough again;
 # keys typed meanwhile are dropped; the screen is then painted again whole.
-source "$(dirname "$0")/terminal_lib.sh"
-require_tmux
-copy_demo_pool
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+cp "$E2E_REPO"/demo/*.DAT "$E2E_DIR/"
 
 NOTICE="tournix needs a terminal of at least 80x25 - please enlarge it"
+resize() { tmux -L "$E2E_SOCKET" resize-window -x "$1" -y "$2"; }
 
-start_shell TERM=tmux-256color
-type_line "\"$TOURNIX\"; echo status=\$?"
-wait_for_screen "$DEMO_MENU"
+e2e_start_shell TERM=tmux-256color
+e2e_type_line "\"$TOURNIX_BIN\"; echo status=\$?"
+e2e_wait_for_screen "$E2E_DEMO_MENU"
 for size in "79 25" "80 24" "100 10"; do
-  tx resize-window -x "${size% *}" -y "${size#* }"
-  wait_for_screen "$NOTICE"
-  tx send-keys x
+  resize "${size% *}" "${size#* }"
+  e2e_wait_for_screen "$NOTICE"
+  e2e_keys x
 done
-tx resize-window -x 80 -y 25
-wait_for_screen "$DEMO_MENU"
+resize 80 25
+e2e_wait_for_screen "$E2E_DEMO_MENU"
 # Larger than needed: the model at the top left, the rest cleared red once
 # tournix has painted the new columns and rows.
-tx resize-window -x 100 -y 30
+resize 100 30
 bottom_row_painted() {
-  [ "$(screen_with_colours | sed -n '30{s/\x1b\[[0-9;]*m//g;p}' | wc -L)" = 100 ]
+  [ "$(e2e_screen_colours | sed -n '30{s/\x1b\[[0-9;]*m//g;p}' | wc -L)" = 100 ]
 }
-wait_until "the new part of the screen was never painted" bottom_row_painted
-colours_throughout "$WHITE_ON_RED" || fail "the screen is not red throughout"
-wait_for_screen "$DEMO_MENU"
-[ "$(pane_format '#{cursor_x},#{cursor_y}')" = 0,19 ] || fail "the cursor is not below the menu"
-tx send-keys Escape
-wait_for_text "status=0"
-echo "PASS: $E2E_NAME"
+e2e_wait_until "the new part of the screen was never painted" bottom_row_painted
+e2e_colours_throughout "$E2E_WHITE_ON_RED" || e2e_fail "the screen is not red throughout"
+e2e_wait_for_screen "$E2E_DEMO_MENU"
+[ "$(e2e_pane_format '#{cursor_x},#{cursor_y}')" = 0,19 ] || e2e_fail "the cursor is not below the menu"
+e2e_keys Escape
+e2e_wait_for "status=0"
+echo PASS

@@ -16,15 +16,15 @@ e2e_keys x
 
 # Region 1 is typed once with a wrong name and redone with ESC.
 type_region() {
-  local k=$1 wrong=${2:-} t name
+  local k=$1 wrong=${2:-} t name prev
   e2e_wait_for "  For region $k:"
   for ((t = 1; t <= 16; t++)); do
     name=${FIELD[(k - 1) * 16 + t - 1]}
     [[ -n $wrong && $t == 5 ]] && name=$wrong
     if ((t % 2)); then
-      e2e_wait_for "For region $k, team #$t: "
+      e2e_wait_for "For region $k, team #$t:"
     else
-      e2e_wait_for "For region $k, team #$t (plays ${FIELD[(k - 1) * 16 + t - 2]}): "
+      e2e_wait_for "For region $k, team #$t (plays $prev):"
     fi
     if [[ $k == 2 && $t == 1 ]]; then  # a typo put right with Backspace
       e2e_type "${name}xy"
@@ -34,6 +34,7 @@ type_region() {
       e2e_type "$name"
     fi
     e2e_keys Enter
+    prev=$name
   done
   e2e_wait_for "Hit escape to redo this region, or any other key to continue"
 }
