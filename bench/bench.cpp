@@ -106,8 +106,8 @@ void WritePool(const std::string& path, const std::vector<std::string>& field, l
   fs::rename(partial, path);
 }
 
-// Starts `argv` with standard output to /dev/null and waits for it; returns
-// the seconds it took and, in `usage`, what it used.
+// Starts `argv` with its output to /dev/null and waits for it; returns the
+// seconds it took and, in `usage`, what it used.
 double RunProcess(std::vector<std::string> args, struct rusage* usage = nullptr) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -115,6 +115,7 @@ double RunProcess(std::vector<std::string> args, struct rusage* usage = nullptr)
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   auto start = Clock::now();
   pid_t pid;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)

@@ -272,9 +272,15 @@ size_t LineGroupReader::State::Compact(Batch* b, size_t size, const Split& split
 }
 
 void LineGroupReader::State::Run() {
-  Batch* b = TakeFree();
+  Batch* b = nullptr;
+  bool read_failed = false;
+  try {
+    b = TakeFree();
+  } catch (const std::bad_alloc&) {
+    read_failed = true;  // no memory for a block: the caller sees a failed read
+  }
   size_t size = 0;
-  bool eof = ended, read_failed = false;
+  bool eof = ended;
   if (b && !eof) {
     std::memcpy(b->block.get(), buffered.data(), buffered.size());
     size = buffered.size();
@@ -303,7 +309,12 @@ void LineGroupReader::State::Run() {
       size = Compact(b, size, split);
       continue;
     }
-    Batch* next = TakeFree();
+    Batch* next = nullptr;
+    try {
+      next = TakeFree();
+    } catch (const std::bad_alloc&) {
+      read_failed = true;
+    }
     if (!next) break;
     size -= split.rest;
     std::memcpy(next->block.get(), b->block.get() + split.rest, size);

@@ -160,28 +160,37 @@ void ReleaseStandings() {
   std::vector<uint32_t>().swap(g_order);
 }
 
+// The sort key of a standing: it ascends as MaxPossible descends.
+uint32_t SortKey(const StandingEntry& entry) {
+  return ~(static_cast<uint32_t>(entry.MaxPossible) ^ 0x80000000u);
+}
+
 // Puts the standings in order, highest MaxPossible first and equal values in
-// file order: a stable radix sort on 16-bit digits, linear in the entries.
+// file order: a stable radix sort of the entries' numbers on 16-bit digits of
+// the key, linear in the entries. The high digit is the same for all unless
+// the weights are large, and then needs no pass.
 void SortStandings() {
   const size_t n = g_standings.size();
-  // The key ascends as MaxPossible descends; the entry's number rides along.
-  std::vector<uint64_t> items(n), scratch(n);
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t key = ~(static_cast<uint32_t>(g_standings[i].MaxPossible) ^ 0x80000000u);
-    items[i] = (uint64_t{key} << 32) | i;
-  }
-  std::vector<size_t> start(1 << 16);
-  for (int shift : {32, 48}) {
-    std::fill(start.begin(), start.end(), 0);
-    for (uint64_t item : items) ++start[(item >> shift) & 0xFFFF];
-    if (n == 0 || start[(items[0] >> shift) & 0xFFFF] == n) continue;  // one digit: in order
-    size_t sum = 0;
-    for (size_t& s : start) sum += std::exchange(s, sum);
-    for (uint64_t item : items) scratch[start[(item >> shift) & 0xFFFF]++] = item;
-    items.swap(scratch);
-  }
+  std::vector<size_t> start(size_t{1} << 16);
   g_order.resize(n);
-  for (size_t i = 0; i < n; ++i) g_order[i] = static_cast<uint32_t>(items[i]);
+  uint32_t high_digits = 0;  // which bits of the high digit differ
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t key = SortKey(g_standings[i]);
+    ++start[key & 0xFFFF];
+    high_digits |= (key ^ SortKey(g_standings[0])) >> 16;
+  }
+  size_t sum = 0;
+  for (size_t& s : start) sum += std::exchange(s, sum);
+  for (size_t i = 0; i < n; ++i)
+    g_order[start[SortKey(g_standings[i]) & 0xFFFF]++] = static_cast<uint32_t>(i);
+  if (high_digits == 0) return;
+  std::vector<uint32_t> sorted(n);
+  std::fill(start.begin(), start.end(), 0);
+  for (uint32_t i : g_order) ++start[SortKey(g_standings[i]) >> 16];
+  sum = 0;
+  for (size_t& s : start) sum += std::exchange(s, sum);
+  for (uint32_t i : g_order) sorted[start[SortKey(g_standings[i]) >> 16]++] = i;
+  g_order.swap(sorted);
 }
 
 // Writes the decimal text of n at `out`; returns the end.

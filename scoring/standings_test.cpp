@@ -274,7 +274,9 @@ TEST_F(StandingsTest, LargeGeneratedPoolAsThePlainComputation) {
       if (twins[r][g] == last) twins[r][g] = first;
     }
   }
-  const std::vector<int> weight_sets[] = {{1, 2, 3, 4, 5, 6}, {3, -1, 7, 0, 2, 10}};
+  // Also weights that make some MaxPossible negative, and the largest.
+  const std::vector<int> weight_sets[] = {
+      {1, 2, 3, 4, 5, 6}, {3, -1, 7, 0, 2, 10}, {-3, 0, 0, 0, 0, 100}, {32767, 1, 1, 1, 1, -32768}};
   for (const Bracket& results : {Results2023(), twins}) {
     const std::string pool = GeneratedPool(results, 3000, 11);
     for (int through : {0, 1, 2, 5, 6}) {
