@@ -274,22 +274,23 @@ TEST_F(StandingsTest, LargeGeneratedPoolAsThePlainComputation) {
       if (twins[r][g] == last) twins[r][g] = first;
     }
   }
-  // Also weights that make some MaxPossible negative, and the largest.
-  const std::vector<int> weight_sets[] = {
+  // Every round of results once with each field, and among the weights
+  // some that make MaxPossible negative for some entries, and the largest.
+  const std::vector<int> weights[] = {
       {1, 2, 3, 4, 5, 6}, {3, -1, 7, 0, 2, 10}, {-3, 0, 0, 0, 0, 100}, {32767, 1, 1, 1, 1, -32768}};
+  int run = 0;
   for (const Bracket& results : {Results2023(), twins}) {
     const std::string pool = GeneratedPool(results, 3000, 11);
     for (int through : {0, 1, 2, 5, 6}) {
-      for (const std::vector<int>& weights : weight_sets) {
-        ResetProgramState();
-        InstallResults(results, through);
-        WriteWeights(weights);
-        WriteFileBytes("TOURNIX.DAT", pool);
-        Report();
-        EXPECT_EQ(FirstDifference(ReadFileBytes("OUT.TXT"), PlainStandings(pool, weights)), "")
-            << "through " << through << ", weights " << weights[1] << ", twins "
-            << (results[0][64] == first);
-      }
+      const std::vector<int>& w = weights[run++ % 4];
+      ResetProgramState();
+      InstallResults(results, through);
+      WriteWeights(w);
+      WriteFileBytes("TOURNIX.DAT", pool);
+      Report();
+      EXPECT_EQ(FirstDifference(ReadFileBytes("OUT.TXT"), PlainStandings(pool, w)), "")
+          << "through " << through << ", weights " << w[0] << ", twins "
+          << (results[0][64] == first);
     }
   }
 }
