@@ -128,22 +128,19 @@ inline std::string_view PickText(std::string_view line) {
   return StripQuotes(line.substr(0, TeamName::kMaxLength));
 }
 
-// A whole entry without the trace: the sums of ScoreRound and
-// AddStillPossible in one tight loop, for pools of millions of entries.
-void ScoreWholeEntry(const LineSpan& lines) {
-  // Quotes are rare: in an entry whose picks hold none, a pick is its line
-  // cut to 19.
-  const char* first = lines[1].data();
-  const std::string_view last = lines[kEntryLines - 1];
-  const bool quotes = std::memchr(first, '"', last.data() + last.size() - first) != nullptr;
-  auto pick = [&](int line) {
+// The sums of ScoreRound and AddStillPossible for a whole entry, in one
+// tight loop for pools of millions of entries. Without quotes in its picks,
+// a pick is its line cut to 19.
+template <bool kQuotes>
+[[gnu::noinline]] void ScoreWholeEntry(const LineSpan& lines) {
+  auto pick = [&lines](int line) {
     std::string_view text = lines[line];
-    if (quotes) return ShortText::Load(PickText(text));
+    if (kQuotes) return ShortText::Load(PickText(text));
     return ShortText::Load(text.substr(0, std::min(text.size(), TeamName::kMaxLength)));
   };
   int32_t score = 0, still = 0;
   int line = 1;
-  for (; line <= g_decided_picks; ++line) {
+  for (const int decided = g_decided_picks; line <= decided; ++line) {
     // Without a branch: half the picks are right, and no order to guess.
     bool right = pick(line) == g_pick_winner[line];
     score += g_pick_weight[line] & -static_cast<int32_t>(right);
@@ -153,6 +150,17 @@ void ScoreWholeEntry(const LineSpan& lines) {
   g_working.Score = score;
   g_working.StillPossible = still;
   g_working.MaxPossible = score + still;
+}
+
+// A whole entry without the trace; most entries' picks hold no quote.
+void ScoreWholeEntry(const LineSpan& lines) {
+  const char* first = lines[1].data();
+  const std::string_view last = lines[kEntryLines - 1];
+  if (std::memchr(first, '"', last.data() + last.size() - first)) {
+    ScoreWholeEntry<true>(lines);
+  } else {
+    ScoreWholeEntry<false>(lines);
+  }
 }
 
 void ReleaseStandings() {
