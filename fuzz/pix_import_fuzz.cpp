@@ -17,7 +17,10 @@ const std::string kPix = "12345678.PIX";
 std::string KeptForAppend(const std::string& bytes) {
   size_t tail = bytes.size() - std::min<size_t>(bytes.size(), 128);
   size_t ctrl_z = bytes.find('\x1a', tail);
-  return ctrl_z == std::string::npos ? bytes : bytes.substr(0, ctrl_z);
+  std::string kept = ctrl_z == std::string::npos ? bytes : bytes.substr(0, ctrl_z);
+  // An entry always starts on a line of its own.
+  if (!kept.empty() && kept.back() != '\n' && kept.back() != '\r') kept += "\r\n";
+  return kept;
 }
 
 }  // namespace
