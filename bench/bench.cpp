@@ -256,7 +256,7 @@ int RunOne(const std::string& operation, const std::string& dir) {
 // The figures that the targets are judged by.
 struct Figures {
   std::map<std::pair<long, int>, double> standings, standings_ratio, all_picks, all_picks_ratio,
-      start_up;
+      start_up, add_player;
   std::map<long, double> import;
   double peak_mib = 0;
 };
@@ -281,8 +281,14 @@ void PrintTargets(const Figures& f, long max_entries) {
     Target("standings 1,000,000 / 100,000 (worst round)", linear, 12);
     Target("all-picks 1,000,000 / 100,000",
            f.all_picks.at({1000000, 2}) / f.all_picks.at({100000, 2}), 12);
-    Target("start-up 1,000,000 entries / 1,000 entries",
-           f.start_up.at({1000000, 2}) / f.start_up.at({1000, 2}), 12);
+    // Instant: no work in proportion to the pool before the manager asks.
+    double start_up = 0, add_player = 0;
+    for (int through : {0, 2, 5}) {
+      start_up = std::max(start_up, 1000 * f.start_up.at({1000000, through}));
+      add_player = std::max(add_player, 1000 * f.add_player.at({1000000, through}));
+    }
+    Target("start-up to the menu, 1,000,000 entries (worst round)", start_up, 10, " ms");
+    Target("menu and option I to its prompt, 1,000,000 entries", add_player, 10, " ms");
   }
   if (max_entries >= 100000) {
     double worst = 0;
@@ -298,7 +304,7 @@ void PrintTargets(const Figures& f, long max_entries) {
 int main(int argc, char** argv) {
   std::string work = "bench-data";
   long max_entries = 1000000;
-  int repeat = 3;
+  int repeat = 5;  // the best of five: the machine may be busy with other work
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--run") && i + 2 < argc) {
       return RunOne(argv[i + 1], fs::canonical(argv[i + 2]));
@@ -343,8 +349,9 @@ int main(int argc, char** argv) {
       double start_up = Best(repeat, [&] { return RunStartUp(pool); });
       figures.start_up[key] = start_up;
       Row("start-up to the menu", entries, through, start_up, wc);
-      Row("menu, option I to its prompt", entries, through,
-          Best(repeat, [&] { return RunAddPlayerScreen(pool); }), wc);
+      double add_player = Best(repeat, [&] { return RunAddPlayerScreen(pool); });
+      figures.add_player[key] = add_player;
+      Row("menu, option I to its prompt", entries, through, add_player, wc);
       double standings = Best(repeat, [&] { return RunStandings(pool); });
       figures.standings[key] = standings;
       figures.standings_ratio[key] = standings / wc;
