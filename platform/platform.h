@@ -266,6 +266,8 @@ class TextFile {
  private:
   enum class Mode { kClosed, kRead, kWrite, kScreen, kPrinter };
   int OpenForWrite(const std::string& name, int flags, bool atomic);
+  // Takes over an open descriptor for reading or writing from its start.
+  void Adopt(int fd, bool owns, const std::string& name, Mode mode);
   bool FillBuffer();
   int PeekByte();  // -1 at the end (or Ctrl-Z)
   void OpenReplacement();

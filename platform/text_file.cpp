@@ -233,23 +233,36 @@ void TextFile::Discard() {
   mode_ = Mode::kClosed;
 }
 
-int TextFile::OpenRead(const std::string& name) {
-  Discard();
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+// Opens a file that is not a directory (a directory is "access denied", as on
+// DOS). Returns 0 or a DOS error code.
+static int OpenNotDirectory(const std::string& name, int flags, int& fd) {
+  fd = open(name.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return DosErrorFromErrno(errno, name);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
+    fd = -1;
     return 5;
   }
+  return 0;
+}
+
+void TextFile::Adopt(int fd, bool owns, const std::string& name, Mode mode) {
   fd_ = fd;
-  owns_fd_ = true;
+  owns_fd_ = owns;
   name_ = name;
-  mode_ = Mode::kRead;
+  mode_ = mode;
   buffer_.resize(kBufferSize);
   buffer_pos_ = buffer_len_ = 0;
   at_end_ = false;
   line_number_ = 1;
+}
+
+int TextFile::OpenRead(const std::string& name) {
+  Discard();
+  int fd;
+  if (int code = OpenNotDirectory(name, O_RDONLY, fd); code != 0) return code;
+  Adopt(fd, true, name, Mode::kRead);
   return 0;
 }
 
@@ -265,22 +278,11 @@ int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic) {
     // whether it can be is known now.
     std::string dir = DirectoryOf(name);
     if (access(dir.c_str(), W_OK | X_OK) != 0) return DosErrorFromErrno(errno, name);
-  } else {
-    fd = open(name.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return DosErrorFromErrno(errno, name);
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      close(fd);
-      return 5;
-    }
+  } else if (int code = OpenNotDirectory(name, flags, fd); code != 0) {
+    return code;
   }
-  fd_ = fd;
-  owns_fd_ = true;
+  Adopt(fd, true, name, Mode::kWrite);
   replacing_ = atomic;
-  name_ = name;
-  mode_ = Mode::kWrite;
-  buffer_.resize(kBufferSize);
-  buffer_len_ = 0;
   return 0;
 }
 
@@ -316,13 +318,8 @@ int TextFile::Append(const std::string& name) {
     struct stat st;
     if (stat(name.c_str(), &st) == 0) return code;
   }
-  int fd = open(name.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, name);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return 5;
-  }
+  int fd;
+  if (int code = OpenNotDirectory(name, O_RDWR | O_APPEND, fd); code != 0) return code;
   off_t size;
   int err;
   {
@@ -334,12 +331,7 @@ int TextFile::Append(const std::string& name) {
     close(fd);
     return DosErrorFromErrno(err, name);
   }
-  fd_ = fd;
-  owns_fd_ = true;
-  name_ = name;
-  mode_ = Mode::kWrite;
-  buffer_.resize(kBufferSize);
-  buffer_len_ = 0;
+  Adopt(fd, true, name, Mode::kWrite);
   return 0;
 }
 
@@ -351,11 +343,7 @@ int TextFile::OpenStandardOutput() {
     mode_ = Mode::kScreen;
     return 0;
   }
-  fd_ = STDOUT_FILENO;
-  owns_fd_ = false;
-  mode_ = Mode::kWrite;
-  buffer_.resize(kBufferSize);
-  buffer_len_ = 0;
+  Adopt(STDOUT_FILENO, false, "", Mode::kWrite);
   return 0;
 }
 
@@ -381,13 +369,8 @@ int TextFile::OpenPrinter() {
     close(pipe_fds[1]);
     return DosErrorFromErrno(rc, "PRN");
   }
-  fd_ = pipe_fds[1];
-  owns_fd_ = true;
+  Adopt(pipe_fds[1], true, "PRN", Mode::kPrinter);
   printer_pid_ = pid;
-  name_ = "PRN";
-  mode_ = Mode::kPrinter;
-  buffer_.resize(kBufferSize);
-  buffer_len_ = 0;
   return 0;
 }
 
