@@ -3,6 +3,9 @@
 #   pick_round ROUND KEY      pick every game of ROUND with KEY, wait for the
 #                             listing, answer y
 #   pick_bracket KEY          all six rounds with KEY
+#   add_pat_player            option I: "Pat Player" picked with key 1, "y"
+#   start_pat_pix             option C: "Pat Player", no tiebreaker, to the
+#                             first game
 #   entry_bytes NAME C1..C6   an entry's CR LF lines for a bracket picked with
 #                             key 1 (first team) or 2 (second team) per round
 
@@ -52,4 +55,26 @@ entry_bytes() {
 wait_for_status() {
   e2e_wait_for "status=" "${1:-10}"
   e2e_screen | grep -o 'status=[0-9]*' | tail -1 | cut -d= -f2
+}
+
+add_pat_player() {
+  e2e_keys i
+  e2e_wait_for "  Enter the player's name or just hit return to exit: "
+  e2e_type "Pat Player"
+  e2e_keys Enter
+  pick_bracket 1
+  e2e_wait_for "  Are you satisfied with all responses for Pat Player? "
+  e2e_type y
+  e2e_keys Enter
+}
+
+start_pat_pix() {
+  e2e_keys c
+  e2e_wait_for "  Enter your name (first and last)"
+  e2e_type "Pat Player"
+  e2e_keys Enter
+  e2e_wait_for "  Enter the tiebreaker"
+  e2e_keys Enter
+  e2e_wait_for "  Hit any key to continue ..."
+  e2e_keys Space
 }

@@ -21,17 +21,6 @@ fresh_pool() {
 # The names of the files in the pool directory, hidden ones included.
 pool_files() { ls -A "$E2E_DIR" | tr '\n' ' '; }
 
-# Types the 16 teams of region k, named "Rk Tn", and waits for its check.
-type_region() {
-  local k=$1 t
-  e2e_wait_for "  For region $k:"
-  for ((t = 1; t <= 16; t++)); do
-    e2e_type "R$k T$t"
-    e2e_keys Enter
-  done
-  e2e_wait_for "Hit escape to redo this region"
-}
-
 # The program ended with the status, and the shell's terminal is back: the
 # main screen, not red, in cooked mode with echo.
 expect_ended() {
@@ -55,7 +44,7 @@ e2e_wait_for "S) Set up the field of teams"
 e2e_keys s
 e2e_wait_for "Hit any key to continue"
 e2e_keys x
-type_region 1
+e2e_type_region 1
 e2e_keys y
 e2e_wait_for "  For region 2:"
 e2e_type "R2 T1"
@@ -73,10 +62,10 @@ e2e_keys s
 e2e_wait_for "Hit any key to continue"
 e2e_keys x
 for k in 1 2 3; do
-  type_region "$k"
+  e2e_type_region "$k"
   e2e_keys y
 done
-type_region 4
+e2e_type_region 4
 kill -HUP "$(e2e_tournix_pid)"
 expect_ended 129
 [[ -z $(pool_files) ]] || e2e_fail "files left after SIGHUP in the set-up: $(pool_files)"

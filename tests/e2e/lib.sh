@@ -206,14 +206,20 @@ e2e_type_field() {
   e2e_keys s
   e2e_wait_for "start all over."
   e2e_keys x
-  local k t
+  local k
   for ((k = 1; k <= 4; k++)); do
-    e2e_wait_for "  For region $k:"
-    for ((t = 1; t <= 16; t++)); do
-      e2e_type "R$k T$t"
-      e2e_keys Enter
-    done
-    e2e_wait_for "Hit escape to redo this region"
+    e2e_type_region "$k"
     e2e_keys y
   done
+}
+
+# Types the 16 teams of region k, named "R<k> T<t>", and waits for its check.
+e2e_type_region() {
+  local k=$1 t
+  e2e_wait_for "  For region $k:"
+  for ((t = 1; t <= 16; t++)); do
+    e2e_type "R$k T$t"
+    e2e_keys Enter
+  done
+  e2e_wait_for "Hit escape to redo this region"
 }

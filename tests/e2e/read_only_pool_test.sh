@@ -64,14 +64,7 @@ drive_add_refused() {
   e2e_keys Escape
 }
 drive_add_player() {
-  e2e_keys i
-  e2e_wait_for "  Enter the player's name or just hit return to exit: "
-  e2e_type "Pat Player"
-  e2e_keys Enter
-  pick_bracket 1
-  e2e_wait_for "  Are you satisfied with all responses for Pat Player? "
-  e2e_type y
-  e2e_keys Enter
+  add_pat_player
   e2e_wait_for "  Player Pat Player added to picks file."
   e2e_type n
   e2e_keys Enter
@@ -81,14 +74,7 @@ drive_add_player() {
   e2e_keys Escape
 }
 drive_make_pix() {
-  e2e_keys c
-  e2e_wait_for "  Enter your name (first and last)"
-  e2e_type "Pat Player"
-  e2e_keys Enter
-  e2e_wait_for "  Enter the tiebreaker"
-  e2e_keys Enter
-  e2e_wait_for "  Hit any key to continue ..."
-  e2e_keys Space
+  start_pat_pix
   e2e_wait_for_re "^Runtime error 5 at [0-9]{8}\.PIX\.$"
 }
 drive_import_refused() {

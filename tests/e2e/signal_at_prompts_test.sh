@@ -57,14 +57,7 @@ at_bracket_game() {
   e2e_wait_for "Round: 2     Game: 1"
 }
 at_pix_bracket_game() {
-  e2e_keys c
-  e2e_wait_for "  Enter your name (first and last)"
-  e2e_type "Pat Player"
-  e2e_keys Enter
-  e2e_wait_for "  Enter the tiebreaker"
-  e2e_keys Enter
-  e2e_wait_for "  Hit any key to continue ..."
-  e2e_keys Space
+  start_pat_pix
   pick_round 1 1
   e2e_wait_for "Round: 2     Game: 1"
 }

@@ -43,14 +43,7 @@ drive_weights() {
   done
 }
 drive_add_player() {
-  e2e_keys i
-  e2e_wait_for "  Enter the player's name or just hit return to exit: "
-  e2e_type "Pat Player"
-  e2e_keys Enter
-  pick_bracket 1
-  e2e_wait_for "  Are you satisfied with all responses for Pat Player? "
-  e2e_type y
-  e2e_keys Enter
+  add_pat_player
 }
 drive_import() { e2e_keys f; }
 drive_make_pix() {
