@@ -251,8 +251,8 @@ class TextFile {
   void Commit();
   // Adds what `write` writes as one record, whole and durable, to a file
   // opened with Append or CreateNew. Other processes appending to the same
-  // file wait: from measuring the file (a Ctrl-Z among its last 128 bytes
-  // cut) to the sync, it holds the file's exclusive lock. A failure cuts the
+  // file wait: from measuring the file to the sync, it holds the file's
+  // exclusive lock. A failure cuts the
   // file back to its size before the record, and the RuntimeError goes on.
   void AppendRecord(const std::function<void()>& write);
 

@@ -528,8 +528,11 @@ void TextFile::AppendRecord(const std::function<void()>& write) {
   if (mode_ != Mode::kWrite || replacing_ || !owns_fd_) throw RuntimeError::Io(kFileNotOpen, name_);
   FlushBuffer();  // what was written before is not part of the record
   ExclusiveLock lock(fd_);
-  off_t size = CutTrailingCtrlZ(fd_);
-  if (size < 0) throw RuntimeError::Io(kWriteError, name_);
+  // The Ctrl-Z was cut when the file was opened; cutting again here would
+  // reach back past the last 128 bytes of the file as it was.
+  struct stat st;
+  if (fstat(fd_, &st) != 0) throw RuntimeError::Io(kWriteError, name_);
+  const off_t size = st.st_size;
   try {
     // A file last edited by hand may lack its final line end; the record
     // must not be glued onto that line.

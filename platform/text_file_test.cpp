@@ -160,6 +160,19 @@ TEST_F(TextFileTest, AppendRecordStartsOnANewLine) {
   }
 }
 
+// Regression: appending a record cut the file again at its open, so a
+// second Ctrl-Z further back than the last 128 bytes of the file as it was
+// took more of the file with it.
+TEST_F(TextFileTest, AppendCutsOneCtrlZOnly) {
+  std::string kept = "a\r\n\x1a" + std::string(100, 'y');
+  WriteFileBytes("P.DAT", kept + "\x1a" + std::string(100, 'z'));
+  TextFile f;
+  ASSERT_EQ(f.Append("P.DAT"), 0);
+  f.AppendRecord([&f] { f.WriteLine("rec"); });
+  f.Close();
+  EXPECT_EQ(ReadFileBytes("P.DAT"), kept + "\r\nrec\r\n");
+}
+
 TEST_F(TextFileTest, AppendKeepsCtrlZBeforeLast128Bytes) {
   std::string body = "a\x1a" + std::string(200, 'z');
   WriteFileBytes("P.DAT", body);
