@@ -1,6 +1,10 @@
 // The bracket model and the shared program state.
 #include "bracket/bracket.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
 const std::string kEscString(1, static_cast<char>(kEsc));
 
 Bracket Results;

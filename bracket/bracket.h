@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 
 using TeamName = BoundedString<19>;
 

@@ -1,5 +1,7 @@
 // Option S: the field set-up, region by region, each checked before the next.
 #include "bracket/bracket.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "shell/shell.h"
 
 int8_t SetupRegionCounter = 0;

@@ -2,6 +2,9 @@
 // of each winner against its game.
 #include "bracket/bracket.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+
 void LoadResults() {
   for (int8_t r = 0; r <= kRounds; ++r) {
     if (KeepRunning) LoadRound(r);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bracket/bracket.h"
+#include "platform/text_file.h"
 
 extern TextFile PicksFile;  // TOURNIX.DAT, open only within one operation
 extern TextFile PixFile;    // the .PIX file at hand, open only within one operation

@@ -2,6 +2,10 @@
 // durably, and option I.
 #include "entries/entries.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
 TextFile PicksFile;
 
 namespace {

@@ -1,5 +1,10 @@
 // Option C: a player's bracket in a .PIX file of its own.
 #include "entries/entries.h"
+#include "platform/clock.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,6 +1,11 @@
 // Option F: checking .PIX files against the field and adding them to the
 // picks file.
 #include "entries/entries.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 #include "shell/shell.h"
 
 TextFile PixFile;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/errors.h"
 #include "scoring/scoring.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

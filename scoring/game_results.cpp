@@ -1,6 +1,9 @@
 // Option G: the game results report, with words from SYNONYMS.DAT.
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
 

@@ -1,3 +1,5 @@
+#include "platform/clock.h"
+#include "platform/text.h"
 #include "scoring/scoring.h"
 #include "tests/pools.h"
 

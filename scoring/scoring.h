@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "bracket/bracket.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 
 // ---------------------------------------------------------------------------
 // Round weights (WEIGHTS.DAT: six integer lines, rounds 1 to 6).

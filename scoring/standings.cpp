@@ -14,7 +14,10 @@
 #include <utility>
 
 #include "entries/entries.h"
+#include "platform/screen.h"
 #include "platform/short_text.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
 

@@ -1,6 +1,9 @@
 // Option W and WEIGHTS.DAT.
 #include <string>
 
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 #include "scoring/scoring.h"
 
 int16_t Weights[kRounds + 1];

@@ -1,5 +1,7 @@
 // The main menu and the pause.
 #include "entries/entries.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
 

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 #include "shell/shell.h"
 
 bool ReportOpen = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bracket/bracket.h"
+#include "platform/text_file.h"
 
 extern bool ReportOpen;      // true from a successful OpenReport to CloseReport
 extern TextFile ReportFile;  // where the report at hand is written

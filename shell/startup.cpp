@@ -5,6 +5,12 @@
 #include <cstdio>
 
 #include "entries/entries.h"
+#include "platform/clock.h"
+#include "platform/command_line.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/text.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
 
