@@ -2,7 +2,7 @@
 #include "bracket/bracket.h"
 #include "platform/screen.h"
 #include "platform/text.h"
-#include "shell/shell.h"
+#include "console/console.h"
 
 int8_t SetupRegionCounter = 0;
 int8_t SetupTeamCounter = 0;

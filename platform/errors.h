@@ -20,6 +20,8 @@ class RuntimeError {
   int Signal() const { return signal_; }
   // "Runtime error 101 at FIELD.DAT." (empty for an interruption).
   std::string Message() const;
+  // Where an I/O failure happened, e.g. "WEIGHTS.DAT line 3".
+  const std::string& Location() const { return location_; }
 
  private:
   int exit_status_ = 0;

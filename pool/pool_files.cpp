@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 
-std::string RoundFileName(int round) {
+std::string RoundDataFileName(int round) {
   if (round <= 0) return kFieldFileName;
   return "ROUND" + IntText(round) + ".DAT";
 }

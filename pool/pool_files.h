@@ -24,7 +24,7 @@ inline constexpr char kSynonymsFileName[] = "SYNONYMS.DAT";
 inline constexpr char kPixExtension[] = ".PIX";
 
 // FIELD.DAT for round 0, ROUND1.DAT .. ROUND6.DAT for rounds 1 to 6.
-std::string RoundFileName(int round);
+std::string RoundDataFileName(int round);
 
 // `name` in the pool directory `dir`: `name` itself when `dir` is empty.
 std::string PoolPath(std::string_view dir, std::string_view name);

@@ -2,6 +2,7 @@
 // file, line and code a user needs.
 #include <filesystem>
 
+#include "platform/errors.h"
 #include "pool/game_results.h"
 #include "pool/results.h"
 #include "pool/weights.h"
@@ -47,7 +48,9 @@ TEST_F(PoolReadersTest, RoundFiles) {
     RoundFileRead read = ReadRoundFile("", 1, field);
     EXPECT_EQ(read.status, c.status) << c.what;
     EXPECT_EQ(read.games_read, c.games_read) << c.what;
-    if (c.games_read > 0) EXPECT_EQ(read.teams[1].str(), "T2") << c.what;
+    if (c.games_read > 0) {
+      EXPECT_EQ(read.teams[1].str(), "T2") << c.what;
+    }
   }
   WriteFileBytes("ROUND1.DAT", CrLfLines(inconsistent));
   RoundFileRead read = ReadRoundFile("", 1, field);

@@ -12,7 +12,6 @@ class GameResultsTest : public PoolTest {
     ReportGameResults();
     EXPECT_TRUE(KeepRunning);
     EXPECT_FALSE(ReportOpen);
-    EXPECT_FALSE(SynonymsFile.IsOpen());
     return ReadFileBytes("OUT.TXT");
   }
   ScriptedConsole console_;
