@@ -21,8 +21,8 @@ bool OpenPicksFileForAppend() {
 
 void WriteEntry(TextFile& file) { file.Write(EntryText(PlayerName, Picks)); }
 
-void AppendEntry(TextFile& file) {
-  file.AppendRecord([&file] { WriteEntry(file); });
+TextFile::AppendReport AppendEntry(TextFile& file) {
+  return file.AppendRecord([&file] { WriteEntry(file); });
 }
 
 bool PickAndConfirmBracket() {
@@ -43,7 +43,7 @@ void AddPlayersInteractively() {
     PlayerName = ReadLine(LongString::kMaxLength);
     if (PlayerName.empty()) break;
     if (PickAndConfirmBracket()) {
-      AppendEntry(PicksFile);
+      ShowRepair(AppendEntry(PicksFile));
       WriteLn("  Player " + PlayerName.str() + " added to picks file.");
     } else {
       WriteLn("  Player " + PlayerName.str() + " NOT added to picks file.");
@@ -58,11 +58,9 @@ void AddPlayersInteractively() {
 void ResetEntriesState() {
   PicksFile.Abandon();
   PixFile.Abandon();
-  PixInput.Close();
 }
 
 void AbandonEntriesFiles() {
   PicksFile.Abandon();
   PixFile.Abandon();
-  PixInput.Close();
 }
