@@ -62,11 +62,21 @@ class PixImport {
 };
 
 void PixImport::Claim() {
-  for (PixItem& item : items_) {
-    if (!item.claimed.empty()) continue;
+  std::vector<std::string> names;
+  std::vector<size_t> which;
+  for (size_t i = 0; i < items_.size(); ++i) {
     // What cannot be opened as a file is never renamed.
-    if (!IsRegularFile(item.name)) continue;
-    if (ClaimPixFile("", item.name, item.claimed) != 0) item.cannot_claim = FileExists(item.name);
+    if (!items_[i].claimed.empty() || !IsRegularFile(items_[i].name)) continue;
+    names.push_back(items_[i].name);
+    which.push_back(i);
+  }
+  std::vector<std::string> claimed;
+  const std::vector<int> codes = ClaimPixFiles("", names, claimed);
+  for (size_t k = 0; k < which.size(); ++k) {
+    PixItem& item = items_[which[k]];
+    item.claimed = claimed[k];
+    // A file gone meanwhile is one that could not be opened.
+    if (codes[k] != 0) item.cannot_claim = FileExists(item.name);
   }
 }
 
@@ -141,34 +151,64 @@ void PixImport::Show(size_t i) {
   WriteLn("  Player " + PlayerName.str() + " added to picks file.");
 }
 
+namespace {
+
+// True when `text` written from column 1 stays on its row and moves the
+// cursor only forward: fewer than 80 bytes, none a control byte.
+bool StaysOnItsRow(size_t prefix, std::initializer_list<std::string_view> pieces) {
+  size_t length = prefix;
+  for (std::string_view piece : pieces) {
+    for (char c : piece)
+      if (static_cast<unsigned char>(c) < 32) return false;
+    length += piece.size();
+  }
+  return length < kScreenColumns;
+}
+
+}  // namespace
+
 void PixImport::ShowGames(const PixItem& item) {
   const std::vector<std::string_view> picks = item.check.Picks();
-  for (int s = 1; s <= kFieldSize; ++s) Picks[0][s] = Results[0][s];
-  size_t k = 0;
-  for (int r = 1; r <= kRounds; ++r) {
-    for (int g = 1; g <= GamesInRound(r); ++g, ++k) {
-      if (k == picks.size()) return;
-      Answer = std::string(picks[k]);
-      const TeamName& first = Picks[r - 1][2 * g - 1];
-      const TeamName& second = Picks[r - 1][2 * g];
-      GotoXY(1, 3);
-      ClrEol();
-      WriteLn("  In round " + IntText(r) + " game " + IntText(g) + ",");
-      ClrEol();
-      WriteLn("  " + PlayerName.str() + " has " + first.str() + " playing " + second.str());
-      ClrEol();
-      WriteLn("  with the winner being " + Answer.str());
-      const bool rejected =
-          item.check.result == PixFileCheck::Result::kScrewedUp && k + 1 == picks.size();
-      if (rejected) {
-        ClrEol();
-        WriteLn("  This makes no sense to me - rejecting " + PlayerName.str());
-        return;
+  const bool rejects = item.check.result == PixFileCheck::Result::kScrewedUp;
+  // Each game clears rows 3 to 5 and writes them again, and nothing is shown
+  // between two games unless Debug pauses: where no line leaves its row, the
+  // screen after the last game is the same whether the games before it were
+  // written or not, so only the last is. Otherwise every game is written.
+  bool every_game = Debug;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int s = 1; s <= kFieldSize; ++s) Picks[0][s] = Results[0][s];
+    size_t k = 0;
+    for (int r = 1; r <= kRounds && k < picks.size(); ++r) {
+      for (int g = 1; g <= GamesInRound(r) && k < picks.size(); ++g, ++k) {
+        const TeamName& first = Picks[r - 1][2 * g - 1];
+        const TeamName& second = Picks[r - 1][2 * g];
+        const bool last = k + 1 == picks.size();
+        if (pass == 0) {
+          every_game = every_game ||
+                       !StaysOnItsRow(2 + 5 + 9, {PlayerName.str(), first.str(), second.str()}) ||
+                       !StaysOnItsRow(24, {picks[k]}) ||
+                       (last && rejects && !StaysOnItsRow(40, {PlayerName.str()}));
+        } else if (every_game || last) {
+          Answer = std::string(picks[k]);
+          GotoXY(1, 3);
+          ClrEol();
+          WriteLn("  In round " + IntText(r) + " game " + IntText(g) + ",");
+          ClrEol();
+          WriteLn("  " + PlayerName.str() + " has " + first.str() + " playing " + second.str());
+          ClrEol();
+          WriteLn("  with the winner being " + Answer.str());
+          if (last && rejects) {
+            ClrEol();
+            WriteLn("  This makes no sense to me - rejecting " + PlayerName.str());
+            return;
+          }
+          if (Debug) PauseForKey();
+        }
+        if (!(last && rejects)) Picks[r][g] = std::string(picks[k]);
       }
-      Picks[r][g] = Answer.str();
-      if (Debug) PauseForKey();
     }
   }
+  if (!picks.empty()) Answer = std::string(picks.back());
 }
 
 void PixImport::Commit() {

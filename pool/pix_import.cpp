@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/directory.h"
@@ -32,6 +33,35 @@ bool ParseNumber(std::string_view s, long long& value) {
     value = value * 10 + (c - '0');
   }
   return true;
+}
+
+// Runs work(i) for i below n on up to one thread per core, each thread taking
+// the next index; the first RuntimeError (an interruption) goes on once all
+// have stopped.
+void ParallelFor(size_t n, unsigned threads, size_t per_thread,
+                 const std::function<void(size_t)>& work) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<size_t>(threads, (n + per_thread - 1) / per_thread));
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::optional<RuntimeError>> errors(std::max(1u, threads));
+  auto run = [&](unsigned worker) {
+    try {
+      for (size_t i; !stop && (i = next.fetch_add(1)) < n;) work(i);
+    } catch (const RuntimeError& e) {
+      errors[worker] = e;
+      stop = true;
+    }
+  };
+  if (threads <= 1) {
+    run(0);
+  } else {
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(run, t);
+    for (std::thread& t : pool) t.join();
+  }
+  for (auto& e : errors)
+    if (e) throw *e;
 }
 
 }  // namespace
@@ -104,31 +134,8 @@ PixFileCheck CheckPixFile(const std::string& path, const Bracket& field) {
 std::vector<PixFileCheck> CheckPixFiles(const std::vector<std::string>& paths,
                                         const Bracket& field, unsigned threads) {
   std::vector<PixFileCheck> checks(paths.size());
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(
-      std::min<size_t>(threads, (paths.size() + kFilesPerThread - 1) / kFilesPerThread));
-  std::atomic<size_t> next{0};
-  // An interruption (a signal) met by one reader is passed on once all stop.
-  std::atomic<bool> stop{false};
-  std::vector<std::optional<RuntimeError>> errors(std::max(1u, threads));
-  auto work = [&](unsigned worker) {
-    try {
-      for (size_t i; !stop && (i = next.fetch_add(1)) < paths.size();)
-        checks[i] = CheckPixFile(paths[i], field);
-    } catch (const RuntimeError& e) {
-      errors[worker] = e;
-      stop = true;
-    }
-  };
-  if (threads <= 1) {
-    work(0);
-  } else {
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, t);
-    for (std::thread& t : pool) t.join();
-  }
-  for (auto& e : errors)
-    if (e) throw *e;
+  ParallelFor(paths.size(), threads, kFilesPerThread,
+              [&](size_t i) { checks[i] = CheckPixFile(paths[i], field); });
   return checks;
 }
 
@@ -216,6 +223,16 @@ int ClaimPixFile(std::string_view dir, const std::string& name, std::string& cla
   return code;
 }
 
+std::vector<int> ClaimPixFiles(std::string_view dir, const std::vector<std::string>& names,
+                               std::vector<std::string>& claimed) {
+  // One after the other: renames in one directory wait for each other in the
+  // file system, and threads only add to that (measured).
+  std::vector<int> codes(names.size());
+  claimed.assign(names.size(), "");
+  for (size_t i = 0; i < names.size(); ++i) codes[i] = ClaimPixFile(dir, names[i], claimed[i]);
+  return codes;
+}
+
 int ReleasePixFile(std::string_view dir, const std::string& claimed) {
   return RenameNoReplace(PoolPath(dir, claimed), PoolPath(dir, PixNameOfClaim(claimed)));
 }
@@ -226,9 +243,12 @@ int WritePixJournal(std::string_view dir, const PixJournal& journal) {
 
 std::vector<std::string> DeleteImportedPixFiles(std::string_view dir,
                                                 const std::vector<std::string>& claimed) {
+  std::vector<int> codes(claimed.size());
+  ParallelFor(claimed.size(), 0, kFilesPerThread,
+              [&](size_t i) { codes[i] = DeleteFile(PoolPath(dir, claimed[i])); });
   std::vector<std::string> failed;
-  for (const std::string& name : claimed)
-    if (DeleteFile(PoolPath(dir, name)) != 0) failed.push_back(name);
+  for (size_t i = 0; i < claimed.size(); ++i)
+    if (codes[i] != 0) failed.push_back(claimed[i]);
   SyncDirectory(std::string(dir));
   if (failed.empty()) DeleteFile(PoolPath(dir, kPixJournalName));
   return failed;

@@ -93,6 +93,10 @@ PixRecovery JudgeJournal(const PixJournal& journal,
 // name, which needs the right to delete it. Returns 0 or the DOS code of the
 // failed rename; `claimed` gets the new name.
 int ClaimPixFile(std::string_view dir, const std::string& name, std::string& claimed);
+// ClaimPixFile for each name; the codes and `claimed` names in the order of
+// `names`. Cost: one rename per file.
+std::vector<int> ClaimPixFiles(std::string_view dir, const std::vector<std::string>& names,
+                               std::vector<std::string>& claimed);
 // Gives a claimed file its .PIX name back; 0 or a DOS code (the name is
 // taken: kDosFileExists), the file then staying claimed.
 int ReleasePixFile(std::string_view dir, const std::string& claimed);
