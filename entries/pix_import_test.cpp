@@ -339,3 +339,50 @@ TEST_F(PixImportTest, TheDemoPixFilesAreAccepted) {
 }
 
 }  // namespace
+
+namespace {
+
+class AppendPathTest : public PixImportTest {};
+
+// The entry goes into the file named TOURNIX.DAT when it is written, once;
+// the tail of empty lines is mended first, with one line on the screen; the
+// directory is synced once a new file is created.
+TEST_F(AppendPathTest, FollowsARenameOverMendsTheTailAndSyncsANewFile) {
+  const std::vector<std::string> a = EntryLines("A", BracketFor(AlwaysFirst));
+  const std::string old_bytes = CrLfLines(a);
+  WriteFileBytes("TOURNIX.DAT", old_bytes);
+  ASSERT_EQ(PicksFile.Append("TOURNIX.DAT"), 0);
+  WriteFileBytes("NEW.TMP", old_bytes + "\r\n\r\n");  // another tool's copy, with a hand-made tail
+  ASSERT_EQ(std::rename("NEW.TMP", "TOURNIX.DAT"), 0);
+  PlayerName = "B";
+  Picks = BracketFor(AlwaysSecond);
+  ScriptedConsole console("");
+  ShowRepair(AppendEntry(PicksFile));
+  PicksFile.Close();
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"),
+            old_bytes + CrLfLines(EntryLines("B", BracketFor(AlwaysSecond))));
+  EXPECT_EQ(ScriptedConsole::CurrentText(), "  TOURNIX.DAT ended in 2 empty lines; they were removed.");
+
+  struct Case {
+    const char* tail;
+    std::string kept;
+  };
+  for (const Case& c : {Case{"X", "X\r\n"}, Case{"X\n\n", "X\n"}, Case{"X\r\r\n", "X\r"},
+                        Case{"\r\n\r\n", ""}}) {
+    WriteFileBytes("TOURNIX.DAT", c.tail);
+    ASSERT_EQ(PicksFile.Append("TOURNIX.DAT"), 0);
+    PicksFile.AppendRecord([] { PicksFile.Write("E\r\n"); });
+    PicksFile.Close();
+    EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), c.kept + "E\r\n") << c.tail;
+  }
+
+  std::vector<std::string> syncs;
+  SetSyncObserverForTesting([&](SyncKind kind, const std::string& name) {
+    syncs.push_back((kind == SyncKind::kDirectory ? "dir " : "file ") + name);
+  });
+  ASSERT_EQ(PicksFile.CreateNew("NEW.DAT"), 0);
+  PicksFile.Close();
+  EXPECT_EQ(syncs, std::vector<std::string>{"dir ."});
+}
+
+}  // namespace
