@@ -1,5 +1,6 @@
 // The game choice screen: one game, two teams, one key.
 #include "bracket/bracket.h"
+#include "platform/key_input.h"
 
 TeamName ChooseWinner(std::string_view playerName, int8_t round, int8_t game,
                       std::string_view firstTeam, std::string_view secondTeam, bool escapeAllowed) {
@@ -28,7 +29,7 @@ TeamName ChooseWinner(std::string_view playerName, int8_t round, int8_t game,
     }
   }
   for (;;) {
-    char key = UpCase(static_cast<char>(ReadKey()));
+    char key = UpCase(static_cast<char>(ReadCharKey()));  // 0 chooses nothing
     if (key == '1' || key == ',') return first;
     if (key == '2' || key == '.') return second;
     if (key == kEsc && escapeAllowed) return TeamName(kEscString);

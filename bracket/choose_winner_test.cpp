@@ -62,11 +62,11 @@ TEST_F(ChooseWinnerTest, KeysThatChoose) {
       {"{ESC}", true, kEscString, 1},
       // Ignored: ESC when not allowed, Enter, letters, other digits.
       {"{ESC}{ENTER}a3 0.", false, second, 7},
-      // A key without a character gives 0, then its scan code as a key of
-      // its own: Up is 72 ("H"), ignored; Alt+N is 49 ("1"), Alt+M 50 ("2").
-      {"{UP}1", true, first.substr(0, 19), 3},
-      {"{ALT-N}", false, first.substr(0, 19), 2},
-      {"{ALT-M}", false, second, 2},
+      // A key without a character is taken whole and chooses nothing, though
+      // the scan codes of Alt+N and Alt+M are those of "1" and "2".
+      {"{UP}2", true, second, 3},
+      {"{ALT-N}2", false, second, 3},
+      {"{ALT-M}{F3}1", false, first.substr(0, 19), 5},
   };
   for (const Case& c : cases) {
     ScriptedConsole console(std::string(c.keys) + "1");

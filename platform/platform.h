@@ -137,6 +137,8 @@ class ConsoleBackend {
   // True when the program's standard output is this console, so that a
   // report sent to standard output belongs on the screen.
   virtual bool StandardOutputIsConsole() const { return false; }
+  // Drops the keys received and not yet read (see DropTypeAhead).
+  virtual void DropPendingInput() {}
 };
 
 // Installs the backend that the console uses (not owned). Null: none.

@@ -91,14 +91,10 @@ int InputUnit(int key) {
     case KEY_DOWN: return kKeyDown;
     case KEY_LEFT: return kKeyLeft;
     case KEY_RIGHT: return kKeyRight;
-    case KEY_HOME:
-    case KEY_A1: return kKeyHome;
-    case KEY_END:
-    case KEY_C1: return kKeyEnd;
-    case KEY_PPAGE:
-    case KEY_A3: return kKeyPageUp;
-    case KEY_NPAGE:
-    case KEY_C3: return kKeyPageDown;
+    case KEY_HOME: return kKeyHome;
+    case KEY_END: return kKeyEnd;
+    case KEY_PPAGE: return kKeyPageUp;
+    case KEY_NPAGE: return kKeyPageDown;
     case KEY_IC: return kKeyInsert;
     case KEY_DC: return kKeyDelete;
     case KEY_BTAB: return kKeyBackTab;
@@ -127,6 +123,7 @@ class TerminalConsole : public ConsoleBackend {
     if (CanPaint()) beep();
   }
   bool StandardOutputIsConsole() const override { return stdout_is_terminal_; }
+  void DropPendingInput() override;
 
  private:
   static bool CanPaint() { return g_terminal && !g_terminal->hung_up && g_signal != SIGHUP; }
@@ -291,6 +288,15 @@ int TerminalConsole::ReadKeyCode() {
   }
 }
 
+void TerminalConsole::DropPendingInput() {
+  if (g_terminal && !g_terminal->hung_up) DrainCurses();
+  for (int unit : input_) {
+    if (unit == kCtrlC) NoteSignal(SIGINT);
+  }
+  input_.clear();
+  codes_.clear();
+}
+
 // True when standard output is our controlling terminal. A descriptor opened
 // through /dev/tty reports the device of /dev/tty itself, not the terminal
 // behind it, so devices cannot be compared; the terminal's session can.
@@ -349,6 +355,10 @@ std::unique_ptr<ConsoleBackend> OpenTerminalConsole() {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  // The keypad's keys reach the key decoder as their own sequences, which
+  // name the key whatever the terminal's description calls it: keypad 1 is
+  // "ESC O q" on every terminal in application keypad mode.
+  for (int key : {KEY_A1, KEY_A3, KEY_B2, KEY_C1, KEY_C3}) keyok(key, FALSE);
   nodelay(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
   if (has_colors()) start_color();

@@ -1,5 +1,6 @@
 // The main menu and the pause.
 #include "entries/entries.h"
+#include "platform/key_input.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
 
@@ -7,7 +8,7 @@ void PauseForKey() {
   WriteLn();
   WriteLn("  Hit any key to continue ...");
   WriteLn();
-  ReadKey();
+  ReadCharKey();
 }
 
 namespace {
@@ -65,7 +66,7 @@ void MainMenu() {
   if (Debug) PauseForKey();
   ClrScr();
   DrawMenu();
-  char key = UpCase(static_cast<char>(ReadKey()));
+  char key = UpCase(static_cast<char>(ReadCharKey()));  // 0: an invalid option
   if (key == kEsc) {
     KeepRunning = false;
     NoteExitChosen();
