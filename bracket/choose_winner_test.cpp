@@ -79,4 +79,16 @@ TEST_F(ChooseWinnerTest, KeysThatChoose) {
   }
 }
 
+TEST_F(ChooseWinnerTest, ScreenCutsStopBeforeACharacterTheyWouldSplit) {
+  // 32 bytes of the name and 19 of a team end inside an "é": the screen
+  // shows what comes before it; the choice is still the first 19 bytes.
+  const std::string player = std::string(31, 'p') + "\xc3\xa9";
+  const std::string team = std::string(18, 't') + "\xc3\xa9";
+  ScriptedConsole console("1");
+  TeamName winner = ChooseWinner(player, 1, 1, team, "Duke", false);
+  EXPECT_EQ(winner.str(), team.substr(0, 19));
+  EXPECT_EQ(console.RowAt(0, 5), At(24, "Player: " + std::string(31, 'p')));
+  EXPECT_EQ(console.RowAt(0, 12), At(16, std::string(18, 't')) + std::string(6, ' ') + "Duke");
+}
+
 }  // namespace

@@ -159,7 +159,8 @@ int WhereX();
 int WhereY();
 
 // Writes at the cursor: wraps at column 80, scrolls at row 25. CR goes to
-// column 1, LF down a row, character 7 rings the bell, BS goes back a column.
+// column 1, LF down a row, character 7 rings the bell; every other byte,
+// BS included, takes a cell (the terminal shows a control byte as '?').
 void Write(std::string_view text);
 void Write(long long n);
 void WriteLn(std::string_view text = "");
@@ -171,9 +172,10 @@ constexpr int kBackspace = 8;
 
 // One key, no echo (see ConsoleBackend::ReadKeyCode).
 int ReadKey();
-// An echoed line ended by Enter; at most 126 characters are typed.
-// Backspace erases a character, ESC the line, other control keys are
-// ignored; the first maxLength characters are returned.
+// An echoed line ended by Enter; at most 126 bytes are typed. Backspace
+// erases a character (a whole UTF-8 one), ESC the line, other control keys
+// are ignored; at most maxLength bytes are returned, never part of a UTF-8
+// character.
 std::string ReadLine(size_t maxLength = 255);
 // Parses the first word of `line` as a signed 16-bit integer (as read
 // integer does). Returns false when the word is not such a number; an empty

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -28,9 +29,6 @@ void PutChar(unsigned char c) {
     case 7:
       if (g_backend) g_backend->Bell();
       return;
-    case 8:
-      if (g_screen.column > 1) --g_screen.column;
-      return;
     case 10:
       LineFeed();
       return;
@@ -46,6 +44,21 @@ void PutChar(unsigned char c) {
     LineFeed();
   } else {
     ++g_screen.column;
+  }
+}
+
+// The line editor's erasure of one cell: back a column, a blank, back again.
+void EraseCell() {
+  if (g_screen.column > 1) --g_screen.column;
+  PutChar(' ');
+  if (g_screen.column > 1) --g_screen.column;
+}
+
+// Erases the last character typed, every byte of it.
+void EraseLastChar(std::string& typed) {
+  for (size_t n = Utf8LastCharLength(typed); n > 0; --n) {
+    typed.pop_back();
+    EraseCell();
   }
 }
 
@@ -122,17 +135,11 @@ std::string ReadLine(size_t maxLength) {
     }
     if (key == kEnter || key == '\n') break;
     if (key == kBackspace || key == 127) {
-      if (!typed.empty()) {
-        typed.pop_back();
-        Write("\b \b");
-      }
+      EraseLastChar(typed);
       continue;
     }
     if (key == kEsc) {
-      while (!typed.empty()) {
-        typed.pop_back();
-        Write("\b \b");
-      }
+      while (!typed.empty()) EraseLastChar(typed);
       continue;
     }
     if (key < 32) continue;
@@ -141,7 +148,8 @@ std::string ReadLine(size_t maxLength) {
     PutChar(static_cast<unsigned char>(key));
   }
   WriteLn();
-  if (typed.size() > maxLength) typed.resize(maxLength);
+  // The cut never keeps part of a character.
+  if (typed.size() > maxLength) typed.resize(Utf8CutLength(typed, maxLength));
   return typed;
 }
 

@@ -209,6 +209,9 @@ void TerminalConsole::PaintModel() {
     std::vector<TextPiece> pieces = LayOutText(model_.Row(r + 1), utf8_, TerminalCharWidth);
     int column = 0;
     for (const TextPiece& piece : pieces) {
+      // Columns skipped to line text up take the colour of the blank before.
+      cchar_t pad = Cell(U" ", cells[piece.first_byte > 0 ? piece.first_byte - 1 : 0].attr);
+      for (; column < piece.column; ++column) mvwadd_wch(stdscr, r, column, &pad);
       if (r == model_.row - 1 && piece.first_byte <= static_cast<size_t>(model_.column - 1)) {
         cursor_column = column;
       }
