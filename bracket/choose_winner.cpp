@@ -1,6 +1,8 @@
 // The game choice screen: one game, two teams, one key.
 #include "bracket/bracket.h"
 #include "platform/key_input.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "platform/utf8.h"
 
 namespace {

@@ -3,6 +3,9 @@
 #include "entries/entries.h"
 #include "platform/key_input.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+
 namespace {
 
 // Listing place of game g: two columns of 16 rows, from row 5.

@@ -1,7 +1,7 @@
 // Single-key reads and dropping type-ahead, on whatever console is installed.
 #include "platform/key_input.h"
 
-#include "platform/platform.h"
+#include "platform/screen.h"
 
 int ReadCharKey() {
   int key = ReadKey();

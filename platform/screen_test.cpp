@@ -1,3 +1,7 @@
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/text.h"
 #include "tests/test_util.h"
 
 namespace {

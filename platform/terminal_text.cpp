@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "platform/directory.h"
+#include "platform/command_line.h"
 #include "tests/test_util.h"
 
 namespace {
