@@ -28,7 +28,14 @@ namespace {
 constexpr int kInputPollMs = 100;  // how often a wait for a key looks at the signals
 constexpr int kEscDelayMs = 50;    // longest wait to tell ESC from a key sequence
 constexpr int kFailedReadsForHangUp = 3;
-constexpr char kTooSmallNotice[] = "tournix needs a terminal of at least 80x25 - please enlarge it";
+// The notice while the terminal is too small; the second row names its size.
+constexpr const char* kTooSmallNotice[] = {
+    "tournix needs a terminal of at least 80x25 - please enlarge it",
+    nullptr,
+    "Where the window cannot be dragged larger, start one of 80x25",
+    "(xterm -geometry 80x25) or set this one with: resize -s 25 80",
+    "Ctrl-C leaves tournix.",
+};
 
 // The first of SIGINT, SIGTERM, SIGHUP that arrived (Ctrl-C counts as
 // SIGINT); 0 while none has.
@@ -192,7 +199,13 @@ void TerminalConsole::Paint() {
     cchar_t blank = Cell(U" ", model_.attr);
     wbkgrndset(stdscr, &blank);
     werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, kTooSmallNotice);
+    int row = 0;
+    for (const char* line : kTooSmallNotice) {
+      std::string text = line ? std::string(line)
+                              : "This terminal is " + std::to_string(COLS) + "x" +
+                                    std::to_string(LINES) + ".";
+      mvwaddstr(stdscr, row++, 0, text.c_str());
+    }
   } else {
     PaintModel();
   }
