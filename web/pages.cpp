@@ -333,7 +333,7 @@ string BracketSvg(const std::vector<std::string>& field, const std::array<std::s
   constexpr int kRow = 20, kCol = 158, kBox = 148, kTop = 28, kLeft = 4;
   const int width = kLeft + kCol * (kRounds + 1);
   const int height = kTop + kRow * kTeams + 8;
-  string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" +
+  string svg = "<svg width=\"" + Num(width) + "\" height=\"" +
                Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
                "\" role=\"img\" aria-labelledby=\"bracket-title\" font-family=\"system-ui,sans-serif\" font-size=\"12\">"
                "<title id=\"bracket-title\">" + HtmlEscape(label) + "</title>"

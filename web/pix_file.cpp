@@ -108,11 +108,13 @@ int PlaceExclusively(int dir_fd, const std::string& from, const std::string& to)
 
 constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 
-PlaceResult PlaceLocked(int dir_fd, const std::string& bytes, TimeOfDay now) {
+PlaceResult PlaceLocked(int dir_fd, const std::string& bytes, TimeOfDay now,
+                        const std::string& avoid = "") {
   PlaceResult result;
   std::string tmp = WriteTemporary(dir_fd, bytes, result.error);
   if (tmp.empty()) return result;
   std::set<std::string> taken = UpperNames(dir_fd);
+  if (!avoid.empty()) taken.insert(Upper(avoid));
   TimeOfDay t = now;
   for (long tries = 0; tries < kHundredthsPerDay; ++tries, t = NextHundredth(t)) {
     std::string name = PixNameAt(t);
@@ -195,7 +197,9 @@ PlaceResult ReplacePixFile(const std::string& dir, const std::string& name,
     if (renameat2(dir_fd, name.c_str(), dir_fd, claimed.c_str(), RENAME_NOREPLACE) != 0) {
       result.error = errno == ENOENT ? "imported" : Errno("rename " + name);
     } else {
-      result = PlaceLocked(dir_fd, bytes, now);
+      // A new name: option F may have opened the old file already and
+      // removes it by name once added, which must not take the new one.
+      result = PlaceLocked(dir_fd, bytes, now, name);
       if (result.error.empty()) {
         unlinkat(dir_fd, claimed.c_str(), 0);
       } else {

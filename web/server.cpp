@@ -502,6 +502,15 @@ int RunServer(const ServerOptions& options, ViewProvider provider, std::string& 
   server->set_keep_alive_max_count(5);
   server->set_keep_alive_timeout(3);
 
+  // The library listens with a backlog of 5, which drops connections when a
+  // crowd arrives at once; the socket is listened on again with room for one.
+  int listen_fd = -1;
+  server->set_socket_options([&listen_fd](int fd) {
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listen_fd = fd;
+  });
+
   Site site(options, std::move(provider), passcode);
   site.Install(*server);
 
@@ -510,6 +519,7 @@ int RunServer(const ServerOptions& options, ViewProvider provider, std::string& 
     error = "cannot listen on " + options.listen;
     return 2;
   }
+  if (listen_fd >= 0) ::listen(listen_fd, 1024);
   log(string("serving the pool on ") + (https ? "https://" : "http://") +
       (host.find(':') != string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/");
 
