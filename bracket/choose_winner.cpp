@@ -1,6 +1,9 @@
 // The game choice screen: one game, two teams, one key.
 #include "bracket/bracket.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+
 TeamName ChooseWinner(std::string_view playerName, int8_t round, int8_t game,
                       std::string_view firstTeam, std::string_view secondTeam, bool escapeAllowed) {
   const BoundedString<32> player(playerName);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/screen.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Option S: the field set-up, region by region, each checked before the next.
 #include "bracket/bracket.h"
-#include "shell/shell.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "console/console.h"
 
 int8_t SetupRegionCounter = 0;
 int8_t SetupTeamCounter = 0;

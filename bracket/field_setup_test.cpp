@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -2,6 +2,9 @@
 // screens, with stepping back to game 1 or to the round before.
 #include "entries/entries.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+
 namespace {
 
 // Listing place of game g: two columns of 16 rows, from row 5.

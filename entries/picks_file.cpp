@@ -2,13 +2,12 @@
 // durably, and option I.
 #include "entries/entries.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "pool/pix.h"
+
 TextFile PicksFile;
-
-namespace {
-
-const char kPicksFileName[] = "TOURNIX.DAT";
-
-}  // namespace
 
 bool OpenPicksFileForAppend() {
   if (PicksFile.Append(kPicksFileName) == 0) return true;
@@ -20,12 +19,7 @@ bool OpenPicksFileForAppend() {
   return PicksFile.CreateNew(kPicksFileName) == 0;
 }
 
-void WriteEntry(TextFile& file) {
-  file.WriteLine(PlayerName);
-  for (int r = 1; r <= kRounds; ++r) {
-    for (int g = 1; g <= GamesInRound(r); ++g) file.WriteLine(Picks[r][g]);
-  }
-}
+void WriteEntry(TextFile& file) { file.Write(EntryText(PlayerName, Picks)); }
 
 void AppendEntry(TextFile& file) {
   file.AppendRecord([&file] { WriteEntry(file); });
@@ -64,9 +58,11 @@ void AddPlayersInteractively() {
 void ResetEntriesState() {
   PicksFile.Abandon();
   PixFile.Abandon();
+  PixInput.Close();
 }
 
 void AbandonEntriesFiles() {
   PicksFile.Abandon();
   PixFile.Abandon();
+  PixInput.Close();
 }

@@ -1,3 +1,6 @@
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -17,7 +17,9 @@
 #include <exception>
 #include <map>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_text.h"
 

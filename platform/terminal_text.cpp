@@ -6,7 +6,7 @@
 
 #include <cwchar>
 
-#include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "platform/screen.h"
+#include "platform/terminal.h"
 #include "platform/terminal_text.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +7,6 @@
 #include <clocale>
 #include <random>
 
-#include "platform/platform.h"
 
 namespace {
 

@@ -13,7 +13,10 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 
 extern char** environ;
 
@@ -22,7 +25,6 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;
 constexpr size_t kLargeBufferSize = 1 << 20;  // once an output has filled a buffer
 constexpr char kCtrlZ = 26;
-constexpr int kFileExists = 80;
 
 mode_t CurrentUmask() {
   mode_t mask = umask(0);
@@ -31,12 +33,13 @@ mode_t CurrentUmask() {
 }
 
 // A file that exists with no write bit is read-only, as the DOS attribute,
-// whoever we run as. Returns 0, or 5 for a directory or read-only file.
+// whoever we run as. Returns 0, or access denied for a directory or
+// read-only file.
 int CheckWritable(const std::string& name) {
   struct stat st;
   if (stat(name.c_str(), &st) != 0) return 0;
-  if (S_ISDIR(st.st_mode)) return 5;
-  if ((st.st_mode & 0222) == 0) return 5;
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if ((st.st_mode & 0222) == 0) return kDosAccessDenied;
   return 0;
 }
 
@@ -130,30 +133,31 @@ int DosErrorFromErrno(int err, std::string_view path) {
     case ENOENT: {
       struct stat st;
       std::string dir = DirectoryOf(std::string(path));
-      return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 2 : 3;
+      return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? kDosFileNotFound
+                                                                   : kDosPathNotFound;
     }
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 3;
+      return kDosPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kDosTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
     case EBUSY:
-      return 5;
+      return kDosAccessDenied;
     case EEXIST:
-      return kFileExists;
+      return kDosFileExists;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 39;  // disk full
+      return kDosDiskFull;
     default:
-      return 31;  // general failure
+      return kDosGeneralFailure;
   }
 }
 
@@ -242,7 +246,7 @@ static int OpenNotDirectory(const std::string& name, int flags, int& fd) {
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
     fd = -1;
-    return 5;
+    return kDosAccessDenied;
   }
   return 0;
 }
@@ -351,7 +355,7 @@ int TextFile::OpenPrinter() {
   Discard();
   std::string spooler = FindOnPath("lp");
   if (spooler.empty()) spooler = FindOnPath("lpr");
-  if (spooler.empty()) return 2;
+  if (spooler.empty()) return kDosFileNotFound;
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return DosErrorFromErrno(errno, "PRN");
   posix_spawn_file_actions_t actions;
@@ -593,23 +597,3 @@ void TextFile::Close() {
   if (!ok) throw RuntimeError::Io(kWriteError, location);
 }
 
-namespace {
-std::function<int(const std::string&)> g_delete_hook;
-}  // namespace
-
-void SetDeleteFileForTesting(std::function<int(const std::string&)> hook) {
-  g_delete_hook = std::move(hook);
-}
-
-int DeleteFile(const std::string& name) {
-  if (g_delete_hook) return g_delete_hook(name);
-  struct stat st;
-  if (lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
-  if (unlink(name.c_str()) != 0) return DosErrorFromErrno(errno, name);
-  return 0;
-}
-
-bool FileExists(const std::string& name) {
-  struct stat st;
-  return lstat(name.c_str(), &st) == 0;
-}

@@ -1,14 +1,10 @@
-// The main menu and the pause.
+// The main menu.
+#include "console/console.h"
 #include "entries/entries.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
-
-void PauseForKey() {
-  WriteLn();
-  WriteLn("  Hit any key to continue ...");
-  WriteLn();
-  ReadKey();
-}
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "platform/command_line.h"
 #include "tests/test_util.h"
 
 namespace {

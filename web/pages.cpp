@@ -30,6 +30,8 @@ table{border-collapse:collapse;min-width:100%}
 caption{text-align:left;font-weight:700;padding:.3rem 0}
 th,td{text-align:left;padding:.4rem .6rem;border-bottom:1px solid #b1b4b6;vertical-align:top}
 th{background:#f3f2f1}
+tbody th{background:none}
+.visually-hidden{position:absolute!important;width:1px;height:1px;margin:0;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
 td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}
 .yes{font-weight:700}
 .error-summary{border:5px solid #d4351c;padding:1rem;margin:0 0 1.5rem}

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "web/pool_view.h"
 
 namespace web {

@@ -1,0 +1,12 @@
+#include "console/console.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+
+void PauseForKey() {
+  WriteLn();
+  WriteLn("  Hit any key to continue ...");
+  WriteLn();
+  ReadKey();
+}
+
+void FailWith(const IoFailure& failure) { throw RuntimeError::Io(failure.code, failure.location); }
