@@ -95,8 +95,10 @@ void PixImport::Run() {
     for (size_t i = 0; i < items_.size(); ++i) Show(i);
     if (!accepted_.empty() && !committed_) Commit();
   } catch (...) {
-    // Interrupted, or a read failed: what was not committed keeps its name.
+    // Interrupted, or a read or the append failed: what was not committed
+    // keeps its name, and a journal of nothing but this batch goes.
     ReleaseUncommitted();
+    if (!committed_ && waiting_.empty()) DeleteFile(kPixJournalName);
     PicksFile.Abandon();
     throw;
   }
@@ -212,7 +214,6 @@ void PixImport::ShowGames(const PixItem& item) {
 }
 
 void PixImport::Commit() {
-  committed_ = true;
   std::string batch;
   PixJournal journal;
   journal.records = waiting_;
@@ -234,6 +235,9 @@ void PixImport::Commit() {
         }
         if (WritePixJournal("", journal) != 0) throw RuntimeError::Io(kWriteError, kPixJournalName);
       });
+  // From here the entries are in TOURNIX.DAT, synced: a failure before
+  // this point cut them off again, and their files get their names back.
+  committed_ = true;
   ShowRepair(report);
   std::vector<std::string> claimed;
   for (const PixJournal::Record& r : journal.records) claimed.push_back(r.claimed);
