@@ -243,8 +243,9 @@ TEST_F(PixImportTest, DeletesOnlyOnceAllEntriesAreSyncedAndTheDirectoryAfter) {
   SetDeleteFileForTesting([&](const std::string& name) {
     events.push_back("delete " + name);
     // Both entries are in and synced before the first file goes.
-    if (name != kPixJournalName)
+    if (name != kPixJournalName) {
       EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(Joined({a, b})));
+    }
     return std::remove(name.c_str()) == 0 ? 0 : 5;
   });
   ScriptedConsole console("");

@@ -52,19 +52,6 @@ std::string DirectoryOf(const std::string& name) {
   return name.substr(0, slash);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Holds the exclusive lock of an open file while it lives; waits while
 // another process holds it. Where the file system has no locks, nothing is
 // held.
@@ -190,7 +177,7 @@ struct TextFile::Writer {
       changed.wait(lock, [&] { return busy || stop; });
       if (!busy) return;
       lock.unlock();
-      bool ok = WriteAll(fd, data, length);
+      bool ok = WriteAllBytes(fd, data, length);
       lock.lock();
       failed = failed || !ok;
       busy = false;
@@ -494,7 +481,7 @@ void TextFile::FlushBuffer() {
   WaitForWriter();
   if (replacing_ && fd_ < 0) OpenReplacement();
   if (buffer_len_ == 0) return;
-  if (!WriteAll(fd_, buffer_.data(), buffer_len_)) {
+  if (!WriteAllBytes(fd_, buffer_.data(), buffer_len_)) {
     buffer_len_ = 0;
     throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
   }
@@ -524,7 +511,7 @@ void TextFile::Write(std::string_view text) {
     HandOff();
     if (text.size() > buffer_.size()) {
       WaitForWriter();
-      if (!WriteAll(fd_, text.data(), text.size()))
+      if (!WriteAllBytes(fd_, text.data(), text.size()))
         throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
       return;
     }
@@ -610,7 +597,7 @@ static TextFile::AppendReport RepairTail(int fd, const std::string& name, off_t 
   }
   if (size == 0) return report;
   if (text_end == size) {
-    if (!WriteAll(fd, "\r\n", 2)) throw RuntimeError::Io(kWriteError, name);
+    if (!WriteAllBytes(fd, "\r\n", 2)) throw RuntimeError::Io(kWriteError, name);
     report.line_end_added = true;
     return report;
   }
