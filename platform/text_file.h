@@ -14,6 +14,12 @@
 #include <string_view>
 #include <vector>
 
+// Test seam: the calls that put a replacement in place, "fsync" of the new
+// version and "rename" over the old file, each with the path it concerns,
+// are reported to `hook` just before each is made. Null removes it.
+void SetReplacementTraceForTesting(
+    std::function<void(std::string_view call, const std::string& path)> hook);
+
 // A DOS-style text file: read, write (create-or-truncate, replace whole,
 // create new, append) or a report destination.
 class TextFile {
@@ -35,7 +41,10 @@ class TextFile {
   // succeeds; until then the old file is untouched. The new version gets a
   // name of its own (hidden, beside `name`) only once its first bytes are
   // written out, so a program killed while it asks for the content leaves
-  // nothing behind.
+  // nothing behind. Refused (access denied) where the file could not be
+  // written in place; the new version keeps the old one's mode and, where
+  // allowed, its owner; through a symbolic link, the file it leads to is
+  // replaced and the link stays.
   int RewriteAtomic(const std::string& name);
   // Create a file that must not exist yet (kDosFileExists if it does), for
   // appending.
@@ -104,6 +113,7 @@ class TextFile {
   pid_t printer_pid_ = -1;
   bool replacing_ = false;  // RewriteAtomic: the file is replaced at Close
   std::string temp_name_;   // the replacement, once its first bytes are out
+  std::string target_;      // the file replaced: `name_` past its symbolic links
   std::vector<char> buffer_;
   // A large output is written on a second thread, one buffer while the next
   // is filled.
