@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -158,6 +159,18 @@ int RenameReplacement(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str());
 }
 
+// Gives the file `from` the name `to` only while no file has it, in one step;
+// where the file system cannot rename so, through a second link. Returns 0
+// or -1 with errno set (EEXIST: the name is taken).
+int RenameIfFree(const std::string& from, const std::string& to) {
+  if (g_replacement_trace) g_replacement_trace("rename", from);
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (link(from.c_str(), to.c_str()) != 0) return -1;
+  unlink(from.c_str());
+  return 0;
+}
+
 }  // namespace
 
 void SetReplacementTraceForTesting(
@@ -268,6 +281,7 @@ void TextFile::Discard() {
   fd_ = -1;
   printer_pid_ = -1;
   replacing_ = false;
+  only_new_ = false;
   temp_name_.clear();
   target_.clear();
   buffer_.clear();
@@ -310,7 +324,7 @@ int TextFile::OpenRead(const std::string& name) {
   return 0;
 }
 
-int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic) {
+int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic, bool only_new) {
   Discard();
   const bool exclusive = (flags & O_EXCL) != 0;
   if (!exclusive) {
@@ -333,6 +347,7 @@ int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic) {
   }
   Adopt(fd, true, name, Mode::kWrite);
   replacing_ = atomic;
+  only_new_ = only_new;
   target_ = target;
   return 0;
 }
@@ -367,6 +382,8 @@ int TextFile::Rewrite(const std::string& name) {
 }
 
 int TextFile::RewriteAtomic(const std::string& name) { return OpenForWrite(name, 0, true); }
+
+int TextFile::CreateAtomic(const std::string& name) { return OpenForWrite(name, 0, true, true); }
 
 int TextFile::CreateNew(const std::string& name) {
   // Appending, so that entries another process adds meanwhile stay.
@@ -610,12 +627,12 @@ void TextFile::AppendRecord(const std::function<void()>& write) {
   }
 }
 
-void TextFile::Close() {
-  if (mode_ == Mode::kClosed) return;
+bool TextFile::Close() {
+  if (mode_ == Mode::kClosed) return true;
   std::string location = name_.empty() ? "standard output" : name_;
   if (mode_ == Mode::kRead || mode_ == Mode::kScreen) {
     Discard();
-    return;
+    return true;
   }
   try {
     FlushBuffer();
@@ -627,7 +644,16 @@ void TextFile::Close() {
     bool ok = SyncReplacement(fd_, temp_name_) == 0;
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
-    ok = ok && RenameReplacement(temp_name_, target_) == 0;
+    if (ok && only_new_) {
+      if (RenameIfFree(temp_name_, target_) != 0) {
+        const bool taken = errno == EEXIST;
+        Discard();
+        if (taken) return false;
+        throw RuntimeError::Io(kWriteError, location);
+      }
+    } else {
+      ok = ok && RenameReplacement(temp_name_, target_) == 0;
+    }
     if (!ok) {
       Discard();
       throw RuntimeError::Io(kWriteError, location);
@@ -635,7 +661,7 @@ void TextFile::Close() {
     temp_name_.clear();
     SyncDirectory(DirectoryOf(target_));
     Discard();
-    return;
+    return true;
   }
   if (mode_ == Mode::kPrinter) {
     close(fd_);
@@ -646,11 +672,12 @@ void TextFile::Close() {
     Discard();
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
       throw RuntimeError::Io(kWriteError, location);
-    return;
+    return true;
   }
   bool ok = !owns_fd_ || close(fd_) == 0;
   fd_ = -1;
   Discard();
   if (!ok) throw RuntimeError::Io(kWriteError, location);
+  return true;
 }
 

@@ -200,6 +200,23 @@ TEST_F(TextFileTest, ReplacementIsSyncedBeforeItIsRenamed) {
   EXPECT_EQ(ReadFileBytes("F.DAT"), "new\r\n");
 }
 
+// A file made whole for a name that another process takes meanwhile is
+// dropped; the other's file stays.
+TEST_F(TextFileTest, CreateAtomicNeverTakesTheNameFromAFileMadeMeanwhile) {
+  TextFile f;
+  ASSERT_EQ(f.CreateAtomic("N.DAT"), 0);
+  f.WriteLine("ours");
+  WriteFileBytes("N.DAT", "theirs\r\n");
+  EXPECT_FALSE(f.Close());
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(ReadFileBytes("N.DAT"), "theirs\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+  ASSERT_EQ(f.CreateAtomic("M.DAT"), 0);
+  f.WriteLine("ours");
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(ReadFileBytes("M.DAT"), "ours\r\n");
+}
+
 TEST_F(TextFileTest, AppendCutsTrailingCtrlZ) {
   WriteFileBytes("P.DAT", "a\r\n\x1a\x1a junk");
   TextFile f;
