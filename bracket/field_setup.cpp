@@ -88,7 +88,7 @@ void SetUpField() {
       EnterRegion(SetupRegionCounter);
     } while (!RegionAccepted(SetupRegionCounter));
   }
-  if (int code = ResultsFile.CreateAtomic(name); code != 0) {
+  if (int code = ResultsFile.CreateAtomic(PoolFilePath("", name)); code != 0) {
     WriteLn();
     WriteLn("  Unable to open file " + name + " due to error " + IntText(code));
     WriteLn();

@@ -25,7 +25,7 @@ void EnterRoundResults() {
   WriteLn();
   if (round < 1 || round > kRounds) return;  // the menu offers rounds 1..6 only
   const std::string& name = RoundFileName[round];
-  if (int code = ResultsFile.CreateAtomic(name); code != 0) {
+  if (int code = ResultsFile.CreateAtomic(PoolFilePath("", name)); code != 0) {
     WriteLn();
     WriteLn("  Unable to open file " + name + " due to error " + IntText(code));
     WriteLn();
