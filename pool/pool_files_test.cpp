@@ -1,9 +1,10 @@
 // The lookup of the pool's files in any letter case, in a pool directory
 // given by name.
+#include "pool/pool_files.h"
+
 #include <filesystem>
 
 #include "pool/pix.h"
-#include "pool/pool_files.h"
 #include "tests/test_util.h"
 
 namespace {
