@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/directory.h"
+#include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -184,19 +185,21 @@ TEST_F(TextFileTest, AFailedRenameEndsWithTheRuntimeErrorAndNoTemporary) {
   EXPECT_EQ(names, std::vector<std::string>{"F.DAT"});
 }
 
-// The new version is whole and synced before it takes the old one's place.
+// The new version is whole and synced before it takes the old one's place:
+// while it is synced, the old file is still there.
 TEST_F(TextFileTest, ReplacementIsSyncedBeforeItIsRenamed) {
   WriteFileBytes("F.DAT", "old\r\n");
-  std::vector<std::string> calls;
-  SetReplacementTraceForTesting([&](std::string_view call, const std::string& path) {
-    calls.push_back(std::string(call) + " " + ReadFileBytes(path));
+  std::vector<std::string> syncs;
+  SetSyncObserverForTesting([&](SyncKind kind, const std::string& path) {
+    if (kind == SyncKind::kFile)
+      syncs.push_back(ReadFileBytes(path) + "while F.DAT is " + ReadFileBytes("F.DAT"));
   });
   TextFile f;
   ASSERT_EQ(f.RewriteAtomic("F.DAT"), 0);
   f.WriteLine("new");
   f.Close();
-  SetReplacementTraceForTesting(nullptr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"fsync new\r\n", "rename new\r\n"}));
+  SetSyncObserverForTesting(nullptr);
+  EXPECT_EQ(syncs, std::vector<std::string>{"new\r\nwhile F.DAT is old\r\n"});
   EXPECT_EQ(ReadFileBytes("F.DAT"), "new\r\n");
 }
 
