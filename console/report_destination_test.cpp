@@ -149,7 +149,9 @@ TEST_F(ReportDestinationTest, PoolDataFilesAreNeverReplaced) {
                                   "link.txt",
                                   "sub/dangling.txt",
                                   "alias/weights.dat",
-                                  "sub/up/x.Pix"};
+                                  "sub/up/x.Pix",
+                                  "pixbatch.jnl",
+                                  "12345678.PIX.IMPORTING"};
   for (const std::string& name : kRefused) {
     size_t first = console_.Snapshots().size();
     Report(name + "\n\n", {"report"});

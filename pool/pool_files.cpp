@@ -1,5 +1,7 @@
 #include "pool/pool_files.h"
 
+#include "pool/pix_import.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -26,7 +28,11 @@ bool IsPoolDataName(std::string_view base) {
   if (upper.size() == 10 && upper.rfind("ROUND", 0) == 0 && upper[5] >= '1' && upper[5] <= '6' &&
       upper.compare(6, 4, ".DAT") == 0)
     return true;
-  return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, kPixExtension) == 0;
+  // The import's journal and its claimed files hold entries too.
+  auto ends_with = [&upper](std::string_view end) {
+    return upper.size() >= end.size() && upper.compare(upper.size() - end.size(), end.size(), end) == 0;
+  };
+  return upper == kPixJournalName || ends_with(kPixExtension) || ends_with(kPixClaimSuffix);
 }
 
 PoolFileLookup FindPoolFile(std::string_view dir, std::string_view name) {
