@@ -17,7 +17,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target tournix
+	@cmake --build $(BUILD) -j $(JOBS) --target tournix tournix-pool
 
 # Starts tournix on a fresh copy of demo/, so the demo never wears out.
 run: build
