@@ -2,8 +2,12 @@
 // million entries.
 #include "apps/tournix-pool/formats.h"
 
+#include <algorithm>
 #include <charconv>
+#include <deque>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "apps/tournix-pool/output.h"
 #include "pool/game_results.h"
@@ -13,6 +17,8 @@
 namespace {
 
 constexpr size_t kChunk = 1 << 16;
+constexpr size_t kPrefetch = 16;            // rows fetched ahead
+constexpr size_t kRowsPerBlock = 1 << 15;  // rows one thread formats at a time
 
 void PutInt(std::string& out, int64_t n) {
   char digits[24];
@@ -48,13 +54,20 @@ std::vector<int64_t> ReportRanks(const StandingsDetail& detail,
   return ranks;
 }
 
-void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
-                       ByteSink& sink) {
-  std::string out = "rank,name,score,max_possible,round1,round2,round3,round4,round5,round6";
-  out += kCsvLineEnd;
+namespace {
+
+// The CSV rows of report places [begin, end).
+void StandingsCsvRows(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
+                      size_t begin, size_t end, std::string& out) {
   const Standings& standings = detail.pass.standings;
   const std::vector<uint32_t>& order = standings.Order();
-  for (size_t n = 0; n < order.size(); ++n) {
+  for (size_t n = begin; n < end; ++n) {
+    // The records of one rank lie far apart in the file: fetch ahead.
+    if (n + kPrefetch < end) {
+      __builtin_prefetch(&standings[order[n + kPrefetch]]);
+      __builtin_prefetch(&detail.round_points[order[n + kPrefetch]]);
+      __builtin_prefetch(detail.PlayerLine(order[n + kPrefetch]).data());
+    }
     const uint32_t i = order[n];
     const StandingEntry& entry = standings[i];
     PutInt(out, ranks[n]);
@@ -69,9 +82,41 @@ void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>
       PutInt(out, points);
     }
     out += kCsvLineEnd;
-    FlushIfFull(out, sink);
   }
-  sink.Write(out);
+}
+
+}  // namespace
+
+// Blocks of rows are made on all cores and written in report order, so
+// the bytes do not depend on the number of threads.
+void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
+                       ByteSink& sink) {
+  std::string header = "rank,name,score,max_possible,round1,round2,round3,round4,round5,round6";
+  header += kCsvLineEnd;
+  sink.Write(header);
+  const size_t rows = detail.pass.standings.Order().size();
+  const size_t blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
+  const size_t threads =
+      std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), blocks));
+  std::deque<std::future<std::string>> pending;
+  size_t next = 0;
+  auto start_block = [&] {
+    const size_t begin = next * kRowsPerBlock, end = std::min(rows, begin + kRowsPerBlock);
+    ++next;
+    pending.push_back(std::async(std::launch::async, [&detail, &ranks, begin, end] {
+      std::string out;
+      out.reserve((end - begin) * 64);
+      StandingsCsvRows(detail, ranks, begin, end, out);
+      return out;
+    }));
+  };
+  while (next < blocks && pending.size() < 2 * threads) start_block();
+  while (!pending.empty()) {
+    const std::string block = pending.front().get();
+    pending.pop_front();
+    if (next < blocks) start_block();
+    sink.Write(block);
+  }
 }
 
 void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
