@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# The manual page renders without warnings, and `cmake --install` puts the
-# binary and the page under the prefix.
+# The manual pages render without warnings, and `cmake --install` puts the
+# binaries and the pages under the prefix.
 set -euo pipefail
 build=$1 src=$2
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/tournix-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 
-warnings=$(groff -ww -man -Tutf8 "$src/doc/tournix.1" 2>&1 >/dev/null)
-[ -z "$warnings" ] || { echo "FAIL: groff warns: $warnings"; exit 1; }
-if command -v man >/dev/null 2>&1; then
-  warnings=$(MANWIDTH=80 man --warnings -l "$src/doc/tournix.1" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || { echo "FAIL: man warns: $warnings"; exit 1; }
-fi
+for page in tournix.1 tournix-pool.1; do
+  warnings=$(groff -ww -man -Tutf8 "$src/doc/$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "FAIL: groff warns on $page: $warnings"; exit 1; }
+  if command -v man >/dev/null 2>&1; then
+    warnings=$(MANWIDTH=80 man --warnings -l "$src/doc/$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "FAIL: man warns on $page: $warnings"; exit 1; }
+  fi
+done
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/tournix share/man/man1/tournix.1; do
+for f in bin/tournix bin/tournix-pool share/man/man1/tournix.1 share/man/man1/tournix-pool.1; do
   [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed"; exit 1; }
 done
-[ -x "$prefix/bin/tournix" ] || { echo "FAIL: bin/tournix is not executable"; exit 1; }
+for f in tournix tournix-pool; do
+  [ -x "$prefix/bin/$f" ] || { echo "FAIL: bin/$f is not executable"; exit 1; }
+done
+"$prefix/bin/tournix-pool" --help >/dev/null || { echo "FAIL: tournix-pool --help"; exit 1; }
 echo "install ok"
