@@ -1,6 +1,7 @@
 // The picks file TOURNIX.DAT: opening it for appending, writing an entry
 // durably, and option I.
 #include "entries/entries.h"
+#include "platform/key_input.h"
 
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -13,6 +14,7 @@ bool OpenPicksFileForAppend() {
   if (PicksFile.Append(kPicksFileName) == 0) return true;
   WriteLn(std::string("  The picks file - ") + kPicksFileName + " - could not be opened.");
   Write("  Should I try creating a new one? ");
+  DropTypeAhead();
   Answer = ReadLine(LongString::kMaxLength);
   if (!IsYes(Answer)) return false;
   // Exclusive: a file that is there but could not be opened keeps its entries.
@@ -30,6 +32,7 @@ bool PickAndConfirmBracket() {
   ClrScr();
   WriteLn();
   Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
+  DropTypeAhead();  // the last pick's key repeated must not answer it
   Answer = ReadLine(LongString::kMaxLength);
   return IsYes(Answer);
 }

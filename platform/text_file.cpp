@@ -15,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -229,6 +230,7 @@ void TextFile::Discard() {
   fd_ = -1;
   printer_pid_ = -1;
   replacing_ = false;
+  to_terminal_ = false;
   temp_name_.clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
@@ -264,8 +266,16 @@ void TextFile::Adopt(int fd, bool owns, const std::string& name, Mode mode) {
 
 int TextFile::OpenRead(const std::string& name) {
   Discard();
-  int fd;
-  if (int code = OpenNotDirectory(name, O_RDONLY, fd); code != 0) return code;
+  // A FIFO would block the open until a writer came, a device such as
+  // /dev/zero would give a line without end: only a regular file is read.
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, name);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   Adopt(fd, true, name, Mode::kRead);
   return 0;
 }
@@ -306,7 +316,11 @@ void TextFile::OpenReplacement() {
 }
 
 int TextFile::Rewrite(const std::string& name) {
-  return OpenForWrite(name, O_WRONLY | O_CREAT | O_TRUNC, false);
+  int code = OpenForWrite(name, O_WRONLY | O_CREAT | O_TRUNC, false);
+  // A terminal given as the destination must not get the escape sequences
+  // that the screen never lets through.
+  if (code == 0) to_terminal_ = isatty(fd_) == 1;
+  return code;
 }
 
 int TextFile::RewriteAtomic(const std::string& name) { return OpenForWrite(name, 0, true); }
@@ -493,6 +507,18 @@ void TextFile::FlushBuffer() {
 void TextFile::Write(std::string_view text) {
   if (mode_ == Mode::kScreen) {
     ::Write(text);
+    return;
+  }
+  if (to_terminal_) {
+    to_terminal_ = false;
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string_view::npos) end = text.size();
+      Write(PrintableText(text.substr(start, end - start)));
+      if (end < text.size()) Write("\r\n");
+      start = end + 2;
+    }
+    to_terminal_ = true;
     return;
   }
   if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)

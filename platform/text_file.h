@@ -27,9 +27,11 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
 
   // Each open returns 0 or a DOS error code. A file already open is closed
-  // first.
+  // first. Only a regular file opens for reading (anything else is 5,
+  // access denied), and the open never waits, not even on a FIFO.
   int OpenRead(const std::string& name);
-  // Create or truncate in place (reports).
+  // Create or truncate in place (reports). On a terminal device the text is
+  // written as PrintableText, as the screen shows it.
   int Rewrite(const std::string& name);
   // Write a new version that replaces `name` whole, atomically, when Close()
   // succeeds; until then the old file is untouched. The new version gets a
@@ -103,6 +105,7 @@ class TextFile {
   bool owns_fd_ = true;
   pid_t printer_pid_ = -1;
   bool replacing_ = false;  // RewriteAtomic: the file is replaced at Close
+  bool to_terminal_ = false;  // a terminal device: text filtered like the screen
   std::string temp_name_;   // the replacement, once its first bytes are out
   std::vector<char> buffer_;
   // A large output is written on a second thread, one buffer while the next

@@ -15,12 +15,20 @@ for page in tournix.1 tournix-pool.1; do
   fi
 done
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# As `make install` does it: stripped.
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 for f in bin/tournix bin/tournix-pool share/man/man1/tournix.1 share/man/man1/tournix-pool.1; do
   [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed"; exit 1; }
 done
 for f in tournix tournix-pool; do
   [ -x "$prefix/bin/$f" ] || { echo "FAIL: bin/$f is not executable"; exit 1; }
+  if readelf -S "$prefix/bin/$f" | grep -q '\.symtab'; then
+    echo "FAIL: the installed $f is not stripped"
+    exit 1
+  fi
 done
 "$prefix/bin/tournix-pool" --help >/dev/null || { echo "FAIL: tournix-pool --help"; exit 1; }
+make -s -C "$src" uninstall BUILD="$build" >/dev/null
+left=$(find "$prefix" -type f)
+[ -z "$left" ] || { echo "FAIL: make uninstall left: $left"; exit 1; }
 echo "install ok"
