@@ -46,7 +46,7 @@ fuzz:
 bench:
 	@tools/install-deps.sh
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
-	cmake --build build-bench -j $(JOBS) --target tournix_bench
+	cmake --build build-bench -j $(JOBS) --target tournix_bench tournix-pool
 	build-bench/tournix_bench build-bench/data $(BENCH_ARGS)
 
 install: build
