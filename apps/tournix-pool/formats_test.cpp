@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/tournix-pool/output.h"
+#include "apps/tournix-pool/progress.h"
 #include "apps/tournix-pool/seeded_random.h"
 #include "tests/pools.h"
 
@@ -142,6 +143,19 @@ TEST_F(PoolFormatsTest, GamesAndPicksData) {
   };
   for (const Case& c : cases)
     EXPECT_STREQ(PickStatus(results, 1, c.round, c.game, c.line), c.status) << c.line;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PoolProgressTest, DoneRateAndTimeLeft) {
+  EXPECT_EQ(Progress::Line(50, 100, 500, 2.0),
+            "[###############...............]  50%  500 entries  250/s  0:02 left");
+  EXPECT_EQ(Progress::Line(100, 100, 1000000, 90.0),
+            "[##############################] 100%  1000000 entries  11111/s  0:00 left");
+  EXPECT_EQ(Progress::Line(1, 4, 10, 30.0),
+            "[#######.......................]  25%  10 entries  0/s  1:30 left");
 }
 
 }  // namespace
