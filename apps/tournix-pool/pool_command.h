@@ -46,6 +46,8 @@ void AddStandingsCommand(CLI::App& app, CommandContext& context);
 void AddGamesCommand(CLI::App& app, CommandContext& context);
 void AddPicksCommand(CLI::App& app, CommandContext& context);
 void AddCheckCommand(CLI::App& app, CommandContext& context);
+void AddServeCommand(CLI::App& app, CommandContext& context);
+void AddPageCommand(CLI::App& app, CommandContext& context);
 
 // The program: parses the command line, runs the subcommand, returns the
 // exit status.

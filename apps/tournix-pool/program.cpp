@@ -117,6 +117,8 @@ int RunPoolProgram(int argc, char** argv) {
   AddGamesCommand(app, context);
   AddPicksCommand(app, context);
   AddCheckCommand(app, context);
+  AddServeCommand(app, context);
+  AddPageCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

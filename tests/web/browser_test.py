@@ -6,6 +6,8 @@ photographed at phone and desktop size under BUILD/screenshots/.
     browser_test.py WEB_DEMO_SERVER TOURNIX SOURCE_DIR BUILD_DIR
 """
 import os
+import re
+import time
 import shutil
 import subprocess
 import sys
@@ -14,10 +16,10 @@ import tempfile
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support import expected_conditions
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
-server_bin, _tournix, source, build = sys.argv[1:5]
+pool_bin, tournix_bin, source, build = sys.argv[1:5]
 shots = os.path.join(build, "screenshots")
 os.makedirs(shots, exist_ok=True)
 work = tempfile.mkdtemp(prefix="tournix-web-")
@@ -25,11 +27,45 @@ PHONE, DESKTOP = (390, 844), (1280, 900)
 
 
 def start(pool):
-    proc = subprocess.Popen([server_bin, "--pool", pool, "--listen", "127.0.0.1:0"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    line = proc.stdout.readline().split()
-    assert line[:1] == ["port"], line
-    return proc, "http://127.0.0.1:%s/" % line[1]
+    """tournix-pool serve on a free port of loopback; its address from its first message."""
+    proc = subprocess.Popen([pool_bin, "--dir", pool, "serve", "--listen", "127.0.0.1:0"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    line = proc.stderr.readline()
+    match = re.search(r"serving the pool on (http://127\.0\.0\.1:[0-9]+/)", line)
+    assert match, line
+    return proc, match.group(1)
+
+
+def import_with_option_f(pool):
+    """The manager adds the .PIX files at the console: option F, a key, ESC."""
+    sock = "tournix-web-%d" % os.getpid()
+    tmux = ["tmux", "-L", sock]
+    subprocess.check_call(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", pool,
+                                  tournix_bin])
+    try:
+        def screen():
+            return subprocess.check_output(tmux + ["capture-pane", "-p"], text=True)
+
+        def wait_for(text):
+            for _ in range(600):
+                if text in screen():
+                    return
+                time.sleep(0.05)
+            raise AssertionError("no %r on the console:\n%s" % (text, screen()))
+
+        wait_for("Choose an option")
+        subprocess.check_call(tmux + ["send-keys", "f"])
+        wait_for("Hit any key to continue")
+        assert "added to picks file" in screen(), screen()
+        subprocess.check_call(tmux + ["send-keys", "x"])
+        wait_for("Choose an option")
+        subprocess.check_call(tmux + ["send-keys", "Escape"])
+        for _ in range(100):
+            if subprocess.call(tmux + ["has-session"], stderr=subprocess.DEVNULL) != 0:
+                break
+            time.sleep(0.05)
+    finally:
+        subprocess.call(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
 
 
 def browser():
@@ -48,8 +84,14 @@ def submit(driver, element_id):
     """Clicks a button and waits for the next page."""
     old = driver.find_element(By.TAG_NAME, "html")
     driver.find_element(By.ID, element_id).click()
+    def replaced(_):
+        try:
+            old.is_enabled()
+            return False
+        except WebDriverException:  # stale, or already gone from the inspector
+            return True
     # Generous: the whole suite runs beside it on a loaded machine.
-    WebDriverWait(driver, 60).until(expected_conditions.staleness_of(old))
+    WebDriverWait(driver, 60).until(replaced)
 
 
 def shoot(driver, name):
@@ -131,6 +173,19 @@ try:
     submit(driver, "send")
     assert "Your bracket is in" in driver.page_source
     assert len([f for f in os.listdir(open_pool) if f.upper().endswith(".PIX")]) == 2
+
+    # The manager imports both with option F; the standings page follows.
+    import_with_option_f(open_pool)
+    assert not [f for f in os.listdir(open_pool) if f.upper().endswith(".PIX")]
+    for _ in range(100):
+        driver.get(url)
+        if "Script Player" in driver.page_source:
+            break
+        time.sleep(0.2)
+    page = driver.page_source
+    assert "Script Player" in page and "Zoë &lt;Tester&gt; &amp; Co" in page, page[:2000]
+    assert "<Tester>" not in page
+    shoot(driver, "standings-after-import")
 
     # The demo pool after two rounds: every page, and the closed form.
     proc, url = start(os.path.join(source, "demo"))

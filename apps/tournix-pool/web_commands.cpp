@@ -1,0 +1,125 @@
+// tournix-pool serve and page: the pool's web site, live over HTTP(S) or
+// written once as static files.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "apps/tournix-pool/pool_command.h"
+#include "pool/outlook_input.h"
+#include "web/pool_loader.h"
+#include "web/pool_watch.h"
+#include "web/server.h"
+
+namespace {
+
+struct ServeOptions {
+  web::ServerOptions server;
+  std::string close;  // --close "YYYY-MM-DD HH:MM", local time
+  OutlookOptions outlook;
+};
+
+int RunServe(const CommandContext& context, ServeOptions& options) {
+  web::ServerOptions& server = options.server;
+  server.pool_dir = context.dir.empty() ? "." : context.dir;
+  if (!options.close.empty()) {
+    server.close_at = web::ParseCloseTime(options.close);
+    if (!server.close_at) {
+      Complain("--close \"" + options.close + "\": not a time of the form \"2027-03-19 12:00\"");
+      return kExitUsage;
+    }
+  }
+  server.log = [](const std::string& text) { Complain(text); };
+  web::PoolWatcher watcher(context.dir, options.outlook);
+  std::string error;
+  const int status = web::RunServer(
+      server, [&watcher] { return watcher.Current(); }, error);
+  if (status != 0) {
+    Complain(error);
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+int RunPage(const CommandContext& context, const std::string& out_dir,
+            const OutlookOptions& outlook) {
+  std::shared_ptr<web::PoolView> view = web::LoadPoolView(context.dir);
+  if (view->outlook.computing) {
+    const OutlookInput input = ReadOutlookInput(context.dir, ReadPoolBasics(context.dir));
+    OutlookResult result;
+    std::string error;
+    OutlookOptions run = outlook;
+    run.rooting = true;
+    if (input.problem.empty() && ComputeOutlook(input.pool, run, &result, &error)) {
+      web::FillOutlook(*view, result, input.pool.team_names, web::LocalTimeText());
+    } else {
+      view->outlook = web::Outlook();
+      view->outlook.reason = input.problem.empty() ? error : input.problem;
+    }
+  }
+  std::error_code made;
+  std::filesystem::create_directories(out_dir, made);
+  if (made) {
+    Complain(out_dir + ": " + made.message());
+    return kExitPoolError;
+  }
+  const std::string error = web::WriteStaticPages(*view, out_dir);
+  if (!error.empty()) {
+    Complain(error);
+    return kExitPoolError;
+  }
+  // The pages say why where the pool cannot be shown; the status says it too.
+  if (!view->field_reason.empty() || !view->standings_reason.empty()) {
+    Complain(view->field_reason.empty() ? view->standings_reason : view->field_reason);
+    return kExitPoolError;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddServeCommand(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<ServeOptions>();
+  CLI::App* command = app.add_subcommand(
+      "serve",
+      "the pool's web site: standings, results, every bracket, who can still win, and an "
+      "entry form that makes .PIX files for option F");
+  command->add_option("--listen", options->server.listen, "ADDR:PORT to listen on")
+      ->type_name("ADDR:PORT");
+  command
+      ->add_option("--passcode-file", options->server.passcode_file,
+                   "the file whose first line is the entry form's passcode (required when "
+                   "listening beyond loopback)")
+      ->type_name("FILE");
+  command->add_option("--cert", options->server.cert_file, "certificate (PEM): serve HTTPS")
+      ->type_name("FILE");
+  command->add_option("--key", options->server.key_file, "private key (PEM) of --cert")
+      ->type_name("FILE");
+  command
+      ->add_option("--close", options->close,
+                   "when entries close, in the server's local time, \"2027-03-19 12:00\" "
+                   "(they close in any case once ROUND1.DAT exists)")
+      ->type_name("TIME");
+  command->add_option("--threads", options->outlook.threads,
+                      "threads of the outlook (default: every core)");
+  command->callback([&context, options] {
+    if (!options->server.cert_file.empty() != !options->server.key_file.empty()) {
+      throw CLI::ValidationError("--cert and --key", "go together");
+    }
+    context.run = [&context, options] { return RunServe(context, *options); };
+  });
+}
+
+void AddPageCommand(CLI::App& app, CommandContext& context) {
+  auto out_dir = std::make_shared<std::string>();
+  auto outlook = std::make_shared<OutlookOptions>();
+  CLI::App* command = app.add_subcommand(
+      "page", "the pool's web pages as static, self-contained files, for a file share or any "
+              "web host");
+  command->add_option("--out", *out_dir, "the directory to write the pages into")
+      ->type_name("DIR")
+      ->required();
+  command->add_option("--threads", outlook->threads, "threads of the outlook (default: every core)");
+  command->callback([&context, out_dir, outlook] {
+    context.run = [&context, out_dir, outlook] { return RunPage(context, *out_dir, *outlook); };
+  });
+}
