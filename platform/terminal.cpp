@@ -427,6 +427,8 @@ std::unique_ptr<ConsoleBackend> OpenTerminalConsole(std::string* problem) {
   return std::make_unique<TerminalConsole>(StandardOutputIsTerminal());
 }
 
+int PendingSignal() { return g_signal; }
+
 void RestoreTerminal() {
   if (!g_terminal) return;
   Terminal* terminal = g_terminal;

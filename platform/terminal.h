@@ -16,6 +16,10 @@
 // name ("xterm-kitty" to "xterm") where that is known. Ctrl-C, SIGINT, SIGTERM and SIGHUP make the next key read throw
 // RuntimeError::Interrupted.
 std::unique_ptr<ConsoleBackend> OpenTerminalConsole(std::string* problem = nullptr);
+// The first of SIGINT, SIGTERM and SIGHUP noted since the terminal was
+// opened (Ctrl-C counts as SIGINT), or 0: for work that reads no key, such as
+// feeding the print command, to stop at.
+int PendingSignal();
 // Gives the terminal back exactly as it was; safe to call more than once.
 void RestoreTerminal();
 

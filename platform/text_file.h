@@ -49,6 +49,10 @@ class TextFile {
   // output is the console, else file descriptor 1.
   int OpenStandardOutput();
   // A printer device: the lines go to the print spooler (`lp`, else `lpr`).
+  // A report abandoned before Close is not printed: the spooler is stopped
+  // before its input ends. When it fails, the write error (101) carries the
+  // first line of its standard error. SIGINT, SIGTERM and SIGHUP, noted by
+  // the terminal, stop the report at the next write or at Close.
   int OpenPrinter();
 
   bool IsOpen() const { return mode_ != Mode::kClosed; }
@@ -98,12 +102,19 @@ class TextFile {
   // Waits for the writer; throws 101 if one of its writes failed.
   void WaitForWriter();
   void Discard();
+  // Throws the failure of a write: 101, or for the printer the signal that
+  // stopped it, else 101 with the print command's reason.
+  [[noreturn]] void FailWrite();
+  // Ends the print command, once its input is closed, and returns its reason
+  // when it failed ("" when it printed). A signal noted meanwhile stops it.
+  std::string FinishPrinter();
 
   Mode mode_ = Mode::kClosed;
   std::string name_;
   int fd_ = -1;
   bool owns_fd_ = true;
   pid_t printer_pid_ = -1;
+  int printer_errors_fd_ = -1;  // what the print command writes to its stderr
   bool replacing_ = false;  // RewriteAtomic: the file is replaced at Close
   bool to_terminal_ = false;  // a terminal device: text filtered like the screen
   std::string temp_name_;   // the replacement, once its first bytes are out

@@ -86,6 +86,7 @@ ProgramOutcome RunProgram() {
       g_exit_chosen = true;  // nothing to repeat
     } else {
       WriteLn(e.Message());
+      if (!e.Detail().empty()) WriteLn(e.Detail());
       outcome.exit_status = e.ExitStatus();
     }
   }
