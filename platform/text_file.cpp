@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -498,28 +499,38 @@ int TextFile::PeekByte() {
 bool TextFile::Eof() { return PeekByte() < 0; }
 
 std::string TextFile::ReadLine(size_t maxLength) {
-  if (mode_ != Mode::kRead) throw RuntimeError::Io(kFileNotOpen, name_);
   std::string line;
+  ReadLineWithin(maxLength, SIZE_MAX, line);
+  return line;
+}
+
+bool TextFile::ReadLineWithin(size_t maxLength, size_t limit, std::string& line) {
+  if (mode_ != Mode::kRead) throw RuntimeError::Io(kFileNotOpen, name_);
+  line.clear();
+  size_t length = 0;  // of the line so far, cut or not
   for (;;) {
-    if (buffer_pos_ == buffer_len_ && PeekByte() < 0) return line;
-    if (at_end_) return line;
+    if (buffer_pos_ == buffer_len_ && PeekByte() < 0) return true;
+    if (at_end_) return true;
     // Scan the buffered bytes for the line end in one go.
     const char* start = buffer_.data() + buffer_pos_;
     size_t avail = buffer_len_ - buffer_pos_;
+    if (limit - length < avail) avail = limit - length + 1;  // one past the limit shows it
     size_t i = 0;
     while (i < avail && start[i] != '\r' && start[i] != '\n' && start[i] != kCtrlZ) ++i;
     if (line.size() < maxLength) line.append(start, std::min(i, maxLength - line.size()));
     buffer_pos_ += i;
+    length += i;
+    if (length > limit) return false;
     if (i == avail) continue;
     char end = start[i];
     if (end == kCtrlZ) {
       at_end_ = true;
-      return line;
+      return true;
     }
     ++buffer_pos_;
     ++line_number_;
     if (end == '\r' && PeekByte() == '\n') ++buffer_pos_;
-    return line;
+    return true;
   }
 }
 

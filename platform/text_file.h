@@ -62,6 +62,10 @@ class TextFile {
   bool Eof();
   // The next line, at most maxLength characters kept; the rest is skipped.
   std::string ReadLine(size_t maxLength = 255);
+  // Like ReadLine, for a line of at most `limit` bytes: false when the line
+  // goes on past that, which is then not read further (`line` holds its
+  // first maxLength bytes).
+  bool ReadLineWithin(size_t maxLength, size_t limit, std::string& line);
   // Skips blanks, control characters and line ends, takes the next word as a
   // signed 16-bit integer and drops the rest of its line; 0 at the end of the
   // file. A word that is not a number throws 106 at "<name> line <n>".

@@ -56,6 +56,25 @@ TEST_F(TextFileTest, ReadLineKeepsMaximumAndSkipsRest) {
   EXPECT_EQ(f.ReadLine(19), "");
 }
 
+TEST_F(TextFileTest, ReadLineWithinStopsPastItsLimit) {
+  // Lines of 4 and 7 bytes, the 4-byte limit met and passed: the first is
+  // whole, the second is not and is read no further than one byte past it.
+  WriteFileBytes("F.TXT", "abcd\r\nefghijk\r\nj\r\n");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead("F.TXT"), 0);
+  std::string line;
+  EXPECT_TRUE(f.ReadLineWithin(2, 4, line));
+  EXPECT_EQ(line, "ab");
+  EXPECT_FALSE(f.ReadLineWithin(255, 4, line));
+  EXPECT_EQ(line, "efghi");
+  EXPECT_EQ(f.ReadLine(), "jk");  // the rest of the long line, from where it stopped
+  EXPECT_TRUE(f.ReadLineWithin(255, 4, line));
+  EXPECT_EQ(line, "j");
+  EXPECT_TRUE(f.ReadLineWithin(255, 4, line));  // the end of the file
+  EXPECT_EQ(line, "");
+  f.Close();
+}
+
 TEST_F(TextFileTest, ReadIntegerSkipsBlanksAndDropsRestOfLine) {
   WriteFileBytes("W.DAT", "1\r\n\r\n  -3 apples\r\n\t 4x\r\n");
   TextFile f;
