@@ -9,7 +9,7 @@ int EntryReader::Open(std::string_view dir) {
   Close();
   failure_.reset();
   if (int code = file_.OpenRead(PoolPath(dir, kPicksFileName)); code != 0) return code;
-  reader_ = std::make_unique<LineGroupReader>(file_, kEntryLines, kMaxLineLength);
+  reader_ = std::make_unique<LineGroupReader>(file_, kEntryLines, kEntryLineKept);
   return 0;
 }
 
