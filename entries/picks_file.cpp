@@ -23,8 +23,8 @@ bool OpenPicksFileForAppend() {
 
 void WriteEntry(TextFile& file) { file.Write(EntryText(PlayerName, Picks)); }
 
-void AppendEntry(TextFile& file) {
-  file.AppendRecord([&file] { WriteEntry(file); });
+TextFile::AppendReport AppendEntry(TextFile& file) {
+  return file.AppendRecord([&file] { WriteEntry(file); });
 }
 
 bool PickAndConfirmBracket() {
@@ -46,7 +46,7 @@ void AddPlayersInteractively() {
     PlayerName = ReadLine(LongString::kMaxLength);
     if (PlayerName.empty()) break;
     if (PickAndConfirmBracket()) {
-      AppendEntry(PicksFile);
+      ShowRepair(AppendEntry(PicksFile));
       WriteLn("  Player " + PlayerName.str() + " added to picks file.");
     } else {
       WriteLn("  Player " + PlayerName.str() + " NOT added to picks file.");
@@ -61,11 +61,9 @@ void AddPlayersInteractively() {
 void ResetEntriesState() {
   PicksFile.Abandon();
   PixFile.Abandon();
-  PixInput.Close();
 }
 
 void AbandonEntriesFiles() {
   PicksFile.Abandon();
   PixFile.Abandon();
-  PixInput.Close();
 }

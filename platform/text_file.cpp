@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -53,26 +54,6 @@ std::string DirectoryOf(const std::string& name) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return name.substr(0, slash);
-}
-
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Holds the exclusive lock of an open file while it lives; waits while
@@ -200,7 +181,7 @@ struct TextFile::Writer {
       changed.wait(lock, [&] { return busy || stop; });
       if (!busy) return;
       lock.unlock();
-      bool ok = WriteAll(fd, data, length);
+      bool ok = WriteAllBytes(fd, data, length);
       lock.lock();
       failed = failed || !ok;
       busy = false;
@@ -337,7 +318,10 @@ int TextFile::RewriteAtomic(const std::string& name) { return OpenForWrite(name,
 
 int TextFile::CreateNew(const std::string& name) {
   // Appending, so that entries another process adds meanwhile stay.
-  return OpenForWrite(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, false);
+  int code = OpenForWrite(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, false);
+  // The new name itself must survive a power cut, not only what is written.
+  if (code == 0) SyncDirectory(DirectoryOf(name));
+  return code;
 }
 
 int TextFile::Append(const std::string& name) {
@@ -584,7 +568,7 @@ void TextFile::FlushBuffer() {
   WaitForWriter();
   if (replacing_ && fd_ < 0) OpenReplacement();
   if (buffer_len_ == 0) return;
-  if (!WriteAll(fd_, buffer_.data(), buffer_len_)) {
+  if (!WriteAllBytes(fd_, buffer_.data(), buffer_len_)) {
     buffer_len_ = 0;
     FailWrite();
   }
@@ -616,7 +600,7 @@ void TextFile::Write(std::string_view text) {
     HandOff();
     if (text.size() > buffer_.size()) {
       WaitForWriter();
-      if (!WriteAll(fd_, text.data(), text.size()))
+      if (!WriteAllBytes(fd_, text.data(), text.size()))
         FailWrite();
       return;
     }
@@ -639,33 +623,128 @@ void TextFile::Commit() {
   if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
     throw RuntimeError::Io(kFileNotOpen, name_);
   FlushBuffer();
-  if (mode_ == Mode::kWrite && owns_fd_ && fsync(fd_) != 0 && errno != EINVAL)
+  if (mode_ == Mode::kWrite && owns_fd_ && !SyncFile(fd_, name_))
     throw RuntimeError::Io(kWriteError, name_);
 }
 
-void TextFile::AppendRecord(const std::function<void()>& write) {
+void TextFile::FollowPath() {
+  // Another tool may have renamed a new file over the name (or moved ours
+  // away) since it was opened: the entry belongs in the file the name has now.
+  for (int tries = 0; tries < 100; ++tries) {
+    struct stat open_st, path_st;
+    if (fstat(fd_, &open_st) != 0) throw RuntimeError::Io(kWriteError, name_);
+    if (stat(name_.c_str(), &path_st) == 0 && path_st.st_dev == open_st.st_dev &&
+        path_st.st_ino == open_st.st_ino)
+      return;
+    int fd = open(name_.c_str(), O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    bool created = false;
+    if (fd < 0 && errno == ENOENT) {
+      fd = open(name_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      created = fd >= 0;
+    }
+    if (fd < 0) {
+      if (errno == ENOENT || errno == EEXIST) continue;  // changed again meanwhile
+      throw RuntimeError::Io(kWriteError, name_);
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      throw RuntimeError::Io(kWriteError, name_);
+    }
+    if (created) SyncDirectory(DirectoryOf(name_));
+    {
+      ExclusiveLock lock(fd);
+      CutTrailingCtrlZ(fd);
+    }
+    writer_.reset();  // it writes to the old descriptor
+    close(fd_);
+    fd_ = fd;
+  }
+  throw RuntimeError::Io(kWriteError, name_);
+}
+
+// Where a file ends in empty lines (a hand edit), they are cut, keeping one
+// line end after the last line; a last line without its end gets CR LF.
+// Only the tail is read, a block at a time, while it holds line ends only.
+static TextFile::AppendReport RepairTail(int fd, const std::string& name, off_t size) {
+  TextFile::AppendReport report;
+  constexpr off_t kBlock = 4096;
+  char block[kBlock];
+  off_t end = size;  // bytes before `end` not looked at yet
+  off_t text_end = 0;  // just after the last byte that is not a line end
+  while (end > 0) {
+    off_t from = end > kBlock ? end - kBlock : 0;
+    size_t n = static_cast<size_t>(end - from);
+    if (pread(fd, block, n, from) != static_cast<ssize_t>(n)) throw RuntimeError::Io(kReadError, name);
+    size_t i = n;
+    while (i > 0 && (block[i - 1] == '\r' || block[i - 1] == '\n')) --i;
+    if (i > 0) {
+      text_end = from + static_cast<off_t>(i);
+      break;
+    }
+    end = from;
+  }
+  if (size == 0) return report;
+  if (text_end == size) {
+    if (!WriteAllBytes(fd, "\r\n", 2)) throw RuntimeError::Io(kWriteError, name);
+    report.line_end_added = true;
+    return report;
+  }
+  // The line end of the last line: CR LF, or a lone CR or LF.
+  char first[2] = {0, 0};
+  size_t avail = static_cast<size_t>(std::min<off_t>(2, size - text_end));
+  if (pread(fd, first, avail, text_end) != static_cast<ssize_t>(avail))
+    throw RuntimeError::Io(kReadError, name);
+  off_t keep = text_end == 0 ? 0 : text_end + ((first[0] == '\r' && avail == 2 && first[1] == '\n') ? 2 : 1);
+  if (keep < size) {
+    // Count the empty lines cut, by the same rules as reading.
+    std::string tail(static_cast<size_t>(size - keep), '\0');
+    if (pread(fd, tail.data(), tail.size(), keep) != static_cast<ssize_t>(tail.size()))
+      throw RuntimeError::Io(kReadError, name);
+    for (size_t j = 0; j < tail.size(); ++j) {
+      if (tail[j] == '\r' && j + 1 < tail.size() && tail[j + 1] == '\n') ++j;
+      ++report.empty_lines_cut;
+    }
+    if (ftruncate(fd, keep) != 0) throw RuntimeError::Io(kWriteError, name);
+  }
+  return report;
+}
+
+TextFile::AppendReport TextFile::AppendRecord(const std::function<void()>& write,
+                                              const std::function<void(long long)>& before_write) {
   if (mode_ != Mode::kWrite || replacing_ || !owns_fd_) throw RuntimeError::Io(kFileNotOpen, name_);
   FlushBuffer();  // what was written before is not part of the record
-  ExclusiveLock lock(fd_);
+  FollowPath();
+  std::unique_ptr<ExclusiveLock> lock = std::make_unique<ExclusiveLock>(fd_);
+  // A rename over the name between the look and the lock: look again.
+  for (int tries = 0; tries < 100; ++tries) {
+    struct stat open_st, path_st;
+    if (fstat(fd_, &open_st) == 0 && stat(name_.c_str(), &path_st) == 0 &&
+        path_st.st_dev == open_st.st_dev && path_st.st_ino == open_st.st_ino)
+      break;
+    lock.reset();
+    FollowPath();
+    lock = std::make_unique<ExclusiveLock>(fd_);
+  }
   // The Ctrl-Z was cut when the file was opened; cutting again here would
   // reach back past the last 128 bytes of the file as it was.
   struct stat st;
   if (fstat(fd_, &st) != 0) throw RuntimeError::Io(kWriteError, name_);
+  AppendReport report = RepairTail(fd_, name_, st.st_size);
+  if (fstat(fd_, &st) != 0) throw RuntimeError::Io(kWriteError, name_);
   const off_t size = st.st_size;
+  report.offset = size;
   try {
-    // A file last edited by hand may lack its final line end; the record
-    // must not be glued onto that line.
-    char last = '\n';
-    if (size > 0 && pread(fd_, &last, 1, size - 1) != 1) throw RuntimeError::Io(kReadError, name_);
-    if (last != '\n' && last != '\r') Write("\r\n");
+    if (before_write) before_write(size);
     write();
     Commit();
   } catch (const RuntimeError&) {
     writer_.reset();  // nothing of the record is written after the cut
     buffer_len_ = 0;
-    if (ftruncate(fd_, size) == 0) fsync(fd_);
+    if (ftruncate(fd_, size) == 0) SyncFile(fd_, name_);
     throw;
   }
+  return report;
 }
 
 void TextFile::Close() {

@@ -78,12 +78,24 @@ class TextFile {
   void WriteLine(std::string_view text = "");
   // Writes out the buffer and makes it durable (fsync). Throws 101.
   void Commit();
+  // What an append found and did before the record.
+  struct AppendReport {
+    long long offset = 0;         // where the record begins
+    int empty_lines_cut = 0;      // empty lines the file ended in, cut
+    bool line_end_added = false;  // the last line lacked its line end
+  };
   // Adds what `write` writes as one record, whole and durable, to a file
-  // opened with Append or CreateNew. Other processes appending to the same
-  // file wait: from measuring the file to the sync, it holds the file's
-  // exclusive lock. A failure cuts the
-  // file back to its size before the record, and the RuntimeError goes on.
-  void AppendRecord(const std::function<void()>& write);
+  // opened with Append or CreateNew, and to the file that has the name now:
+  // if another file was renamed over it (or ours moved away) since the open,
+  // that one is opened (created if the name is free) and written instead.
+  // Before the record, empty lines at the file's end are cut and a missing
+  // last line end is added; only the tail is read. `before_write`, if given,
+  // hears where the record will begin just before it is written. Other
+  // processes appending to the same file wait: from measuring the file to
+  // the sync, it holds the file's exclusive lock. A failure cuts the file
+  // back to its size before the record, and the RuntimeError goes on.
+  AppendReport AppendRecord(const std::function<void()>& write,
+                            const std::function<void(long long)>& before_write = nullptr);
 
   // Closes without writing what is buffered; an unfinished replacement is
   // removed and the old file stays. Never fails.
@@ -100,6 +112,8 @@ class TextFile {
   bool FillBuffer();
   int PeekByte();  // -1 at the end (or Ctrl-Z)
   void OpenReplacement();
+  // Makes fd_ the file that name_ names now (appending).
+  void FollowPath();
   void FlushBuffer();
   // Hands a full buffer to the writer thread, started for the first one.
   void HandOff();
