@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -284,8 +285,11 @@ class PrinterTest : public PoolTest {
     old_path_ = path ? path : "";
     std::filesystem::create_directories("bin");
     setenv("PATH", (Dir() + "/bin:" + old_path_).c_str(), 1);
+    // As the program does: a command that went away fails the write.
+    old_sigpipe_ = signal(SIGPIPE, SIG_IGN);
   }
   void TearDown() override {
+    signal(SIGPIPE, old_sigpipe_);
     setenv("PATH", old_path_.c_str(), 1);
     PoolTest::TearDown();
   }
@@ -294,6 +298,7 @@ class PrinterTest : public PoolTest {
     chmod("bin/lp", 0755);
   }
   std::string old_path_;
+  void (*old_sigpipe_)(int) = SIG_DFL;
 };
 
 TEST_F(PrinterTest, AFailedPrintCommandGivesItsReason) {
