@@ -102,7 +102,7 @@ AllPicksPass WriteAllPicksReport(
     const std::function<void(int64_t, std::string_view)>& on_entry) {
   AllPicksPass pass;
   EntryReader reader;
-  if ((pass.open_code = reader.Open(dir)) != 0) return pass;
+  if ((pass.open_code = reader.Open(dir, kEntryLineKept)) != 0) return pass;
   PicksEntry entry;
   char block[kPicksBlockSize];
   for (LineSpan lines = reader.Next(); !lines.empty(); lines = reader.Next()) {

@@ -282,7 +282,7 @@ PixBatchFinish FinishPixBatch(std::string_view dir, const Bracket& field) {
     if (checks[i].result == PixFileCheck::Result::kFits) entries[i] = checks[i].text;
     from = std::min(from, journal->records[i].offset);
   }
-  const std::string picks = PoolPath(dir, kPicksFileName);
+  const std::string picks = PoolFilePath(dir, kPicksFileName);
   std::string tail;
   if (FileExists(picks) && !ReadBytesAt(picks, from, 1LL << 40, tail)) {
     finish.failure = {kReadError, kPicksFileName};
