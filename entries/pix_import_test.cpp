@@ -93,6 +93,27 @@ TEST_F(PixImportTest, PicksMustBeTheTeamsTheFileItselfSentToEachGame) {
   }
 }
 
+// A line is read up to 64 KiB: a longer player line makes the file
+// unreadable ("screwed up"); one of 64 KiB is kept to its first 255 bytes.
+TEST_F(PixImportTest, PlayerLinesOfAtMost64KiB) {
+  for (size_t length : {kMaxPixLineBytes, kMaxPixLineBytes + 1}) {
+    std::vector<std::string> lines = With(PatLines(), 0, std::string(length, 'P'));
+    WriteFileBytes("TOURNIX.DAT", "");
+    WriteFileBytes("X.PIX", CrLfLines(lines));
+    ScriptedConsole console("");
+    ImportPixFiles();
+    bool added = length <= kMaxPixLineBytes;
+    lines[0].resize(255);  // the player line kept
+    EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), added ? CrLfLines(lines) : "") << length;
+    EXPECT_EQ(FileExists("X.PIX"), !added) << length;
+    EXPECT_EQ(ScriptedConsole::CurrentText().find("  Skipping PIX file X.PIX - it is screwed up") !=
+                  std::string::npos,
+              !added)
+        << length;
+    std::remove("X.PIX");
+  }
+}
+
 // A pick is compared as the whole line: a team name of the full 19
 // characters with a blank behind it is not that team.
 TEST_F(PixImportTest, ANineteenCharacterTeamWithATrailingBlankIsRejected) {

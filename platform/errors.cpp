@@ -12,6 +12,12 @@ RuntimeError RuntimeError::Io(int code, std::string location) {
   return e;
 }
 
+RuntimeError RuntimeError::Io(int code, std::string location, std::string detail) {
+  RuntimeError e = Io(code, std::move(location));
+  e.detail_ = std::move(detail);
+  return e;
+}
+
 RuntimeError RuntimeError::Interrupted(int signal) {
   RuntimeError e;
   e.exit_status_ = 128 + signal;

@@ -13,6 +13,9 @@
 class RuntimeError {
  public:
   static RuntimeError Io(int code, std::string location);
+  // The same with a second line that says why, in the words of what failed
+  // (the print command's own message).
+  static RuntimeError Io(int code, std::string location, std::string detail);
   static RuntimeError Interrupted(int signal);
 
   int ExitStatus() const { return exit_status_; }
@@ -22,11 +25,14 @@ class RuntimeError {
   std::string Message() const;
   // Where an I/O failure happened, e.g. "WEIGHTS.DAT line 3".
   const std::string& Location() const { return location_; }
+  // The reason given with the failure, one line for the screen, or empty.
+  const std::string& Detail() const { return detail_; }
 
  private:
   int exit_status_ = 0;
   int signal_ = 0;
   std::string location_;
+  std::string detail_;
 };
 
 // Runtime error codes.

@@ -16,6 +16,8 @@
 #include <deque>
 #include <exception>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/screen.h"
@@ -324,12 +326,44 @@ bool StandardOutputIsTerminal() {
   return session != -1 && session == getsid(0);
 }
 
+
+constexpr const char* kChooseType = "set TERM to your terminal's type, for example: TERM=xterm tournix";
+
+// A terminal description that can show the screen: it places the cursor.
+bool CanShowScreen() {
+  char* cup = tigetstr("cup");
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
+
+// The types to try for `type`: itself, then its root names by the terminfo
+// naming rule (a root, then "-feature" suffixes): an emulator whose own entry
+// is not installed here ("xterm-kitty") is shown as the family it extends.
+std::vector<std::string> TypesToTry(const std::string& type) {
+  std::vector<std::string> types = {type};
+  for (size_t cut = type.find_last_of("-."); cut != std::string::npos && cut > 0;
+       cut = type.find_last_of("-.", cut - 1)) {
+    types.push_back(type.substr(0, cut));
+  }
+  return types;
+}
+
 }  // namespace
 
-std::unique_ptr<ConsoleBackend> OpenTerminalConsole() {
+std::unique_ptr<ConsoleBackend> OpenTerminalConsole(std::string* problem) {
+  if (problem) problem->clear();
   if (g_terminal) return nullptr;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
+  const char* term = std::getenv("TERM");
+  std::string type = term ? term : "";
+  auto unusable = [&](const std::string& why) {
+    if (problem) {
+      *problem = why + "\n" + kChooseType;
+    }
+    close(fd);
+    return nullptr;
+  };
+  if (type.empty()) return unusable("the terminal type is not set (TERM)");
   int in_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   FILE* out = fdopen(fd, "w");
   FILE* in = in_fd >= 0 ? fdopen(in_fd, "r") : nullptr;
@@ -351,20 +385,30 @@ std::unique_ptr<ConsoleBackend> OpenTerminalConsole() {
   g_signal = 0;
   InstallSignalHandlers();
   use_tioctl(TRUE);
-  SCREEN* screen = newterm(nullptr, out, in);
+  SCREEN* screen = nullptr;
+  bool known = false;
+  for (const std::string& candidate : TypesToTry(type)) {
+    screen = newterm(candidate.c_str(), out, in);
+    if (!screen) continue;
+    set_term(screen);
+    if (CanShowScreen()) break;
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+    // A type that is known but cannot place the cursor ("dumb") is what the
+    // user said the terminal is: no other is tried.
+    if (candidate == type) {
+      known = true;
+      break;
+    }
+  }
   if (!screen) {
     std::fclose(out);
     std::fclose(in);
-    return nullptr;
-  }
-  set_term(screen);
-  // A terminal that cannot place the cursor cannot show the screen.
-  char* cup = tigetstr("cup");
-  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
-    endwin();
-    delscreen(screen);
-    std::fclose(out);
-    std::fclose(in);
+    if (problem) {
+      *problem = "the terminal type '" + type + "' (TERM) " +
+                 (known ? "cannot show the screen" : "is not known here") + "\n" + kChooseType;
+    }
     return nullptr;
   }
   g_terminal = new Terminal{screen, out, in, fd};
@@ -383,11 +427,24 @@ std::unique_ptr<ConsoleBackend> OpenTerminalConsole() {
   return std::make_unique<TerminalConsole>(StandardOutputIsTerminal());
 }
 
+int PendingSignal() { return g_signal; }
+
 void RestoreTerminal() {
   if (!g_terminal) return;
   Terminal* terminal = g_terminal;
   g_terminal = nullptr;
   // On a hung-up terminal the writes fail at once; nothing waits.
+  // A terminal without an alternate screen ("linux", "vt100") would keep the
+  // last screen of tournix: it is cleared, in the terminal's own colours,
+  // with the cursor at the top.
+  char* rmcup = tigetstr("rmcup");
+  if (!terminal->hung_up && (rmcup == nullptr || rmcup == reinterpret_cast<char*>(-1))) {
+    wbkgdset(stdscr, ' ' | A_NORMAL);
+    wattrset(stdscr, A_NORMAL);
+    wclear(stdscr);
+    wmove(stdscr, 0, 0);
+    wrefresh(stdscr);
+  }
   endwin();
   delscreen(terminal->screen);
   std::fclose(terminal->out);

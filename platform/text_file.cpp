@@ -1,13 +1,16 @@
 // DOS-style text files on POSIX file descriptors.
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include "platform/terminal.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "platform/utf8.h"
 
 extern char** environ;
 
@@ -225,11 +229,17 @@ TextFile::~TextFile() { Discard(); }
 void TextFile::Discard() {
   if (mode_ == Mode::kClosed) return;
   writer_.reset();
+  // A report abandoned half way must not be printed: the print command is
+  // stopped before it sees the end of its input.
+  if (printer_pid_ > 0) kill(printer_pid_, SIGTERM);
   if (fd_ >= 0 && owns_fd_) close(fd_);
   if (printer_pid_ > 0) {
     int status;
-    waitpid(printer_pid_, &status, 0);
+    while (waitpid(printer_pid_, &status, 0) < 0 && errno == EINTR) {
+    }
   }
+  if (printer_errors_fd_ >= 0) close(printer_errors_fd_);
+  printer_errors_fd_ = -1;
   if (!temp_name_.empty()) unlink(temp_name_.c_str());
   fd_ = -1;
   printer_pid_ = -1;
@@ -399,26 +409,93 @@ int TextFile::OpenPrinter() {
   std::string spooler = FindOnPath("lp");
   if (spooler.empty()) spooler = FindOnPath("lpr");
   if (spooler.empty()) return kDosFileNotFound;
+  // The spooler's standard error is kept aside, to be shown should it fail;
+  // a file, not a pipe, so that it never waits for us to read it.
+  int errors_fd = memfd_create("tournix-print-errors", MFD_CLOEXEC);
+  if (errors_fd < 0) return DosErrorFromErrno(errno, "PRN");
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return DosErrorFromErrno(errno, "PRN");
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    int err = errno;
+    close(errors_fd);
+    return DosErrorFromErrno(err, "PRN");
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
   // The spooler's own chatter ("request id is ...") must not reach the screen.
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors_fd, STDERR_FILENO);
+  // tournix ignores these for itself; the spooler gets the usual ones.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   char* argv[] = {const_cast<char*>(spooler.c_str()), nullptr};
   pid_t pid;
-  int rc = posix_spawn(&pid, spooler.c_str(), &actions, nullptr, argv, environ);
+  int rc = posix_spawn(&pid, spooler.c_str(), &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   close(pipe_fds[0]);
   if (rc != 0) {
     close(pipe_fds[1]);
+    close(errors_fd);
     return DosErrorFromErrno(rc, "PRN");
   }
   Adopt(pipe_fds[1], true, "PRN", Mode::kPrinter);
   printer_pid_ = pid;
+  printer_errors_fd_ = errors_fd;
   return 0;
+}
+
+std::string TextFile::FinishPrinter() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  pid_t pid = printer_pid_;
+  printer_pid_ = -1;
+  int status = 0;
+  bool stopped = false;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return "the print command could not be waited for";
+    if (PendingSignal() != 0 && !stopped) {
+      kill(pid, SIGTERM);
+      stopped = true;
+    }
+  }
+  if (stopped || PendingSignal() != 0) throw RuntimeError::Interrupted(PendingSignal());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  // The first line it wrote to its standard error, else how it ended.
+  char said[512];
+  ssize_t n = pread(printer_errors_fd_, said, sizeof said, 0);
+  std::string_view text(said, n > 0 ? static_cast<size_t>(n) : 0);
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  std::string reason;
+  if (begin != std::string_view::npos) {
+    text.remove_prefix(begin);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    reason = std::string(text);
+  } else if (WIFEXITED(status)) {
+    reason = "it ended with status " + IntText(WEXITSTATUS(status));
+  } else if (WIFSIGNALED(status)) {
+    reason = "it was ended by signal " + IntText(WTERMSIG(status));
+  }
+  std::string line = "The print command failed: " + reason;
+  constexpr size_t kMaxReason = 79;  // one row of the screen
+  if (line.size() > kMaxReason) line.resize(Utf8CutLength(line, kMaxReason));
+  return line;
+}
+
+void TextFile::FailWrite() {
+  std::string location = name_.empty() ? "standard output" : name_;
+  if (mode_ != Mode::kPrinter) throw RuntimeError::Io(kWriteError, location);
+  writer_.reset();
+  if (int sig = PendingSignal(); sig != 0) throw RuntimeError::Interrupted(sig);
+  std::string reason = FinishPrinter();
+  Discard();
+  throw RuntimeError::Io(kWriteError, location, reason);
 }
 
 bool TextFile::FillBuffer() {
@@ -451,28 +528,38 @@ int TextFile::PeekByte() {
 bool TextFile::Eof() { return PeekByte() < 0; }
 
 std::string TextFile::ReadLine(size_t maxLength) {
-  if (mode_ != Mode::kRead) throw RuntimeError::Io(kFileNotOpen, name_);
   std::string line;
+  ReadLineWithin(maxLength, SIZE_MAX, line);
+  return line;
+}
+
+bool TextFile::ReadLineWithin(size_t maxLength, size_t limit, std::string& line) {
+  if (mode_ != Mode::kRead) throw RuntimeError::Io(kFileNotOpen, name_);
+  line.clear();
+  size_t length = 0;  // of the line so far, cut or not
   for (;;) {
-    if (buffer_pos_ == buffer_len_ && PeekByte() < 0) return line;
-    if (at_end_) return line;
+    if (buffer_pos_ == buffer_len_ && PeekByte() < 0) return true;
+    if (at_end_) return true;
     // Scan the buffered bytes for the line end in one go.
     const char* start = buffer_.data() + buffer_pos_;
     size_t avail = buffer_len_ - buffer_pos_;
+    if (limit - length < avail) avail = limit - length + 1;  // one past the limit shows it
     size_t i = 0;
     while (i < avail && start[i] != '\r' && start[i] != '\n' && start[i] != kCtrlZ) ++i;
     if (line.size() < maxLength) line.append(start, std::min(i, maxLength - line.size()));
     buffer_pos_ += i;
+    length += i;
+    if (length > limit) return false;
     if (i == avail) continue;
     char end = start[i];
     if (end == kCtrlZ) {
       at_end_ = true;
-      return line;
+      return true;
     }
     ++buffer_pos_;
     ++line_number_;
     if (end == '\r' && PeekByte() == '\n') ++buffer_pos_;
-    return line;
+    return true;
   }
 }
 
@@ -504,7 +591,7 @@ int16_t TextFile::ReadInteger() {
 
 void TextFile::WaitForWriter() {
   if (writer_ && !writer_->Wait())
-    throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
+    FailWrite();
 }
 
 void TextFile::HandOff() {
@@ -528,7 +615,7 @@ void TextFile::FlushBuffer() {
   if (buffer_len_ == 0) return;
   if (!WriteAllBytes(fd_, buffer_.data(), buffer_len_)) {
     buffer_len_ = 0;
-    throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
+    FailWrite();
   }
   buffer_len_ = 0;
 }
@@ -552,12 +639,14 @@ void TextFile::Write(std::string_view text) {
   }
   if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
     throw RuntimeError::Io(kFileNotOpen, name_);
+  if (mode_ == Mode::kPrinter && PendingSignal() != 0)
+    throw RuntimeError::Interrupted(PendingSignal());
   if (buffer_len_ + text.size() > buffer_.size()) {
     HandOff();
     if (text.size() > buffer_.size()) {
       WaitForWriter();
       if (!WriteAllBytes(fd_, text.data(), text.size()))
-        throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
+        FailWrite();
       return;
     }
   }
@@ -739,14 +828,12 @@ bool TextFile::Close() {
     return true;
   }
   if (mode_ == Mode::kPrinter) {
-    close(fd_);
-    fd_ = -1;
-    int status = 0;
-    pid_t pid = printer_pid_;
-    printer_pid_ = -1;
+    // A signal during the report: it is not printed in part (Abandon stops
+    // the print command).
+    if (int sig = PendingSignal(); sig != 0) throw RuntimeError::Interrupted(sig);
+    std::string reason = FinishPrinter();
     Discard();
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      throw RuntimeError::Io(kWriteError, location);
+    if (!reason.empty()) throw RuntimeError::Io(kWriteError, location, reason);
     return true;
   }
   bool ok = !owns_fd_ || close(fd_) == 0;

@@ -56,6 +56,10 @@ class TextFile {
   // output is the console, else file descriptor 1.
   int OpenStandardOutput();
   // A printer device: the lines go to the print spooler (`lp`, else `lpr`).
+  // A report abandoned before Close is not printed: the spooler is stopped
+  // before its input ends. When it fails, the write error (101) carries the
+  // first line of its standard error. SIGINT, SIGTERM and SIGHUP, noted by
+  // the terminal, stop the report at the next write or at Close.
   int OpenPrinter();
 
   bool IsOpen() const { return mode_ != Mode::kClosed; }
@@ -65,6 +69,10 @@ class TextFile {
   bool Eof();
   // The next line, at most maxLength characters kept; the rest is skipped.
   std::string ReadLine(size_t maxLength = 255);
+  // Like ReadLine, for a line of at most `limit` bytes: false when the line
+  // goes on past that, which is then not read further (`line` holds its
+  // first maxLength bytes).
+  bool ReadLineWithin(size_t maxLength, size_t limit, std::string& line);
   // Skips blanks, control characters and line ends, takes the next word as a
   // signed 16-bit integer and drops the rest of its line; 0 at the end of the
   // file. A word that is not a number throws 106 at "<name> line <n>".
@@ -120,12 +128,19 @@ class TextFile {
   // Waits for the writer; throws 101 if one of its writes failed.
   void WaitForWriter();
   void Discard();
+  // Throws the failure of a write: 101, or for the printer the signal that
+  // stopped it, else 101 with the print command's reason.
+  [[noreturn]] void FailWrite();
+  // Ends the print command, once its input is closed, and returns its reason
+  // when it failed ("" when it printed). A signal noted meanwhile stops it.
+  std::string FinishPrinter();
 
   Mode mode_ = Mode::kClosed;
   std::string name_;
   int fd_ = -1;
   bool owns_fd_ = true;
   pid_t printer_pid_ = -1;
+  int printer_errors_fd_ = -1;  // what the print command writes to its stderr
   bool replacing_ = false;  // RewriteAtomic: the file is replaced at Close
   bool only_new_ = false;   // CreateAtomic: ... unless a file has its name by then
   bool to_terminal_ = false;  // a terminal device: text filtered like the screen

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/short_text.h"
+#include "platform/utf8.h"
 #include "pool/picks_file.h"
 
 namespace {
@@ -45,16 +46,27 @@ char* PutRound(char* out, const PicksEntry& entry, int r) {
   return out;
 }
 
+// The line's first `max` bytes, less a UTF-8 character that the cut would
+// split. Lines of at most `max` bytes, nearly all of them, return at once.
+std::string_view CutLine(std::string_view line, size_t max) {
+  if (line.size() <= max) return line;
+  return line.substr(0, Utf8CutLength(line, max));
+}
+
 }  // namespace
 
 void ReadPicksEntry(const LineSpan& lines, PicksEntry& entry) {
   const std::string_view missing(kNoText, 0);
   const size_t count = lines.size();
   size_t next = 0;
-  entry.player = next < count ? lines[next++].substr(0, kMaxLineLength) : missing;
+  entry.player = next < count ? CutLine(lines[next++], kMaxLineLength) : missing;
+  entry.player_padding = 0;
+  if (entry.player.size() < kMaxLineLength && lines[0].size() > kMaxLineLength)
+    entry.player_padding = static_cast<uint8_t>(kMaxLineLength - entry.player.size());
+  // A pick cut short is padded to its column like any other.
   for (int r = 1; r <= kRounds; ++r) {
     for (int g = 1; g <= GamesInRound(r); ++g)
-      entry.picks[r][g] = next < count ? lines[next++].substr(0, TeamName::kMaxLength) : missing;
+      entry.picks[r][g] = next < count ? CutLine(lines[next++], TeamName::kMaxLength) : missing;
   }
 }
 
@@ -62,6 +74,7 @@ size_t FormatPicksEntry(const PicksEntry& entry, char* block) {
   char* out = Put(block, kStars);
   out = Put(out, "  ");
   out = Put(out, entry.player);
+  out = static_cast<char*>(std::memset(out, ' ', entry.player_padding)) + entry.player_padding;
   out = Put(out, " ");
   out = Put(out, kStars);
   out = Put(out, "\r\n\r\n");
@@ -89,7 +102,7 @@ AllPicksPass WriteAllPicksReport(
     const std::function<void(int64_t, std::string_view)>& on_entry) {
   AllPicksPass pass;
   EntryReader reader;
-  if ((pass.open_code = reader.Open(dir)) != 0) return pass;
+  if ((pass.open_code = reader.Open(dir, kEntryLineKept)) != 0) return pass;
   PicksEntry entry;
   char block[kPicksBlockSize];
   for (LineSpan lines = reader.Next(); !lines.empty(); lines = reader.Next()) {

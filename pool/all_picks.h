@@ -6,7 +6,9 @@
 // round 2 in four lines, a blank line, round 3 in two, then rounds 4, 5 and
 // 6 on one line each and two blank lines. Picks are padded with blanks to 19
 // columns; the player line and the picks are shown as they stand in the
-// file (cut to 255 and 19 characters), nothing stripped or checked. Nothing
+// file (cut to 255 and 19 characters), nothing stripped or checked. A cut
+// never splits a UTF-8 character: it stops before it, and blanks fill the
+// cut text to its width (255 or 19), so that valid UTF-8 stays valid. Nothing
 // is printed. Cost: one block of at most 2.3 KB an entry, no allocation.
 #pragma once
 
@@ -25,6 +27,7 @@
 // a LineSpan.
 struct PicksEntry {
   std::string_view player;                                  // at most 255 characters
+  uint8_t player_padding = 0;  // blanks after it: the bytes of a character the cut left out
   std::string_view picks[kRounds + 1][kFieldSize / 2 + 1];  // rounds 1..6, at most 19 each
 };
 

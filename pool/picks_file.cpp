@@ -5,11 +5,11 @@
 EntryReader::EntryReader() = default;
 EntryReader::~EntryReader() { Close(); }
 
-int EntryReader::Open(std::string_view dir) {
+int EntryReader::Open(std::string_view dir, size_t kept) {
   Close();
   failure_.reset();
   if (int code = file_.OpenRead(PoolFilePath(dir, kPicksFileName)); code != 0) return code;
-  reader_ = std::make_unique<LineGroupReader>(file_, kEntryLines, kMaxLineLength);
+  reader_ = std::make_unique<LineGroupReader>(file_, kEntryLines, kept);
   return 0;
 }
 

@@ -18,6 +18,9 @@
 
 constexpr size_t kEntryLines = kFieldSize;  // the player line and 63 picks
 constexpr size_t kMaxLineLength = 255;      // longer lines keep their first 255
+// Three bytes more than that, so that the all-picks report's cut at 255 can
+// see a UTF-8 character that crosses it.
+constexpr size_t kEntryLineKept = kMaxLineLength + 3;
 
 class EntryReader {
  public:
@@ -26,10 +29,11 @@ class EntryReader {
   EntryReader(const EntryReader&) = delete;
   EntryReader& operator=(const EntryReader&) = delete;
 
-  // Opens TOURNIX.DAT of the pool in `dir`; 0 or the DOS error code.
-  int Open(std::string_view dir);
-  // The lines of the next whole entries, in file order, each at most 255
-  // characters; empty at the end of the file, and after a failed read (then
+  // Opens TOURNIX.DAT of the pool in `dir`; 0 or the DOS error code. Lines
+  // keep their first `kept` bytes.
+  int Open(std::string_view dir, size_t kept = kMaxLineLength);
+  // The lines of the next whole entries, in file order, each at most `kept`
+  // bytes (255 unless Open was told otherwise); empty at the end of the file, and after a failed read (then
   // Failure() says where). Valid until the next call.
   LineSpan Next();
   const std::optional<IoFailure>& Failure() const { return failure_; }

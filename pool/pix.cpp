@@ -59,8 +59,7 @@ int PixReader::Open(const std::string& path) { return file_.OpenRead(path); }
 
 bool PixReader::ReadPlayerLine(std::string& line) {
   try {
-    line = file_.ReadLine(kMaxLineLength);
-    return true;
+    return file_.ReadLineWithin(kMaxLineLength, kMaxPixLineBytes, line);
   } catch (const RuntimeError& e) {
     if (e.IsInterruption()) throw;
     return false;
@@ -71,8 +70,9 @@ PixReader::Check PixReader::CheckRound(int round, Bracket& picks,
                                        const std::function<void(const PixGameCheck&)>& on_game) {
   for (int g = 1; g <= GamesInRound(round); ++g) {
     std::string pick;
+    bool whole = true;
     try {
-      pick = file_.ReadLine(kMaxLineLength);
+      whole = file_.ReadLineWithin(kMaxLineLength, kMaxPixLineBytes, pick);
     } catch (const RuntimeError& e) {
       if (e.IsInterruption()) throw;
       failure_ = {e.ExitStatus(), e.Location()};
@@ -84,7 +84,7 @@ PixReader::Check PixReader::CheckRound(int round, Bracket& picks,
     check.first = &picks[round - 1][2 * g - 1];
     check.second = &picks[round - 1][2 * g];
     check.pick = pick;
-    check.fits = pick == check.first->str() || pick == check.second->str();
+    check.fits = whole && (pick == check.first->str() || pick == check.second->str());
     if (check.fits) picks[round][g] = pick;
     if (on_game) on_game(check);
     if (!check.fits) return Check::kRejected;

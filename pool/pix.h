@@ -41,7 +41,10 @@ struct PixGameCheck {
   bool fits = false;      // the pick is one of the two
 };
 
-// Reads a .PIX file line by line.
+// Reads a .PIX file line by line. A line longer than kMaxPixLineBytes is not
+// read to its end: the player line then cannot be read, a pick line does not
+// fit (either way the file is rejected).
+inline constexpr size_t kMaxPixLineBytes = 64 * 1024;
 class PixReader {
  public:
   // 0 or the DOS error code of the failed open.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -46,6 +47,13 @@ StandingEntry MakeStanding(std::string_view player_line, const EntryScore& score
   std::string_view name = StandingNameOf(player_line);
   entry.NameLength = static_cast<uint8_t>(name.size());
   std::memcpy(entry.Name, name.data(), name.size());
+  // A cut that splits a UTF-8 character leaves its first bytes at the end
+  // (never a quote, so StripQuotes kept them): blanks take their place, to
+  // the same width, so that the report stays valid UTF-8.
+  if (player_line.size() > StandingName::kMaxLength) {
+    size_t split = StandingName::kMaxLength - Utf8CutLength(player_line, StandingName::kMaxLength);
+    std::memset(entry.Name + entry.NameLength - split, ' ', split);
+  }
   entry.Score = score.score;
   entry.StillPossible = score.still_possible;
   entry.MaxPossible = score.max_possible;

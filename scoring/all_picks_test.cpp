@@ -131,3 +131,24 @@ TEST(PadTeamNameTest, FillsToNineteen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cuts in the report (the player line to 255, a pick to 19) never split a
+// UTF-8 character: they stop before it, and blanks keep the width.
+TEST_F(AllPicksTest, CutsNeverSplitAUtf8Character) {
+  std::vector<std::string> entry{std::string(254, 'a') + "\xC3\xA9" "b"};
+  entry.push_back(std::string(18, 'x') + "\xC3\xA9");  // é across the cut at 19
+  entry.push_back(std::string(17, 'y') + "\xC3\xA9" "z");  // é ends at 19
+  for (int i = 3; i <= 63; ++i) entry.push_back("Purdue");
+  WriteFileBytes("TOURNIX.DAT", CrLfLines(entry));
+  const std::string report = Report();
+  const std::string stars(25, '*');
+  EXPECT_EQ(report.substr(0, report.find("\r\n")),
+            stars + "  " + std::string(254, 'a') + " " + " " + stars);
+  const std::string first_row = report.substr(report.find("\r\n\r\n") + 4, 76);
+  EXPECT_EQ(first_row, std::string(18, 'x') + " " + std::string(17, 'y') + "\xC3\xA9" +
+                           PadTeamName("Purdue") + PadTeamName("Purdue"));
+}
+
+}  // namespace

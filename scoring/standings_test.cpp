@@ -436,3 +436,59 @@ TEST_F(StandingsTest, DebugTraceOfTheScoringPass) {
 }
 
 }  // namespace
+
+namespace {
+
+// The name is cut to 32 bytes; a cut that would split a UTF-8 character
+// stops before it and blanks fill the name to the same width. Other bytes,
+// invalid UTF-8 included, stay as they are.
+TEST_F(StandingsTest, NameCutNeverSplitsAUtf8Character) {
+  InstallResults(NumberedField(), 0);
+  WriteWeights({1, 2, 3, 4, 5, 6});
+  const Bracket chalk = Played(NumberedField(), FirstWins);
+  const std::string a30(30, 'a');
+  struct Case {
+    std::string player;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {a30 + "a\xC3\xA9xyz", a30 + "a "},                   // é across the cut
+      {a30 + "\xE2\x82\xAC" "zz", a30 + "  "},              // € across the cut
+      {"\"" + a30 + "\xC3\xA9\"", a30 + " "},               // quoted, é across the cut
+      {a30 + "\xC3\xA9" "b", a30 + "\xC3\xA9"},              // é ends at the cut
+      {a30 + "a\xC3" "bcd", a30 + "a\xC3"},                 // not UTF-8: bytes kept
+  };
+  for (const Case& c : cases) {
+    WritePicksFile({EntryLines(c.player, chalk)});
+    EXPECT_EQ(Report(), (Lines{"  There are 1 players.", "", "",
+                               "After round 0 with 120 possible points (0 so far) " + c.shown}))
+        << c.player;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Scoring compares a pick cut to 19 bytes with a team cut to 19 bytes, even
+// where that cut splits a UTF-8 character: a pick typed in full scores as the
+// team it names (only the reports' cuts keep whole characters).
+TEST_F(StandingsTest, PicksAndTeamsCutAlikeForScoring) {
+  const std::string full = std::string(18, 'x') + "\xC3\xA9";  // 20 bytes
+  Bracket field = NumberedField();
+  field[0][1] = full;  // kept as its first 19 bytes, as FIELD.DAT is read
+  const Bracket chalk = Played(field, FirstWins);
+  InstallResults(chalk, 2);
+  WriteWeights({1, 2, 3, 4, 5, 6});
+  Lines entry = EntryLines("Pat", chalk);
+  WritePicksFile({entry});
+  const Lines as_cut = Report();
+  for (std::string& line : entry) {
+    if (line == field[0][1].str()) line = full;
+  }
+  WritePicksFile({entry});
+  EXPECT_EQ(Report(), as_cut);
+  EXPECT_EQ(as_cut.back(), "After round 2 with 120 possible points (64 so far) Pat");
+}
+
+}  // namespace

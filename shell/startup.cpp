@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/console.h"
@@ -100,6 +101,7 @@ ProgramOutcome RunProgram() {
       g_exit_chosen = true;  // nothing to repeat
     } else {
       WriteLn(e.Message());
+      if (!e.Detail().empty()) WriteLn(e.Detail());
       outcome.exit_status = e.ExitStatus();
     }
   }
@@ -123,7 +125,16 @@ int RunTournix(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   SetCommandLine(argc, argv);
-  std::unique_ptr<ConsoleBackend> terminal = OpenTerminalConsole();
+  std::string problem;
+  std::unique_ptr<ConsoleBackend> terminal = OpenTerminalConsole(&problem);
+  if (!terminal && !problem.empty()) {
+    for (size_t start = 0; start <= problem.size();) {
+      size_t end = std::min(problem.find('\n', start), problem.size());
+      std::fprintf(stderr, "tournix: %s\n", PrintableText(problem.substr(start, end - start)).c_str());
+      start = end + 1;
+    }
+    return 1;
+  }
   if (!terminal) {
     std::fprintf(stderr, "tournix: needs a terminal to run on (no controlling terminal found)\n");
     return 1;

@@ -22,7 +22,10 @@
 #   e2e_pane_format FORMAT   a tmux format of the pane (#{cursor_x}, ...)
 # A test without tmux starts with e2e_setup_no_tmux instead of e2e_setup. A
 # tournix whose process id a test wrote into $E2E_DIR/*.pid is killed at the
-# end, should a failed test leave it running.
+# end, should a failed test leave it running. Every tmux server of the test,
+# whatever name its socket has, lives in a directory of the test's own
+# (TMUX_TMPDIR): at the end, however the test ends, each is killed and the
+# directory removed, and the test fails if a server would not go.
 
 set -u
 
@@ -43,7 +46,15 @@ e2e_setup_no_tmux() {
   E2E_SOCKET="tournix-e2e-$$-$RANDOM"
   E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tournix-e2e.XXXXXX")
   E2E_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  # Not inside E2E_DIR: tests empty and list that directory. tmux itself
+  # never removes its socket.
+  TMUX_TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/tournix-tmux.XXXXXX")
+  export TMUX_TMPDIR
   trap e2e_cleanup EXIT
+  # A test stopped by a signal still cleans up (the EXIT trap runs).
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
 }
 
 e2e_cleanup() {
@@ -55,8 +66,32 @@ e2e_cleanup() {
       kill -KILL "$pid"
     fi
   done
-  tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+  e2e_kill_tmux_servers || exit 1
   rm -rf "$E2E_DIR"
+}
+
+# Kills every tmux server whose socket is in the test's TMUX_TMPDIR, waits
+# until each is gone and removes the directory; false, with a message, if a
+# server outlives it.
+e2e_kill_tmux_servers() {
+  [ -n "${TMUX_TMPDIR:-}" ] && [ -d "$TMUX_TMPDIR" ] || return 0
+  local socket pid pids=() i
+  for socket in "$TMUX_TMPDIR"/tmux-*/*; do
+    [ -S "$socket" ] || continue
+    pid=$(tmux -S "$socket" display-message -p '#{pid}' 2>/dev/null) && pids+=("$pid")
+    tmux -S "$socket" kill-server >/dev/null 2>&1 || true
+  done
+  for pid in "${pids[@]}"; do
+    for ((i = 0; i < 100; i++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "FAIL: tmux server $pid is still running after the test" >&2
+      return 1
+    fi
+  done
+  rm -rf "$TMUX_TMPDIR"
 }
 
 # Starts a shell in the pane; tournix runs in it so that its exit status and
