@@ -27,9 +27,13 @@
 #include <vector>
 
 #include "entries/entries.h"
-#include "platform/scripted_console.h"
+#include "platform/command_line.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
+#include "tests/scripted_console.h"
 
 extern char** environ;
 

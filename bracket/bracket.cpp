@@ -1,6 +1,10 @@
 // The bracket model and the shared program state.
 #include "bracket/bracket.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
 const std::string kEscString(1, static_cast<char>(kEsc));
 
 Bracket Results;
@@ -13,16 +17,5 @@ LongString PlayerName;
 LongString Tiebreaker;
 LongString Answer;
 TextFile ResultsFile;
-
-bool IsConsistent(const Bracket& bracket) {
-  for (int r = 1; r <= kRounds; ++r) {
-    for (int g = 1; g <= GamesInRound(r); ++g) {
-      const TeamName& winner = bracket[r][g];
-      if (winner.empty()) continue;
-      if (!(winner == bracket[r - 1][2 * g - 1]) && !(winner == bracket[r - 1][2 * g])) return false;
-    }
-  }
-  return true;
-}
 
 bool IsYes(std::string_view answer) { return !answer.empty() && UpCase(answer[0]) == 'Y'; }

@@ -1,3 +1,4 @@
+#include "platform/text.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -147,6 +151,15 @@ TEST_F(FieldSetupTest, OnlyEscapeRedoesARegion) {
     EXPECT_EQ(console.KeysLeft(), 0u) << accept;
     EXPECT_EQ(ReadFileBytes("FIELD.DAT"), CrLfLines(field)) << accept;
   }
+}
+
+TEST_F(FieldSetupTest, KeyWithoutACharacterDoesNotAnswerTheCheck) {
+  // Up would accept the region and give region 2 a team "H..." from its
+  // scan code: it is ignored, so the ESC behind it redoes region 1.
+  const std::vector<std::string> field = Field2023();
+  console_.AddKeys("x" + TypeRegion(Region(field, 1)) + "{UP}{ESC}");
+  EXPECT_THROW(SetUpField(), RuntimeError);  // the keys end in region 1 again
+  EXPECT_EQ(ScriptedConsole::CurrentText(), "  For region 1:\n\n  For region 1, team #1:");
 }
 
 TEST_F(FieldSetupTest, EscapeRetypesOnlyThatRegion) {

@@ -1,6 +1,9 @@
 // Option R: the winners of the next round, one game screen per game.
 #include "bracket/bracket.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+
 // Writes the round file from the chosen winners, then reloads every file.
 // The file is replaced only when the last game has been chosen, so an
 // interrupted round leaves the old file (or none) in place.

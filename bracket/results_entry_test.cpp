@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/text.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -1,6 +1,10 @@
-// Loading FIELD.DAT and ROUND1.DAT..ROUND6.DAT into Results, with the checks
-// of each winner against its game.
+// Loading FIELD.DAT and ROUND1.DAT..ROUND6.DAT into Results: the core reads
+// and checks each file; the trace and the messages are the console's.
 #include "bracket/bracket.h"
+#include "console/console.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "pool/results.h"
 
 void LoadResults() {
   for (int8_t r = 0; r <= kRounds; ++r) {
@@ -9,40 +13,37 @@ void LoadResults() {
 }
 
 void LoadRound(int8_t r) {
+  using Status = RoundFileRead::Status;
   const std::string& name = RoundFileName[r];
   if (Debug) {
     WriteLn("  Looking for results file " + name + " for the results of the " +
             IntText(GamesInRound(r)) + " games in round " + IntText(r));
   }
-  if (ResultsFile.OpenRead(name) != 0) {
+  const RoundFileRead read = ReadRoundFile("", r, Results[r > 0 ? r - 1 : 0]);
+  if (read.status == Status::kMissing) {
     if (Debug) WriteLn("  Results for round " + IntText(r) + " have not been entered yet");
     return;
   }
   ResultsThroughRound = r;
   if (Debug) WriteLn("  Results for round " + IntText(r) + " already entered");
-  for (int g = 1; g <= GamesInRound(r) && KeepRunning; ++g) {
-    if (ResultsFile.Eof()) {
+  for (int g = 1; g <= read.games_read; ++g) Results[r][g] = read.teams[g];
+  switch (read.status) {
+    case Status::kShort:
       Write("\a");
       WriteLn("  Unexpected end of file in results file for round" + IntText(r) + "!");
       KeepRunning = false;
       break;
-    }
-    TeamName name19 = ResultsFile.ReadLine(TeamName::kMaxLength);
-    TeamName team = StripQuotes(name19.str());
-    if (r >= 1) {
-      const TeamName& first = Results[r - 1][2 * g - 1];
-      const TeamName& second = Results[r - 1][2 * g];
-      if (!(team == second) && !(team == first)) {
-        WriteLn();
-        Write("\a");
-        WriteLn("  The results file for round " + IntText(r) + " contains inconsistent data!");
-        WriteLn("  In the game between " + first.str() + " and " + second.str() + ",");
-        WriteLn("  the results file indicates the winner is " + team.str() + ".");
-        WriteLn();
-        KeepRunning = false;
-      }
-    }
-    Results[r][g] = team;
+    case Status::kInconsistent:
+      WriteLn();
+      Write("\a");
+      WriteLn("  The results file for round " + IntText(r) + " contains inconsistent data!");
+      WriteLn("  In the game between " + read.first.str() + " and " + read.second.str() + ",");
+      WriteLn("  the results file indicates the winner is " + read.teams[read.games_read].str() +
+              ".");
+      WriteLn();
+      KeepRunning = false;
+      break;
+    case Status::kIoFailure: FailWith(read.io);
+    default: break;
   }
-  ResultsFile.Close();
 }

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "tests/test_util.h"
 
 namespace {

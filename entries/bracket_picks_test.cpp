@@ -1,5 +1,8 @@
 #include "entries/entries_test_util.h"
 
+#include "platform/screen.h"
+#include "platform/text.h"
+
 namespace {
 
 class BracketPicksTest : public PoolTest {

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "bracket/bracket.h"
+#include "pool/pix.h"
+#include "platform/text_file.h"
 
 extern TextFile PicksFile;  // TOURNIX.DAT, open only within one operation
-extern TextFile PixFile;    // the .PIX file at hand, open only within one operation
+extern TextFile PixFile;    // the .PIX file option C writes, open only within one operation
+extern PixReader PixInput;  // the .PIX file option F checks, open only within one operation
 
 // Bracket picks entry. Copies the field into Picks round 0, then takes the
 // games of `round` on the game screens until the listing is confirmed (true)
@@ -50,7 +53,7 @@ void ImportPixFiles();
 // Checks one .PIX file. A valid one is appended to the picks file and
 // synced, the picks file closed, and only then the .PIX file deleted.
 void ImportPixFile(const std::string& name);
-// Reads the picks of `round` from PixFile into Picks; true when each was one
+// Reads the picks of `round` from PixInput into Picks; true when each was one
 // of the two teams of its game.
 bool ValidateRoundPicks(int8_t round);
 

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "entries/entries.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
 #include "tests/test_util.h"
 
 // Which team of game `game` of `round` a scripted player takes: 1 or 2.

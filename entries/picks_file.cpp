@@ -1,31 +1,27 @@
 // The picks file TOURNIX.DAT: opening it for appending, writing an entry
 // durably, and option I.
 #include "entries/entries.h"
+#include "platform/key_input.h"
+
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "pool/pix.h"
 
 TextFile PicksFile;
-
-namespace {
-
-const char kPicksFileName[] = "TOURNIX.DAT";
-
-}  // namespace
 
 bool OpenPicksFileForAppend() {
   if (PicksFile.Append(kPicksFileName) == 0) return true;
   WriteLn(std::string("  The picks file - ") + kPicksFileName + " - could not be opened.");
   Write("  Should I try creating a new one? ");
+  DropTypeAhead();
   Answer = ReadLine(LongString::kMaxLength);
   if (!IsYes(Answer)) return false;
   // Exclusive: a file that is there but could not be opened keeps its entries.
   return PicksFile.CreateNew(kPicksFileName) == 0;
 }
 
-void WriteEntry(TextFile& file) {
-  file.WriteLine(PlayerName);
-  for (int r = 1; r <= kRounds; ++r) {
-    for (int g = 1; g <= GamesInRound(r); ++g) file.WriteLine(Picks[r][g]);
-  }
-}
+void WriteEntry(TextFile& file) { file.Write(EntryText(PlayerName, Picks)); }
 
 void AppendEntry(TextFile& file) {
   file.AppendRecord([&file] { WriteEntry(file); });
@@ -36,6 +32,7 @@ bool PickAndConfirmBracket() {
   ClrScr();
   WriteLn();
   Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
+  DropTypeAhead();  // the last pick's key repeated must not answer it
   Answer = ReadLine(LongString::kMaxLength);
   return IsYes(Answer);
 }
@@ -64,9 +61,11 @@ void AddPlayersInteractively() {
 void ResetEntriesState() {
   PicksFile.Abandon();
   PixFile.Abandon();
+  PixInput.Close();
 }
 
 void AbandonEntriesFiles() {
   PicksFile.Abandon();
   PixFile.Abandon();
+  PixInput.Close();
 }

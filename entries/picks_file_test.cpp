@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 
 #include "entries/entries_test_util.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text_file.h"
 
 namespace {
 

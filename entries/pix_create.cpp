@@ -1,45 +1,17 @@
 // Option C: a player's bracket in a .PIX file of its own.
 #include "entries/entries.h"
-#include "shell/shell.h"
-
-namespace {
-
-std::string TwoDigits(int n) {
-  return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
-}
-
-std::string PixNameAt(const TimeOfDay& t) {
-  return TwoDigits(t.hour) + TwoDigits(t.minute) + TwoDigits(t.second) + TwoDigits(t.hundredths) +
-         ".PIX";
-}
-
-// The next hundredth, carried into seconds, minutes and hours; after
-// 23:59:59.99 comes 00:00:00.00.
-TimeOfDay NextHundredth(TimeOfDay t) {
-  if (++t.hundredths < 100) return t;
-  t.hundredths = 0;
-  if (++t.second < 60) return t;
-  t.second = 0;
-  if (++t.minute < 60) return t;
-  t.minute = 0;
-  if (++t.hour < 24) return t;
-  t.hour = 0;
-  return t;
-}
-
-constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
-
-}  // namespace
+#include "platform/clock.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "console/console.h"
+#include "pool/pix.h"
 
 std::string MakePixFileName() {
-  TimeOfDay t = GetTime();
-  std::string name = PixNameAt(t);
   // A name that is taken is never reused; should every name of the day be
   // taken, the exclusive creation fails.
-  for (long tries = 1; FileExists(name) && tries < kHundredthsPerDay; ++tries) {
-    t = NextHundredth(t);
-    name = PixNameAt(t);
-  }
+  const std::string name = FreePixFileName("", GetTime());
   WriteLn("  Creating PIX file " + name);
   PauseForKey();
   return name;

@@ -2,6 +2,10 @@
 #include <set>
 
 #include "entries/entries_test_util.h"
+#include "platform/clock.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
 
 namespace {
 

@@ -1,9 +1,16 @@
 // Option F: checking .PIX files against the field and adding them to the
 // picks file.
 #include "entries/entries.h"
-#include "shell/shell.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "console/console.h"
+#include "pool/pix.h"
 
 TextFile PixFile;
+PixReader PixInput;
 
 void ImportPixFiles() {
   ClrScr();
@@ -18,17 +25,14 @@ void ImportPixFile(const std::string& name) {
   bool valid = true;
   bool picks_open = false;
   WriteLn("  Processing PIX file " + name);
-  if (PixFile.OpenRead(name) != 0) {
+  if (PixInput.Open(name) != 0) {
     WriteLn("  Skipping PIX file " + name + " - could not open for read");
     PauseForKey();
     return;
   }
-  try {
-    PlayerName = PixFile.ReadLine(LongString::kMaxLength);
-  } catch (const RuntimeError& e) {
-    if (e.IsInterruption()) throw;
-    valid = false;
-  }
+  std::string player;
+  valid = PixInput.ReadPlayerLine(player);
+  PlayerName = player;
   for (int8_t r = 1; r <= kRounds && valid; ++r) valid = ValidateRoundPicks(r);
   if (!valid) {
     WriteLn("  Skipping PIX file " + name + " - it is screwed up");
@@ -42,7 +46,7 @@ void ImportPixFile(const std::string& name) {
       KeepRunning = false;
     }
   }
-  PixFile.Close();
+  PixInput.Close();
   // The entry is on disk and the picks file closed before the .PIX file goes,
   // so an interruption can neither lose the entry nor let it be added twice.
   if (picks_open) PicksFile.Close();
@@ -55,25 +59,24 @@ void ImportPixFile(const std::string& name) {
 
 bool ValidateRoundPicks(int8_t round) {
   for (int s = 1; s <= kFieldSize; ++s) Picks[0][s] = Results[0][s];
-  for (int g = 1; g <= GamesInRound(round); ++g) {
-    Answer = PixFile.ReadLine(LongString::kMaxLength);
-    const TeamName& first = Picks[round - 1][2 * g - 1];
-    const TeamName& second = Picks[round - 1][2 * g];
+  // The core checks each pick; rows 3 to 5 show the game being checked.
+  const PixReader::Check check = PixInput.CheckRound(round, Picks, [](const PixGameCheck& game) {
+    Answer = game.pick;
     GotoXY(1, 3);
     ClrEol();
-    WriteLn("  In round " + IntText(round) + " game " + IntText(g) + ",");
+    WriteLn("  In round " + IntText(game.round) + " game " + IntText(game.game) + ",");
     ClrEol();
-    WriteLn("  " + PlayerName.str() + " has " + first.str() + " playing " + second.str());
+    WriteLn("  " + PlayerName.str() + " has " + game.first->str() + " playing " +
+            game.second->str());
     ClrEol();
     WriteLn("  with the winner being " + Answer.str());
-    if (Answer.str() == first.str() || Answer.str() == second.str()) {
-      Picks[round][g] = Answer;
+    if (game.fits) {
       if (Debug) PauseForKey();
     } else {
       ClrEol();
       WriteLn("  This makes no sense to me - rejecting " + PlayerName.str());
-      return false;
     }
-  }
-  return true;
+  });
+  if (check == PixReader::Check::kIoFailure) FailWith(PixInput.Failure());
+  return check == PixReader::Check::kFits;
 }

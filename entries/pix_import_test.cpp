@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include "entries/entries_test_util.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -244,7 +248,7 @@ TEST_F(PixImportTest, AFileThatCannotBeDeletedIsAddedWithAWarning) {
   WriteFileBytes("TOURNIX.DAT", "");
   const std::vector<std::string> a = EntryLines("A", BracketFor(AlwaysFirst));
   WriteFileBytes("A.PIX", CrLfLines(a));
-  SetDeleteFileForTesting([](const std::string&) { return 5; });
+  SetDeleteFileForTesting([](const std::string&) { return kDosAccessDenied; });
   ScriptedConsole console("");
   ImportPixFiles();
   EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(a));

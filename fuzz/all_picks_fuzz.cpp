@@ -3,9 +3,10 @@
 // needed.
 #include "entries/entries.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/scripted_console.h"
+#include "platform/errors.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
+#include "tests/scripted_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input = SplitInput(data, size);

@@ -6,6 +6,7 @@
 
 #include "bracket/bracket.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/errors.h"
 
 namespace {
 constexpr uint8_t kFlagLoadTwice = 2;

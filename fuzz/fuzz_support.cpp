@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/clock.h"
+#include "platform/command_line.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
 #include "shell/shell.h"
 
 namespace {

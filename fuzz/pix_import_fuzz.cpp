@@ -5,7 +5,8 @@
 
 #include "entries/entries.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/scripted_console.h"
+#include "platform/errors.h"
+#include "tests/scripted_console.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // ROUND6.DAT.
 #include "entries/entries.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/errors.h"
 #include "scoring/scoring.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

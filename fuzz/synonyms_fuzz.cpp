@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/errors.h"
 #include "scoring/scoring.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const RuntimeError& e) {
     UnexpectedError(e);  // reading a regular file never fails
   }
-  FUZZ_CHECK(!SynonymsFile.IsOpen());
   // The first 256 lines, each cut to 24 characters.
   std::vector<std::string> lines = SplitLines(text);
   size_t count = std::min<size_t>(lines.size(), 256);

@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/text_file.h"
 
 namespace {
 

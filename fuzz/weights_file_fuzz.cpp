@@ -1,5 +1,6 @@
 // WEIGHTS.DAT as the standings load it (LoadWeights). Input: the file.
 #include "fuzz/fuzz_support.h"
+#include "platform/errors.h"
 #include "scoring/scoring.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

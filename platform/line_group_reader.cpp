@@ -20,7 +20,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/text_file.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <random>
 
+#include "platform/text_file.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -2,7 +2,10 @@
 // keys through the installed backend.
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -28,9 +31,6 @@ void PutChar(unsigned char c) {
     case 7:
       if (g_backend) g_backend->Bell();
       return;
-    case 8:
-      if (g_screen.column > 1) --g_screen.column;
-      return;
     case 10:
       LineFeed();
       return;
@@ -46,6 +46,21 @@ void PutChar(unsigned char c) {
     LineFeed();
   } else {
     ++g_screen.column;
+  }
+}
+
+// The line editor's erasure of one cell: back a column, a blank, back again.
+void EraseCell() {
+  if (g_screen.column > 1) --g_screen.column;
+  PutChar(' ');
+  if (g_screen.column > 1) --g_screen.column;
+}
+
+// Erases the last character typed, every byte of it.
+void EraseLastChar(std::string& typed) {
+  for (size_t n = Utf8LastCharLength(typed); n > 0; --n) {
+    typed.pop_back();
+    EraseCell();
   }
 }
 
@@ -122,17 +137,11 @@ std::string ReadLine(size_t maxLength) {
     }
     if (key == kEnter || key == '\n') break;
     if (key == kBackspace || key == 127) {
-      if (!typed.empty()) {
-        typed.pop_back();
-        Write("\b \b");
-      }
+      EraseLastChar(typed);
       continue;
     }
     if (key == kEsc) {
-      while (!typed.empty()) {
-        typed.pop_back();
-        Write("\b \b");
-      }
+      while (!typed.empty()) EraseLastChar(typed);
       continue;
     }
     if (key < 32) continue;
@@ -141,42 +150,9 @@ std::string ReadLine(size_t maxLength) {
     PutChar(static_cast<unsigned char>(key));
   }
   WriteLn();
-  if (typed.size() > maxLength) typed.resize(maxLength);
+  // The cut never keeps part of a character.
+  if (typed.size() > maxLength) typed.resize(Utf8CutLength(typed, maxLength));
   return typed;
-}
-
-std::string_view FirstWord(std::string_view text) {
-  size_t start = 0;
-  while (start < text.size() && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-  size_t end = start;
-  while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ') ++end;
-  return text.substr(start, end - start);
-}
-
-bool ParseInteger(std::string_view line, int16_t& value) {
-  std::string_view word = FirstWord(line);
-  if (word.empty()) {
-    value = 0;
-    return true;
-  }
-  if (word.size() > 32) return false;
-  size_t i = 0;
-  bool negative = false;
-  if (word[0] == '+' || word[0] == '-') {
-    negative = word[0] == '-';
-    i = 1;
-  }
-  if (i == word.size()) return false;
-  long n = 0;
-  for (; i < word.size(); ++i) {
-    if (word[i] < '0' || word[i] > '9') return false;
-    n = n * 10 + (word[i] - '0');
-    if (n > 32768) return false;
-  }
-  if (negative) n = -n;
-  if (n < -32768 || n > 32767) return false;
-  value = static_cast<int16_t>(n);
-  return true;
 }
 
 int16_t ReadInteger() {

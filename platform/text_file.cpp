@@ -13,7 +13,11 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 
 extern char** environ;
 
@@ -22,7 +26,6 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;
 constexpr size_t kLargeBufferSize = 1 << 20;  // once an output has filled a buffer
 constexpr char kCtrlZ = 26;
-constexpr int kFileExists = 80;
 
 mode_t CurrentUmask() {
   mode_t mask = umask(0);
@@ -31,12 +34,13 @@ mode_t CurrentUmask() {
 }
 
 // A file that exists with no write bit is read-only, as the DOS attribute,
-// whoever we run as. Returns 0, or 5 for a directory or read-only file.
+// whoever we run as. Returns 0, or access denied for a directory or
+// read-only file.
 int CheckWritable(const std::string& name) {
   struct stat st;
   if (stat(name.c_str(), &st) != 0) return 0;
-  if (S_ISDIR(st.st_mode)) return 5;
-  if ((st.st_mode & 0222) == 0) return 5;
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if ((st.st_mode & 0222) == 0) return kDosAccessDenied;
   return 0;
 }
 
@@ -130,30 +134,31 @@ int DosErrorFromErrno(int err, std::string_view path) {
     case ENOENT: {
       struct stat st;
       std::string dir = DirectoryOf(std::string(path));
-      return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 2 : 3;
+      return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? kDosFileNotFound
+                                                                   : kDosPathNotFound;
     }
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 3;
+      return kDosPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kDosTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
     case EBUSY:
-      return 5;
+      return kDosAccessDenied;
     case EEXIST:
-      return kFileExists;
+      return kDosFileExists;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 39;  // disk full
+      return kDosDiskFull;
     default:
-      return 31;  // general failure
+      return kDosGeneralFailure;
   }
 }
 
@@ -225,6 +230,7 @@ void TextFile::Discard() {
   fd_ = -1;
   printer_pid_ = -1;
   replacing_ = false;
+  to_terminal_ = false;
   temp_name_.clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
@@ -242,7 +248,7 @@ static int OpenNotDirectory(const std::string& name, int flags, int& fd) {
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
     fd = -1;
-    return 5;
+    return kDosAccessDenied;
   }
   return 0;
 }
@@ -260,8 +266,16 @@ void TextFile::Adopt(int fd, bool owns, const std::string& name, Mode mode) {
 
 int TextFile::OpenRead(const std::string& name) {
   Discard();
-  int fd;
-  if (int code = OpenNotDirectory(name, O_RDONLY, fd); code != 0) return code;
+  // A FIFO would block the open until a writer came, a device such as
+  // /dev/zero would give a line without end: only a regular file is read.
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, name);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   Adopt(fd, true, name, Mode::kRead);
   return 0;
 }
@@ -302,7 +316,11 @@ void TextFile::OpenReplacement() {
 }
 
 int TextFile::Rewrite(const std::string& name) {
-  return OpenForWrite(name, O_WRONLY | O_CREAT | O_TRUNC, false);
+  int code = OpenForWrite(name, O_WRONLY | O_CREAT | O_TRUNC, false);
+  // A terminal given as the destination must not get the escape sequences
+  // that the screen never lets through.
+  if (code == 0) to_terminal_ = isatty(fd_) == 1;
+  return code;
 }
 
 int TextFile::RewriteAtomic(const std::string& name) { return OpenForWrite(name, 0, true); }
@@ -351,7 +369,7 @@ int TextFile::OpenPrinter() {
   Discard();
   std::string spooler = FindOnPath("lp");
   if (spooler.empty()) spooler = FindOnPath("lpr");
-  if (spooler.empty()) return 2;
+  if (spooler.empty()) return kDosFileNotFound;
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return DosErrorFromErrno(errno, "PRN");
   posix_spawn_file_actions_t actions;
@@ -491,6 +509,18 @@ void TextFile::Write(std::string_view text) {
     ::Write(text);
     return;
   }
+  if (to_terminal_) {
+    to_terminal_ = false;
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string_view::npos) end = text.size();
+      Write(PrintableText(text.substr(start, end - start)));
+      if (end < text.size()) Write("\r\n");
+      start = end + 2;
+    }
+    to_terminal_ = true;
+    return;
+  }
   if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
     throw RuntimeError::Io(kFileNotOpen, name_);
   if (buffer_len_ + text.size() > buffer_.size()) {
@@ -593,23 +623,3 @@ void TextFile::Close() {
   if (!ok) throw RuntimeError::Io(kWriteError, location);
 }
 
-namespace {
-std::function<int(const std::string&)> g_delete_hook;
-}  // namespace
-
-void SetDeleteFileForTesting(std::function<int(const std::string&)> hook) {
-  g_delete_hook = std::move(hook);
-}
-
-int DeleteFile(const std::string& name) {
-  if (g_delete_hook) return g_delete_hook(name);
-  struct stat st;
-  if (lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
-  if (unlink(name.c_str()) != 0) return DosErrorFromErrno(errno, name);
-  return 0;
-}
-
-bool FileExists(const std::string& name) {
-  struct stat st;
-  return lstat(name.c_str(), &st) == 0;
-}

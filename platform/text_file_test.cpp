@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -71,7 +75,7 @@ TEST_F(TextFileTest, ReadIntegerAtEndGivesZero) {
   WriteFileBytes("W.DAT", "5\r\n\r\n");
   TextFile f;
   ASSERT_EQ(f.OpenRead("W.DAT"), 0);
-  EXPECT_EQ(f.ReadInteger(), 5);
+  EXPECT_EQ(f.ReadInteger(), kDosAccessDenied);
   EXPECT_FALSE(f.Eof());
   EXPECT_EQ(f.ReadInteger(), 0);
   EXPECT_TRUE(f.Eof());
@@ -188,20 +192,20 @@ TEST_F(TextFileTest, OpenErrorCodes) {
   WriteFileBytes("RO.DAT", "x\r\n");
   chmod("RO.DAT", 0444);
   TextFile f;
-  EXPECT_EQ(f.OpenRead("MISSING.DAT"), 2);
-  EXPECT_EQ(f.OpenRead("NODIR/X.DAT"), 3);
-  EXPECT_EQ(f.OpenRead("ADIR"), 5);
-  EXPECT_EQ(f.Append("MISSING.DAT"), 2);
-  EXPECT_EQ(f.Rewrite("NODIR/X.DAT"), 3);
-  EXPECT_EQ(f.Rewrite("ADIR"), 5);
-  EXPECT_EQ(f.RewriteAtomic("ADIR"), 5);
-  EXPECT_EQ(f.RewriteAtomic("RO.DAT"), 5);
-  EXPECT_EQ(f.Rewrite("RO.DAT"), 5);
-  EXPECT_EQ(f.Append("RO.DAT"), 5);
-  EXPECT_EQ(f.CreateNew("RO.DAT"), 80);
+  EXPECT_EQ(f.OpenRead("MISSING.DAT"), kDosFileNotFound);
+  EXPECT_EQ(f.OpenRead("NODIR/X.DAT"), kDosPathNotFound);
+  EXPECT_EQ(f.OpenRead("ADIR"), kDosAccessDenied);
+  EXPECT_EQ(f.Append("MISSING.DAT"), kDosFileNotFound);
+  EXPECT_EQ(f.Rewrite("NODIR/X.DAT"), kDosPathNotFound);
+  EXPECT_EQ(f.Rewrite("ADIR"), kDosAccessDenied);
+  EXPECT_EQ(f.RewriteAtomic("ADIR"), kDosAccessDenied);
+  EXPECT_EQ(f.RewriteAtomic("RO.DAT"), kDosAccessDenied);
+  EXPECT_EQ(f.Rewrite("RO.DAT"), kDosAccessDenied);
+  EXPECT_EQ(f.Append("RO.DAT"), kDosAccessDenied);
+  EXPECT_EQ(f.CreateNew("RO.DAT"), kDosFileExists);
   EXPECT_EQ(ReadFileBytes("RO.DAT"), "x\r\n");
-  EXPECT_EQ(DeleteFile("MISSING.DAT"), 2);
-  EXPECT_EQ(DeleteFile("ADIR"), 5);
+  EXPECT_EQ(DeleteFile("MISSING.DAT"), kDosFileNotFound);
+  EXPECT_EQ(DeleteFile("ADIR"), kDosAccessDenied);
 }
 
 // A report of many buffers is written behind the filling of the next: the

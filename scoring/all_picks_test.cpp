@@ -1,4 +1,5 @@
 #include "entries/entries.h"
+#include "pool/all_picks.h"
 #include "scoring/scoring.h"
 #include "tests/pools.h"
 

@@ -1,12 +1,13 @@
 // Option G: the game results report, with words from SYNONYMS.DAT.
 #include <string>
+#include <vector>
 
+#include "console/console.h"
+#include "platform/clock.h"
 #include "scoring/scoring.h"
-#include "shell/shell.h"
 
 Synonym Synonyms[kMaxSynonyms + 1];
 int16_t SynonymCount = 0;
-TextFile SynonymsFile;
 
 void ReportGameResults() {
   OpenReport();
@@ -16,29 +17,19 @@ void ReportGameResults() {
 
 void ReportRound(int r) {
   LoadSynonyms();  // read anew for every round's section
-  ReportFile.WriteLine();
-  ReportFile.WriteLine("  In round " + IntText(r) + " ...");
-  ReportFile.WriteLine();
-  for (int g = 1; g <= GamesInRound(r); ++g) {
-    const TeamName& winner = Results[r][g];
-    const TeamName& first = Results[r - 1][2 * g - 1];
-    const TeamName& second = Results[r - 1][2 * g];
-    const TeamName& loser = winner == first ? second : first;
-    ReportFile.WriteLine("  " + winner.str() + " " + ChooseVictoryWord().str() + " " + loser.str());
-  }
+  std::vector<Synonym> words(Synonyms + 1, Synonyms + 1 + SynonymCount);
+  ReportFileSink sink;
+  WriteRoundReport(Results, r, words, Random, sink);
 }
 
 void LoadSynonyms() {
-  SynonymCount = 0;
-  if (SynonymsFile.OpenRead("SYNONYMS.DAT") != 0) return;
-  while (!SynonymsFile.Eof() && SynonymCount < kMaxSynonyms) {
-    ++SynonymCount;
-    Synonyms[SynonymCount] = SynonymsFile.ReadLine(Synonym::kMaxLength);
-  }
-  SynonymsFile.Close();
+  const SynonymsRead read = ReadSynonyms("");
+  if (read.io) FailWith(*read.io);
+  SynonymCount = static_cast<int16_t>(read.words.size());
+  for (int i = 0; i < SynonymCount; ++i) Synonyms[i + 1] = read.words[i];
 }
 
 Synonym ChooseVictoryWord() {
-  if (SynonymCount == 0) return "defeated";
-  return Synonyms[Random(SynonymCount) + 1];
+  return ::ChooseVictoryWord(std::vector<Synonym>(Synonyms + 1, Synonyms + 1 + SynonymCount),
+                             Random);
 }

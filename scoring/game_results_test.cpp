@@ -1,3 +1,5 @@
+#include "platform/clock.h"
+#include "platform/text.h"
 #include "scoring/scoring.h"
 #include "tests/pools.h"
 
@@ -10,7 +12,6 @@ class GameResultsTest : public PoolTest {
     ReportGameResults();
     EXPECT_TRUE(KeepRunning);
     EXPECT_FALSE(ReportOpen);
-    EXPECT_FALSE(SynonymsFile.IsOpen());
     return ReadFileBytes("OUT.TXT");
   }
   ScriptedConsole console_;

@@ -11,5 +11,4 @@ void ResetScoringState() {
 
 void AbandonScoringFiles() {
   WeightsFile.Abandon();
-  SynonymsFile.Abandon();
 }

@@ -1,4 +1,6 @@
 #include "entries/entries.h"
+#include "platform/directory.h"
+#include "platform/text.h"
 #include "scoring/scoring.h"
 #include "tests/pools.h"
 

@@ -1,14 +1,17 @@
 // Option W and WEIGHTS.DAT.
 #include <string>
 
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "console/console.h"
+#include "pool/weights.h"
 #include "scoring/scoring.h"
 
 int16_t Weights[kRounds + 1];
 TextFile WeightsFile;
 
 namespace {
-
-const char kWeightsFileName[] = "WEIGHTS.DAT";
 
 // Reads one weight at the prompt already written. A blank line keeps waiting,
 // as the console's integer read does; an answer that is not a 16-bit whole
@@ -56,21 +59,22 @@ void EnterWeights() {
 }
 
 void LoadWeights() {
-  if (WeightsFile.OpenRead(kWeightsFileName) != 0) {
-    Write("\a");
-    WriteLn("  Unable to open the file containing round weights.");
-    WriteLn("  You must go through the weights option before using this option.");
-    KeepRunning = false;
-    return;
-  }
-  for (int r = 1; r <= kRounds; ++r) {
-    if (!WeightsFile.Eof() && KeepRunning) {
-      Weights[r] = WeightsFile.ReadInteger();
-    } else if (KeepRunning) {
+  using Status = WeightsRead::Status;
+  const WeightsRead read = ReadWeights("");
+  for (int r = 1; r <= read.count; ++r) Weights[r] = read.weights[r];
+  switch (read.status) {
+    case Status::kMissing:
+      Write("\a");
+      WriteLn("  Unable to open the file containing round weights.");
+      WriteLn("  You must go through the weights option before using this option.");
+      KeepRunning = false;
+      break;
+    case Status::kShort:
       WriteLn("  Did not find enough weights in the weights file.");
       WriteLn("  This indicates a fatal error in your " + std::string(kWeightsFileName) + " file");
       KeepRunning = false;
-    }
+      break;
+    case Status::kIoFailure: FailWith(read.io);
+    case Status::kComplete: break;
   }
-  WeightsFile.Close();
 }

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "scoring/scoring.h"
 #include "tests/pools.h"
 

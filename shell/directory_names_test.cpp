@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/screen.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -1,14 +1,11 @@
-// The main menu and the pause.
+// The main menu.
+#include "console/console.h"
 #include "entries/entries.h"
+#include "platform/key_input.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
-
-void PauseForKey() {
-  WriteLn();
-  WriteLn("  Hit any key to continue ...");
-  WriteLn();
-  ReadKey();
-}
 
 namespace {
 
@@ -65,7 +62,7 @@ void MainMenu() {
   if (Debug) PauseForKey();
   ClrScr();
   DrawMenu();
-  char key = UpCase(static_cast<char>(ReadKey()));
+  char key = UpCase(static_cast<char>(ReadCharKey()));  // 0: an invalid option
   if (key == kEsc) {
     KeepRunning = false;
     NoteExitChosen();

@@ -1,14 +1,11 @@
-// shell.h: start-up, the main loop and menu, the pause, and the report
-// destination.
+// shell.h: start-up, the command line, the main loop and menu.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "bracket/bracket.h"
-
-extern bool ReportOpen;      // true from a successful OpenReport to CloseReport
-extern TextFile ReportFile;  // where the report at hand is written
+#include "console/console.h"
 
 // Start-up steps: console colours, command line, debug lines, random seed,
 // initial state and the bracket file names.
@@ -22,12 +19,6 @@ void NoteExitChosen();
 
 // One pass: draw the menu, read a key, run the option, pause.
 void MainMenu();
-// Empty line, "  Hit any key to continue ...", empty line, then one key.
-void PauseForKey();
-
-// Asks where the report goes until a destination opens.
-void OpenReport();
-void CloseReport();
 
 // How a run ended.
 struct ProgramOutcome {

@@ -5,7 +5,14 @@
 #include <cstdio>
 
 #include "entries/entries.h"
+#include "platform/clock.h"
+#include "platform/command_line.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/text.h"
 #include "scoring/scoring.h"
+#include "pool/pool_files.h"
 #include "shell/shell.h"
 
 namespace {
@@ -44,8 +51,7 @@ void ResetProgramState() {
   Answer = "";
   SetupRegionCounter = 0;
   SetupTeamCounter = 0;
-  RoundFileName[0] = "FIELD.DAT";
-  for (int r = 1; r <= kRounds; ++r) RoundFileName[r] = "ROUND" + IntText(r) + ".DAT";
+  for (int r = 0; r <= kRounds; ++r) RoundFileName[r] = RoundDataFileName(r);
   ResetEntriesState();
   ResetScoringState();
   g_exit_chosen = false;

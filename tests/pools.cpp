@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/text.h"
+#include "platform/text_file.h"
 #include "scoring/scoring.h"
 
 Bracket NumberedField() {

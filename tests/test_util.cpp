@@ -7,6 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/clock.h"
+#include "platform/command_line.h"
+#include "platform/directory.h"
+#include "platform/screen.h"
+
 std::string SourcePath(const std::string& relative) {
   return std::string(TOURNIX_SOURCE_DIR) + "/" + relative;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted_console.h"
 #include "shell/shell.h"
+#include "tests/scripted_console.h"
 
 // The repository's own folder (for demo/ and tests/data/).
 std::string SourcePath(const std::string& relative);

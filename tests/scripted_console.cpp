@@ -1,8 +1,11 @@
 // The scripted console backend of the tests.
-#include "platform/scripted_console.h"
+#include "tests/scripted_console.h"
 
 #include <cctype>
 #include <map>
+
+#include "platform/errors.h"
+#include "platform/screen.h"
 
 std::vector<int> ParseKeyScript(std::string_view script) {
   static const std::map<std::string, std::vector<int>> kNames = {

@@ -6,31 +6,23 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/shell.h"
+#include "console/console.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "pool/pool_files.h"
 
 bool ReportOpen = false;
 TextFile ReportFile;
 
 namespace {
 
-constexpr int kAccessDenied = 5;
 constexpr int kMaxSymlinks = 40;
 
 bool IsPrinterName(const std::string& name) {
   std::string upper = UpCaseString(name);
   return upper == "PRN" || upper == "LPT1";
-}
-
-// True for the name of a file the pool keeps its data in.
-bool IsPoolDataName(const std::string& base) {
-  std::string upper = UpCaseString(base);
-  if (upper == "FIELD.DAT" || upper == "WEIGHTS.DAT" || upper == "TOURNIX.DAT" ||
-      upper == "SYNONYMS.DAT")
-    return true;
-  if (upper.size() == 10 && upper.rfind("ROUND", 0) == 0 && upper[5] >= '1' && upper[5] <= '6' &&
-      upper.compare(6, 4, ".DAT") == 0)
-    return true;
-  return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".PIX") == 0;
 }
 
 std::string RealPath(const std::string& path) {
@@ -89,7 +81,7 @@ bool NamesPoolDataFile(const std::string& name) {
 int OpenDestination(const std::string& name) {
   if (name.empty()) return ReportFile.OpenStandardOutput();
   if (IsPrinterName(name)) return ReportFile.OpenPrinter();
-  if (NamesPoolDataFile(name)) return kAccessDenied;
+  if (NamesPoolDataFile(name)) return kDosAccessDenied;
   return ReportFile.Rewrite(name);
 }
 

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/directory.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/screen.h"
 
 // Script syntax: plain characters are keys; names in braces are special keys:
 // {ESC} {ENTER} {BS} {TAB} {UP} {DOWN} {LEFT} {RIGHT} {HOME} {END} {PGUP}

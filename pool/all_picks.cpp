@@ -1,0 +1,105 @@
+// The report of a large pool is several times the size of the picks file, so
+// each entry's block is put together in one buffer, the picks padded to their
+// columns in whole words.
+#include "pool/all_picks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/short_text.h"
+#include "pool/picks_file.h"
+
+namespace {
+
+constexpr size_t kColumnWidth = 19;
+const char kStars[] = "*************************";
+// The text of a missing line, readable for as long as a line of a LineSpan.
+const char kNoText[kLineSlack] = {};
+
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Writes the pick (at most 19 characters, read as ShortText::Load reads)
+// filled with blanks to its column; writes 24 bytes, returns the column's
+// end.
+char* PutPick(char* out, std::string_view pick) {
+  static_assert(kColumnWidth <= ShortText::kMaxLength);
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  const ShortText text = ShortText::Load(pick);
+  const auto& mask = kShortTextMasks[pick.size()];
+  const uint64_t words[3] = {text.word0 | (kBlanks & ~mask[0]), text.word1 | (kBlanks & ~mask[1]),
+                             text.word2 | (kBlanks & ~mask[2])};
+  std::memcpy(out, words, sizeof words);
+  return out + kColumnWidth;
+}
+
+// The round's picks four to a line.
+char* PutRound(char* out, const PicksEntry& entry, int r) {
+  for (int g = 1; g <= GamesInRound(r); g += 4) {
+    for (int i = g; i <= std::min(g + 3, GamesInRound(r)); ++i)
+      out = PutPick(out, entry.picks[r][i]);
+    out = Put(out, "\r\n");
+  }
+  return out;
+}
+
+}  // namespace
+
+void ReadPicksEntry(const LineSpan& lines, PicksEntry& entry) {
+  const std::string_view missing(kNoText, 0);
+  const size_t count = lines.size();
+  size_t next = 0;
+  entry.player = next < count ? lines[next++].substr(0, kMaxLineLength) : missing;
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g)
+      entry.picks[r][g] = next < count ? lines[next++].substr(0, TeamName::kMaxLength) : missing;
+  }
+}
+
+size_t FormatPicksEntry(const PicksEntry& entry, char* block) {
+  char* out = Put(block, kStars);
+  out = Put(out, "  ");
+  out = Put(out, entry.player);
+  out = Put(out, " ");
+  out = Put(out, kStars);
+  out = Put(out, "\r\n\r\n");
+  out = PutRound(out, entry, 1);
+  out = Put(out, "\r\n");
+  out = PutRound(out, entry, 2);
+  out = Put(out, "\r\n");
+  out = PutRound(out, entry, 3);
+  out = Put(out, "\r\n");
+  out = PutRound(out, entry, 4);
+  out = PutRound(out, entry, 5);
+  out = PutRound(out, entry, 6);
+  out = Put(out, "\r\n\r\n\r\n");
+  return static_cast<size_t>(out - block);
+}
+
+std::string PadTeamName(std::string_view text) {
+  std::string padded(text);
+  if (padded.size() < kColumnWidth) padded.append(kColumnWidth - padded.size(), ' ');
+  return padded;
+}
+
+AllPicksPass WriteAllPicksReport(
+    std::string_view dir, ByteSink& sink,
+    const std::function<void(int64_t, std::string_view)>& on_entry) {
+  AllPicksPass pass;
+  EntryReader reader;
+  if ((pass.open_code = reader.Open(dir)) != 0) return pass;
+  PicksEntry entry;
+  char block[kPicksBlockSize];
+  for (LineSpan lines = reader.Next(); !lines.empty(); lines = reader.Next()) {
+    for (size_t i = 0; i < lines.size(); i += kEntryLines) {
+      ReadPicksEntry(lines.Sub(i, std::min(kEntryLines, lines.size() - i)), entry);
+      if (on_entry) on_entry(pass.entries, entry.player);
+      sink.Write(std::string_view(block, FormatPicksEntry(entry, block)));
+      ++pass.entries;
+    }
+  }
+  pass.io = reader.Failure();
+  return pass;
+}

@@ -1,0 +1,56 @@
+#include "pool/scoring.h"
+
+#include <algorithm>
+#include <cstring>
+
+void Scorer::TeamsStillIn::Count(const Bracket& results, int k) {
+  std::fill(std::begin(index_), std::end(index_), 0);
+  teams_[0] = Team();  // index 0: no team
+  size_t teams = 1;
+  if (k < 0 || k >= kRounds) return;
+  for (int i = 1; i <= GamesInRound(k); ++i) {
+    ShortText text = ShortText::Copy(results[k][i].str());
+    size_t at = text.Hash() >> kShift;
+    while (index_[at] != 0 && !(teams_[index_[at]].text == text)) at = (at + 1) % kTableSize;
+    if (index_[at] == 0) {
+      index_[at] = static_cast<uint8_t>(teams);
+      teams_[teams++] = Team{text, 0};
+    }
+    ++teams_[index_[at]].slots;
+  }
+}
+
+Scorer::Scorer(const Bracket& results, int through_round, const RoundWeights& weights)
+    : through_round_(through_round), weights_(weights) {
+  int line = 1;
+  pick_round_[0] = 0;
+  pick_weight_[0] = 0;
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g, ++line) {
+      pick_weight_[line] = weights[r];
+      pick_round_[line] = static_cast<int8_t>(r);
+      // Only decided rounds score: a later round's empty result slot must not
+      // match an empty pick.
+      if (r > through_round) continue;
+      pick_winner_[line] = ShortText::Copy(results[r][g].str());
+      decided_picks_ = line;
+    }
+  }
+  still_in_.Count(results, through_round);
+}
+
+int Scorer::Score(const LineSpan& entry, EntryScore& out) const {
+  auto no_trace = [](int, std::string_view) {};
+  // Most entries' picks hold no quote: check them all at once.
+  if (entry.size() == kPickLines) {
+    const char* first = entry[1].data();
+    const std::string_view last = entry[kPickLines - 1];
+    if (!std::memchr(first, '"', static_cast<size_t>(last.data() + last.size() - first)))
+      return ScoreLines<false>(entry, out, no_trace);
+  }
+  return ScoreLines<true>(entry, out, no_trace);
+}
+
+int Scorer::SlotsStillIn(std::string_view team) const {
+  return still_in_.Slots(ShortText::Copy(team.substr(0, TeamName::kMaxLength)));
+}

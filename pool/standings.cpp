@@ -1,0 +1,172 @@
+// A pool may hold a million entries (700 MB), so the pass runs at close to
+// the speed of reading the file once: a second thread reads and splits the
+// lines in large blocks, each pick is compared in whole words, the standings
+// are compact records put in order by a linear stable sort, and the report
+// is formatted by hand into large writes.
+#include "pool/standings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/text.h"
+
+namespace {
+
+constexpr size_t kPrefetch = 16;     // standings fetched ahead when printing
+constexpr size_t kLineStart = 64;    // room for the start of a standings line
+constexpr size_t kReportChunk = 1 << 16;  // bytes handed to the sink at a time
+
+// The sort key of a standing: it ascends as MaxPossible descends.
+uint32_t SortKey(const StandingEntry& entry) {
+  return ~(static_cast<uint32_t>(entry.MaxPossible) ^ 0x80000000u);
+}
+
+// Writes the decimal text of n at `out`; returns the end.
+char* PutInt(char* out, int64_t n) {
+  uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  if (n < 0) *out++ = '-';
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+StandingEntry MakeStanding(std::string_view player_line, const EntryScore& score) {
+  StandingEntry entry;
+  std::string_view name = StandingNameOf(player_line);
+  entry.NameLength = static_cast<uint8_t>(name.size());
+  std::memcpy(entry.Name, name.data(), name.size());
+  entry.Score = score.score;
+  entry.StillPossible = score.still_possible;
+  entry.MaxPossible = score.max_possible;
+  return entry;
+}
+
+}  // namespace
+
+Standings::Standings() = default;
+Standings::~Standings() = default;
+Standings::Standings(Standings&&) noexcept = default;
+Standings& Standings::operator=(Standings&&) noexcept = default;
+
+void Standings::Add(const StandingEntry& entry) {
+  if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<StandingEntry[]>(kMask + 1));
+  blocks_.back()[size_ & kMask] = entry;
+  ++size_;
+}
+
+void Standings::Clear() {
+  std::vector<std::unique_ptr<StandingEntry[]>>().swap(blocks_);
+  std::vector<uint32_t>().swap(order_);
+  size_ = 0;
+}
+
+// A stable radix sort of the entries' numbers on 16-bit digits of the key.
+// The high digit is the same for all unless the weights are large, and then
+// needs no pass.
+void Standings::Sort() {
+  const size_t n = size_;
+  std::vector<size_t> start(size_t{1} << 16);
+  order_.resize(n);
+  uint32_t high_digits = 0;  // which bits of the high digit differ
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t key = SortKey((*this)[i]);
+    ++start[key & 0xFFFF];
+    high_digits |= (key ^ SortKey((*this)[0])) >> 16;
+  }
+  size_t sum = 0;
+  for (size_t& s : start) sum += std::exchange(s, sum);
+  for (size_t i = 0; i < n; ++i)
+    order_[start[SortKey((*this)[i]) & 0xFFFF]++] = static_cast<uint32_t>(i);
+  if (high_digits == 0) return;
+  std::vector<uint32_t> sorted(n);
+  std::fill(start.begin(), start.end(), 0);
+  for (uint32_t i : order_) ++start[SortKey((*this)[i]) >> 16];
+  sum = 0;
+  for (size_t& s : start) sum += std::exchange(s, sum);
+  for (uint32_t i : order_) sorted[start[SortKey((*this)[i]) >> 16]++] = i;
+  order_.swap(sorted);
+}
+
+StandingsPass ScorePicksFile(std::string_view dir, const Scorer& scorer, ScoringTrace* trace) {
+  StandingsPass pass;
+  EntryReader reader;
+  if ((pass.open_code = reader.Open(dir)) != 0) return pass;
+  EntryScore score;
+  for (LineSpan lines = reader.Next(); !lines.empty(); lines = reader.Next()) {
+    for (size_t i = 0; i < lines.size(); i += kEntryLines) {
+      const LineSpan entry = lines.Sub(i, std::min(kEntryLines, lines.size() - i));
+      ++pass.player_count;
+      int found;
+      if (trace) {
+        const std::string_view name = StandingNameOf(entry[0]);
+        trace->BeginEntry(name);
+        found = scorer.Score(entry, score, [&](int round, std::string_view pick) {
+          trace->OpenPick(name, round, pick);
+        });
+      } else {
+        found = scorer.Score(entry, score);
+      }
+      if (found < kGames) {
+        pass.short_entry = std::string(StandingNameOf(entry[0]));
+        return pass;
+      }
+      const StandingEntry standing = MakeStanding(entry[0], score);
+      if (trace) trace->EndEntry(pass.player_count, standing.NameText());
+      pass.standings.Add(standing);
+    }
+  }
+  if ((pass.io = reader.Failure())) return pass;
+  pass.standings.Sort();
+  return pass;
+}
+
+void WriteStandingsReport(const StandingsPass& pass, int through_round, ByteSink& sink) {
+  if (pass.player_count == 0) return;
+  std::string out = "  There are " + IntText(pass.player_count) + " players.\r\n\r\n";
+  // Each line is put together in one piece, from fixed-size moves: a
+  // million of them are written. Its start is the same for a whole group.
+  char start[kLineStart] = {};
+  size_t start_length = 0;
+  char line[2 * kLineStart];
+  int64_t previous = 0;
+  const Standings& standings = pass.standings;
+  const std::vector<uint32_t>& order = standings.Order();
+  out.reserve(kReportChunk + sizeof line);
+  for (size_t n = 0; n < order.size(); ++n) {
+    // The records of one group lie far apart: fetch ahead.
+    if (n + kPrefetch < order.size()) __builtin_prefetch(&standings[order[n + kPrefetch]]);
+    const StandingEntry& entry = standings[order[n]];
+    if (n == 0 || entry.MaxPossible != previous) {
+      if (entry.MaxPossible != previous) out += "\r\n";
+      char* end = Put(start, "After round ");
+      end = PutInt(end, through_round);
+      end = Put(end, " with ");
+      end = PutInt(end, entry.MaxPossible);
+      end = Put(end, " possible points (");
+      start_length = static_cast<size_t>(end - start);
+    }
+    std::memcpy(line, start, kLineStart);
+    char* end = PutInt(line + start_length, entry.Score);
+    end = Put(end, " so far) ");
+    std::memcpy(end, entry.Name, sizeof entry.Name);
+    end = Put(end + entry.NameLength, "\r\n");
+    out.append(line, static_cast<size_t>(end - line));
+    previous = entry.MaxPossible;
+    if (out.size() >= kReportChunk) {
+      sink.Write(out);
+      out.clear();
+    }
+  }
+  sink.Write(out);
+}

@@ -1,0 +1,27 @@
+#include "pool/weights.h"
+
+#include "platform/errors.h"
+#include "platform/text_file.h"
+
+WeightsRead ReadWeights(std::string_view dir) {
+  WeightsRead read;
+  TextFile file;
+  if (file.OpenRead(PoolPath(dir, kWeightsFileName)) != 0) return read;
+  read.status = WeightsRead::Status::kComplete;
+  try {
+    for (int r = 1; r <= kRounds; ++r) {
+      if (file.Eof()) {
+        read.status = WeightsRead::Status::kShort;
+        break;
+      }
+      read.weights[r] = file.ReadInteger();
+      read.count = r;
+    }
+    file.Close();
+  } catch (const RuntimeError& e) {
+    if (e.IsInterruption()) throw;
+    read.status = WeightsRead::Status::kIoFailure;
+    read.io = {e.ExitStatus(), e.Location()};
+  }
+  return read;
+}
