@@ -403,7 +403,7 @@ struct Worker {
     }
   }
 
-  uint64_t ShareOf(uint64_t pfix, int c) const {
+  [[gnu::always_inline]] uint64_t ShareOf(uint64_t pfix, int c) const {
     if (c == 1) return pfix;
     uint64_t r = c <= 64 ? recip[c] : UINT64_MAX / c;
     return static_cast<uint64_t>((static_cast<unsigned __int128>(pfix) * r) >> 64);
@@ -575,7 +575,96 @@ struct Worker {
       std::fill(cd, cd + stride, Lane{0});
       for (int x = 0; x < nc; ++x) cd[x] = d[contenders[x]];
     }
-    WalkAny(ccur.data(), nc, cdl.data(), stride, contenders.data());
+    if (stride == kW && !O.rooting && !(nb > 0 && bl[0].champion))
+      WalkOne(nc);
+    else
+      WalkAny(ccur.data(), nc, cdl.data(), stride, contenders.data());
+  }
+
+  // The common case: the contenders fit one vector, kept in a register, and
+  // only first place is asked for. Tallies per contender, added once.
+  [[gnu::always_inline]] inline void WalkOne(int nc) {
+    int nb = P.nb;
+    std::array<V, 32> step;  // level l: + difference at 2l+1, - at 2l
+    for (int l = 0; l < nb; ++l) {
+      V d = Load(&cdl[static_cast<size_t>(l) * kW]);
+      step[2 * l] = -d;
+      step[2 * l + 1] = d;
+    }
+    std::array<uint64_t, 32> ta{}, ts{}, tw{}, tsh{};
+    V va{};  // coin: outcomes in which each lane is first alone
+    V cv = Load(ccur.data());
+    uint32_t n_out = uint32_t{1} << nb, mask = 0;
+    uint64_t mass = 0;
+    for (uint32_t j = 0;;) {
+      if (P.coin) {
+        // Alone-first tallies stay in a vector (at most 256 outcomes a
+        // block, so int16 lanes do not overflow); only ties leave it.
+        V vM = AllMax(cv);
+        V e = cv == vM;
+        V sum = AllSum(e);  // minus the number at the top, in every lane
+        V alone = sum == Splat(-1);
+        va -= e & alone;
+        if (sum[0] != -1) {
+          int cc = -static_cast<int>(sum[0]);
+          uint64_t share = ShareOf(P.coin_pfix, cc);
+          for (int x = 0; x < nc; ++x)
+            if (e[x]) {
+              ++tsh[x];
+              ts[x] += share;
+            }
+        }
+        if (++j == n_out) break;
+        int l = std::countr_zero(j);
+        mask ^= 1u << l;
+        cv += step[2 * l + ((mask >> l) & 1)];
+        continue;
+      }
+      uint64_t pfix = pfix_tab[mask];
+      mass += pfix;
+      V vM = AllMax(cv);
+      V e = cv == vM;
+      V at = e & iota;
+      int cc = -static_cast<int>(AllSum(e)[0]);
+      if (cc == 1) {
+        int x = AllMax(at)[0];
+        ++ta[x];
+        tw[x] += pfix;
+        ts[x] += pfix;
+      } else {
+        uint64_t share = ShareOf(pfix, cc);
+        for (int x = 0; x < nc; ++x)
+          if (e[x]) {
+            ++tsh[x];
+            tw[x] += pfix;
+            ts[x] += share;
+          }
+      }
+      if (++j == n_out) break;
+      int l = std::countr_zero(j);
+      mask ^= 1u << l;
+      cv += step[2 * l + ((mask >> l) & 1)];
+    }
+    if (P.coin) {
+      mass = P.coin_pfix * n_out;
+      for (int x = 0; x < nc; ++x) {
+        ta[x] = static_cast<uint16_t>(va[x]);
+        tw[x] = (ta[x] + tsh[x]) * P.coin_pfix;
+        ts[x] += ta[x] * P.coin_pfix;
+      }
+    }
+    acc.mass_total += mass;
+    acc.outcomes += n_out;
+    uint64_t champ = uint64_t{1} << P.fslot[champ_fixed];
+    for (int x = 0; x < nc; ++x) {
+      if (ta[x] + tsh[x] == 0) continue;
+      int i = contenders[x];
+      acc.alone[i] += ta[x];
+      acc.shared[i] += tsh[x];
+      acc.wmass[i] += tw[x];
+      acc.smass[i] += ts[x];
+      acc.champs[i] |= champ;
+    }
   }
 
   // Drops the candidates whose rank cannot move in this block after all,
