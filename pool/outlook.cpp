@@ -575,67 +575,67 @@ struct Worker {
       std::fill(cd, cd + stride, Lane{0});
       for (int x = 0; x < nc; ++x) cd[x] = d[contenders[x]];
     }
-    if (stride == kW && !O.rooting && !(nb > 0 && bl[0].champion))
-      WalkOne(nc);
+    bool plain = !O.rooting && !(nb > 0 && bl[0].champion) && nb <= 8;
+    if (plain && stride == kW)
+      WalkOne<1>(nc);
+    else if (plain && stride == 2 * kW)
+      WalkOne<2>(nc);
     else
       WalkAny(ccur.data(), nc, cdl.data(), stride, contenders.data());
   }
 
-  // The common case: the contenders fit one vector, kept in a register, and
-  // only first place is asked for. Tallies per contender, added once.
+  // The common case: the contenders fit one or two vectors, kept in
+  // registers, and only first place is asked for. Tallies per contender,
+  // added once.
+  template <int NV>
   [[gnu::always_inline]] inline void WalkOne(int nc) {
     int nb = P.nb;
-    std::array<V, 32> step;  // level l: + difference at 2l+1, - at 2l
-    for (int l = 0; l < nb; ++l) {
-      V d = Load(&cdl[static_cast<size_t>(l) * kW]);
-      step[2 * l] = -d;
-      step[2 * l + 1] = d;
-    }
-    std::array<uint64_t, 32> ta{}, ts{}, tw{}, tsh{};
-    V va{};  // coin: outcomes in which each lane is first alone
-    V cv = Load(ccur.data());
+    std::array<std::array<V, NV>, 32> step;  // level l: + difference at 2l+1, - at 2l
+    int stride = NV * kW;
+    for (int l = 0; l < nb; ++l)
+      for (int v = 0; v < NV; ++v) {
+        V d = Load(&cdl[static_cast<size_t>(l) * stride + v * kW]);
+        step[2 * l][v] = -d;
+        step[2 * l + 1][v] = d;
+      }
+    std::array<uint64_t, 2 * 32> ta{}, ts{}, tw{}, tsh{};
+    V va[NV] = {};  // coin: outcomes in which each lane is first alone
+    V cv[NV];
+    for (int v = 0; v < NV; ++v) cv[v] = Load(ccur.data() + v * kW);
     uint32_t n_out = uint32_t{1} << nb, mask = 0;
     uint64_t mass = 0;
     for (uint32_t j = 0;;) {
+      V vm = cv[0];
+      for (int v = 1; v < NV; ++v) vm = Max(vm, cv[v]);
+      V vM = AllMax(vm);  // the maximum in every lane
+      V e[NV];
+      V cnt{};
+      for (int v = 0; v < NV; ++v) {
+        e[v] = cv[v] == vM;
+        cnt += e[v];
+      }
+      V sum = AllSum(cnt);  // minus the number at the top, in every lane
+      int cc = -static_cast<int>(sum[0]);
       if (P.coin) {
-        // Alone-first tallies stay in a vector (at most 256 outcomes a
-        // block, so int16 lanes do not overflow); only ties leave it.
-        V vM = AllMax(cv);
-        V e = cv == vM;
-        V sum = AllSum(e);  // minus the number at the top, in every lane
+        // Alone-first tallies stay in lanes (at most 256 outcomes a block,
+        // so int16 lanes do not overflow); only ties leave them.
         V alone = sum == Splat(-1);
-        va -= e & alone;
-        if (sum[0] != -1) {
-          int cc = -static_cast<int>(sum[0]);
+        for (int v = 0; v < NV; ++v) va[v] -= e[v] & alone;
+        if (cc != 1) {
           uint64_t share = ShareOf(P.coin_pfix, cc);
           for (int x = 0; x < nc; ++x)
-            if (e[x]) {
+            if (e[x / kW][x % kW]) {
               ++tsh[x];
               ts[x] += share;
             }
         }
-        if (++j == n_out) break;
-        int l = std::countr_zero(j);
-        mask ^= 1u << l;
-        cv += step[2 * l + ((mask >> l) & 1)];
-        continue;
-      }
-      uint64_t pfix = pfix_tab[mask];
-      mass += pfix;
-      V vM = AllMax(cv);
-      V e = cv == vM;
-      V at = e & iota;
-      int cc = -static_cast<int>(AllSum(e)[0]);
-      if (cc == 1) {
-        int x = AllMax(at)[0];
-        ++ta[x];
-        tw[x] += pfix;
-        ts[x] += pfix;
       } else {
+        uint64_t pfix = pfix_tab[mask];
+        mass += pfix;
         uint64_t share = ShareOf(pfix, cc);
         for (int x = 0; x < nc; ++x)
-          if (e[x]) {
-            ++tsh[x];
+          if (e[x / kW][x % kW]) {
+            ++(cc == 1 ? ta : tsh)[x];
             tw[x] += pfix;
             ts[x] += share;
           }
@@ -643,12 +643,13 @@ struct Worker {
       if (++j == n_out) break;
       int l = std::countr_zero(j);
       mask ^= 1u << l;
-      cv += step[2 * l + ((mask >> l) & 1)];
+      const auto& st = step[2 * l + ((mask >> l) & 1)];
+      for (int v = 0; v < NV; ++v) cv[v] += st[v];
     }
     if (P.coin) {
       mass = P.coin_pfix * n_out;
       for (int x = 0; x < nc; ++x) {
-        ta[x] = static_cast<uint16_t>(va[x]);
+        ta[x] = static_cast<uint16_t>(va[x / kW][x % kW]);
         tw[x] = (ta[x] + tsh[x]) * P.coin_pfix;
         ts[x] += ta[x] * P.coin_pfix;
       }

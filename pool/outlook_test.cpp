@@ -254,7 +254,7 @@ TEST(OutlookTest, ThreadCountAndShardSplitDoNotChangeOneBit) {
     SCOPED_TRACE(run);
     OutlookOptions o;
     o.model = run == 1 ? OutlookModel::kCoin : OutlookModel::kSeed;
-    o.rooting = true;
+    o.rooting = run != 1;  // the coin run takes the fast walks of first place only
     o.simulate = simulate;
     o.tournaments = 50000;
     o.seed = 12345;
