@@ -17,7 +17,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target tournix
+	@cmake --build $(BUILD) -j $(JOBS) --target tournix tournix-pool
 
 # Starts tournix on a fresh copy of demo/, so the demo never wears out.
 run: build
@@ -46,7 +46,7 @@ fuzz:
 bench:
 	@tools/install-deps.sh
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
-	cmake --build build-bench -j $(JOBS) --target tournix_bench
+	cmake --build build-bench -j $(JOBS) --target tournix_bench tournix-pool
 	build-bench/tournix_bench build-bench/data $(BENCH_ARGS)
 
 # The outlook engine on generated pools: exact runs at 31 and 15 games left and

@@ -11,20 +11,20 @@
 TextFile PicksFile;
 
 bool OpenPicksFileForAppend() {
-  if (PicksFile.Append(kPicksFileName) == 0) return true;
+  if (PicksFile.Append(PoolFilePath("", kPicksFileName)) == 0) return true;
   WriteLn(std::string("  The picks file - ") + kPicksFileName + " - could not be opened.");
   Write("  Should I try creating a new one? ");
   DropTypeAhead();
   Answer = ReadLine(LongString::kMaxLength);
   if (!IsYes(Answer)) return false;
   // Exclusive: a file that is there but could not be opened keeps its entries.
-  return PicksFile.CreateNew(kPicksFileName) == 0;
+  return PicksFile.CreateNew(PoolFilePath("", kPicksFileName)) == 0;
 }
 
 void WriteEntry(TextFile& file) { file.Write(EntryText(PlayerName, Picks)); }
 
-void AppendEntry(TextFile& file) {
-  file.AppendRecord([&file] { WriteEntry(file); });
+TextFile::AppendReport AppendEntry(TextFile& file) {
+  return file.AppendRecord([&file] { WriteEntry(file); });
 }
 
 bool PickAndConfirmBracket() {
@@ -46,7 +46,7 @@ void AddPlayersInteractively() {
     PlayerName = ReadLine(LongString::kMaxLength);
     if (PlayerName.empty()) break;
     if (PickAndConfirmBracket()) {
-      AppendEntry(PicksFile);
+      ShowRepair(AppendEntry(PicksFile));
       WriteLn("  Player " + PlayerName.str() + " added to picks file.");
     } else {
       WriteLn("  Player " + PlayerName.str() + " NOT added to picks file.");
@@ -61,11 +61,9 @@ void AddPlayersInteractively() {
 void ResetEntriesState() {
   PicksFile.Abandon();
   PixFile.Abandon();
-  PixInput.Close();
 }
 
 void AbandonEntriesFiles() {
   PicksFile.Abandon();
   PixFile.Abandon();
-  PixInput.Close();
 }

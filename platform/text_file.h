@@ -37,8 +37,15 @@ class TextFile {
   // succeeds; until then the old file is untouched. The new version gets a
   // name of its own (hidden, beside `name`) only once its first bytes are
   // written out, so a program killed while it asks for the content leaves
-  // nothing behind.
+  // nothing behind. Refused (access denied) where the file could not be
+  // written in place; the new version keeps the old one's mode and, where
+  // allowed, its owner; through a symbolic link, the file it leads to is
+  // replaced and the link stays.
   int RewriteAtomic(const std::string& name);
+  // As RewriteAtomic, for a file that no one else may have made by the time
+  // it is finished: Close() puts it in place only while no file has its
+  // name, else discards it and returns false.
+  int CreateAtomic(const std::string& name);
   // Create a file that must not exist yet (kDosFileExists if it does), for
   // appending.
   int CreateNew(const std::string& name);
@@ -70,28 +77,43 @@ class TextFile {
   void WriteLine(std::string_view text = "");
   // Writes out the buffer and makes it durable (fsync). Throws 101.
   void Commit();
+  // What an append found and did before the record.
+  struct AppendReport {
+    long long offset = 0;         // where the record begins
+    int empty_lines_cut = 0;      // empty lines the file ended in, cut
+    bool line_end_added = false;  // the last line lacked its line end
+  };
   // Adds what `write` writes as one record, whole and durable, to a file
-  // opened with Append or CreateNew. Other processes appending to the same
-  // file wait: from measuring the file to the sync, it holds the file's
-  // exclusive lock. A failure cuts the
-  // file back to its size before the record, and the RuntimeError goes on.
-  void AppendRecord(const std::function<void()>& write);
+  // opened with Append or CreateNew, and to the file that has the name now:
+  // if another file was renamed over it (or ours moved away) since the open,
+  // that one is opened (created if the name is free) and written instead.
+  // Before the record, empty lines at the file's end are cut and a missing
+  // last line end is added; only the tail is read. `before_write`, if given,
+  // hears where the record will begin just before it is written. Other
+  // processes appending to the same file wait: from measuring the file to
+  // the sync, it holds the file's exclusive lock. A failure cuts the file
+  // back to its size before the record, and the RuntimeError goes on.
+  AppendReport AppendRecord(const std::function<void()>& write,
+                            const std::function<void(long long)>& before_write = nullptr);
 
   // Closes without writing what is buffered; an unfinished replacement is
   // removed and the old file stays. Never fails.
   void Abandon() { Discard(); }
   // Closes; a replacement takes the file's place. Failures throw (101 for a
-  // written file). Closing a closed file does nothing.
-  void Close();
+  // written file). Closing a closed file does nothing. False only when a
+  // file of CreateAtomic found its name taken and was discarded.
+  bool Close();
 
  private:
   enum class Mode { kClosed, kRead, kWrite, kScreen, kPrinter };
-  int OpenForWrite(const std::string& name, int flags, bool atomic);
+  int OpenForWrite(const std::string& name, int flags, bool atomic, bool only_new = false);
   // Takes over an open descriptor for reading or writing from its start.
   void Adopt(int fd, bool owns, const std::string& name, Mode mode);
   bool FillBuffer();
   int PeekByte();  // -1 at the end (or Ctrl-Z)
   void OpenReplacement();
+  // Makes fd_ the file that name_ names now (appending).
+  void FollowPath();
   void FlushBuffer();
   // Hands a full buffer to the writer thread, started for the first one.
   void HandOff();
@@ -105,8 +127,10 @@ class TextFile {
   bool owns_fd_ = true;
   pid_t printer_pid_ = -1;
   bool replacing_ = false;  // RewriteAtomic: the file is replaced at Close
+  bool only_new_ = false;   // CreateAtomic: ... unless a file has its name by then
   bool to_terminal_ = false;  // a terminal device: text filtered like the screen
   std::string temp_name_;   // the replacement, once its first bytes are out
+  std::string target_;      // the file replaced: `name_` past its symbolic links
   std::vector<char> buffer_;
   // A large output is written on a second thread, one buffer while the next
   // is filled.
