@@ -25,7 +25,9 @@
 
 // Score vectors are GCC vector types of 32 bytes; the hot loops are cloned for
 // AVX2 and plain SSE2, and the helpers that pass vectors by value are inlined,
-// so the ABI note about AVX arguments does not apply.
+// so the ABI note about AVX arguments does not apply (a helper that took or
+// returned a vector without being inlined would break between the clones:
+// every one of them is always_inline).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
@@ -259,6 +261,37 @@ struct VecOf<int32_t> {
   using V = V32;
 };
 
+// Lane 0 of the result holds the maximum (the sum) of all lanes.
+[[gnu::always_inline]] inline V16 AllMax(V16 v) {
+  v = v > __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7) ? v
+      : __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+  V16 t = __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+  v = v > t ? v : t;
+  t = __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+  v = v > t ? v : t;
+  t = __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  return v > t ? v : t;
+}
+[[gnu::always_inline]] inline V16 AllSum(V16 v) {
+  v += __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+  v += __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+  v += __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+  return v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+}
+[[gnu::always_inline]] inline V32 AllMax(V32 v) {
+  V32 t = __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+  v = v > t ? v : t;
+  t = __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+  v = v > t ? v : t;
+  t = __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+  return v > t ? v : t;
+}
+[[gnu::always_inline]] inline V32 AllSum(V32 v) {
+  v += __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+  v += __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+  return v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+}
+
 // How many of a set of scores lie strictly above a value: a histogram when
 // the scores span a small range, else a sorted copy.
 template <class Lane>
@@ -321,7 +354,10 @@ struct Worker {
   };
   std::vector<BlockLevel> bl;
 
+  V iota{};  // 0, 1, 2, ...
+
   Worker(const Prep& p, const OutlookOptions& o) : P(p), O(o), E(p.E), Epad(p.Epad), nv(p.Epad / kW) {
+    for (int l = 0; l < kW; ++l) iota[l] = static_cast<Lane>(l);
     acc.Init(E, P.nn);
     picks.assign(P.picks.begin(), P.picks.end());
     int L = P.U + P.nb;
@@ -333,23 +369,21 @@ struct Worker {
     lo.assign(Epad, 0);
     hi.assign(Epad, 0);
     dl.assign(static_cast<size_t>(std::max(P.nb, 1)) * Epad, 0);
+    ccur.assign(Epad, 0);
+    cdl.assign(static_cast<size_t>(std::max(P.nb, 1)) * Epad, 0);
     pfix_tab.assign(size_t{1} << P.nb, 0);
     recip.assign(65, 0);
     for (int c = 2; c <= 64; ++c) recip[c] = UINT64_MAX / c;
     win.fill(0);
   }
 
-  static V Load(const Lane* p) {
+  [[gnu::always_inline]] static V Load(const Lane* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
   }
-  static void Store(Lane* p, V v) { std::memcpy(p, &v, sizeof v); }
-  static V Splat(Lane x) {
-    V v;
-    for (int l = 0; l < kW; ++l) v[l] = x;
-    return v;
-  }
+  [[gnu::always_inline]] static void Store(Lane* p, V v) { std::memcpy(p, &v, sizeof v); }
+  [[gnu::always_inline]] static V Splat(Lane x) { return V{} + x; }
 
   // dst += the points of team f winning every game from round k+1 up to top.
   [[gnu::always_inline]] inline void AddPath(Lane* dst, int f, int top) {
@@ -369,38 +403,50 @@ struct Worker {
     }
   }
 
-  uint64_t ShareOf(uint64_t pfix, int c) const {
+  [[gnu::always_inline]] uint64_t ShareOf(uint64_t pfix, int c) const {
     if (c == 1) return pfix;
     uint64_t r = c <= 64 ? recip[c] : UINT64_MAX / c;
     return static_cast<uint64_t>((static_cast<unsigned __int128>(pfix) * r) >> 64);
   }
 
-  static Lane HMax(V v) {
-    Lane m = v[0];
-    for (int i = 1; i < kW; ++i) m = std::max<Lane>(m, v[i]);
-    return m;
-  }
+  [[gnu::always_inline]] static V Max(V a, V b) { return a > b ? a : b; }
 
   // One outcome with scores s: first place, masses, the rooting guide, and
   // the ranks of the candidates (all entries when `all`).
-  [[gnu::always_inline]] inline void Leaf(const Lane* s, uint64_t pfix, int champ_f, uint32_t nm, bool all) {
+  // s holds n scores (then padding at the minimum); map gives their entries
+  // (none: s is every entry). Only full score vectors rank candidates.
+  template <int NV>
+  [[gnu::always_inline]] inline void Leaf(const Lane* s, int n, const int* map, uint64_t pfix, int champ_f,
+                                          uint32_t nm, bool all) {
+    const int nv = NV > 0 ? NV : (n + kW - 1) / kW;  // a constant for small pools: loops unroll
     V vm = Load(s);
-    for (int v = 1; v < nv; ++v) {
-      V x = Load(s + v * kW);
-      vm = vm > x ? vm : x;
+    for (int v = 1; v < nv; ++v) vm = Max(vm, Load(s + v * kW));
+    V vM = AllMax(vm);
+    vM = Splat(vM[0]);
+    // How many lanes hold the maximum, and (for one) which: the lane index
+    // survives the mask only where the lane is at the maximum.
+    int c = 0;
+    V at = Splat(-1);
+    if (n <= kLaneLimit) {  // lane indices and counts fit a lane
+      V cnt{};
+      for (int v = 0; v < nv; ++v) {
+        V e = Load(s + v * kW) == vM;
+        cnt += e;
+        at = Max(at, e & (iota + Lane(v * kW)));
+      }
+      c = -static_cast<int>(AllSum(cnt)[0]);
     }
-    Lane M = HMax(vm);
-    V vM = Splat(M);
     firsts.clear();
-    for (int v = 0; v < nv; ++v) {
-      V e = Load(s + v * kW) == vM;
-      uint64_t bits[4];
-      std::memcpy(bits, &e, sizeof bits);
-      if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
-      for (int l = 0; l < kW; ++l)
-        if (e[l]) firsts.push_back(v * kW + l);
+    if (c == 1) {
+      firsts.push_back(static_cast<int>(AllMax(at)[0]));
+    } else {
+      Lane M = vM[0];
+      for (int i = 0; i < n; ++i)
+        if (s[i] == M) firsts.push_back(i);
+      c = static_cast<int>(firsts.size());
     }
-    int c = static_cast<int>(firsts.size());
+    if (map)
+      for (int& f : firsts) f = map[f];
     acc.mass_total += pfix;
     ++acc.outcomes;
     if (O.rooting)
@@ -423,7 +469,7 @@ struct Worker {
       return;
     }
     if (cand.empty()) return;
-    if (nv >= 16384 || cand.size() * nv > static_cast<size_t>(2 * E + 64)) {
+    if (E > kLaneLimit || cand.size() * nv > static_cast<size_t>(2 * E + 64)) {
       ab_cur.Build(s, E);
       for (int i : cand) Rank(i, 1 + ab_cur.Count(s[i]));
       return;
@@ -432,9 +478,7 @@ struct Worker {
       V vs = Splat(s[i]);
       V cnt{};
       for (int v = 0; v < nv; ++v) cnt -= Load(s + v * kW) > vs;  // padding lanes hold the minimum
-      int32_t n = 0;
-      for (int l = 0; l < kW; ++l) n += cnt[l];
-      Rank(i, 1 + n);
+      Rank(i, 1 + static_cast<int32_t>(AllSum(cnt)[0]));
     }
   }
   void Rank(int i, int32_t r) {
@@ -455,8 +499,10 @@ struct Worker {
       Options op = LevelOptions(P, level, win.data());
       int f0 = op.lo, f1 = op.lo + 1;
       bl.push_back({f0, f1, f0 >> 1, P.level_game[level] < 0});
-      fac[2 * l] = Factor(P, op, f0);
-      fac[2 * l + 1] = Factor(P, op, f1);
+      if (!P.coin) {
+        fac[2 * l] = Factor(P, op, f0);
+        fac[2 * l + 1] = Factor(P, op, f1);
+      }
       nm |= uint32_t{1} << (f0 >> 1);
       // dl = A1 - A0 where A_o is the path points of option o (one game).
       Lane* d = &dl[static_cast<size_t>(l) * Epad];
@@ -508,25 +554,182 @@ struct Worker {
       int32_t pess = 1 + ab_hi.Count(lo[i]) - (hi[i] > lo[i] ? 1 : 0);
       if (opt < acc.best[i] || pess > acc.worst[i]) cand.push_back(i);
     }
-    int champ_fixed = P.k == 6 ? 0 : win[kOutlookGames - 1];
-    auto champ_of = [&](uint32_t mk) {
-      if (nb > 0 && bl[0].champion) return (mk & 1) ? bl[0].f1 : bl[0].f0;
-      return champ_fixed;
-    };
+    if (!cand.empty() && cand.size() * nb <= 4 * static_cast<size_t>(n_out)) PairwiseFilter();
+    champ_fixed = P.k == 6 ? 0 : win[kOutlookGames - 1];
+    block_nm = nm;
+    if (!cand.empty()) return WalkAny(cur.data(), E, dl.data(), Epad, nullptr);
+    // Only entries that can reach the highest low score of the block can be
+    // first in it: walk their scores alone, packed.
+    Lane top = std::numeric_limits<Lane>::min();
+    for (int i = 0; i < E; ++i) top = std::max(top, lo[i]);
+    contenders.clear();
+    for (int i = 0; i < E; ++i)
+      if (hi[i] >= top) contenders.push_back(i);
+    int nc = static_cast<int>(contenders.size());
+    int stride = (nc + kW - 1) / kW * kW;
+    std::fill(ccur.begin(), ccur.begin() + stride, std::numeric_limits<Lane>::min());
+    for (int x = 0; x < nc; ++x) ccur[x] = cur[contenders[x]];
+    for (int l = 0; l < nb; ++l) {
+      Lane* cd = &cdl[static_cast<size_t>(l) * stride];
+      const Lane* d = &dl[static_cast<size_t>(l) * Epad];
+      std::fill(cd, cd + stride, Lane{0});
+      for (int x = 0; x < nc; ++x) cd[x] = d[contenders[x]];
+    }
+    bool plain = !O.rooting && !(nb > 0 && bl[0].champion) && nb <= 8;
+    if (plain && stride == kW)
+      WalkOne<1>(nc);
+    else if (plain && stride == 2 * kW)
+      WalkOne<2>(nc);
+    else
+      WalkAny(ccur.data(), nc, cdl.data(), stride, contenders.data());
+  }
+
+  // The common case: the contenders fit one or two vectors, kept in
+  // registers, and only first place is asked for. Tallies per contender,
+  // added once.
+  template <int NV>
+  [[gnu::always_inline]] inline void WalkOne(int nc) {
+    int nb = P.nb;
+    std::array<std::array<V, NV>, 32> step;  // level l: + difference at 2l+1, - at 2l
+    int stride = NV * kW;
+    for (int l = 0; l < nb; ++l)
+      for (int v = 0; v < NV; ++v) {
+        V d = Load(&cdl[static_cast<size_t>(l) * stride + v * kW]);
+        step[2 * l][v] = -d;
+        step[2 * l + 1][v] = d;
+      }
+    std::array<uint64_t, 2 * 32> ta{}, ts{}, tw{}, tsh{};
+    V va[NV] = {};  // coin: outcomes in which each lane is first alone
+    V cv[NV];
+    for (int v = 0; v < NV; ++v) cv[v] = Load(ccur.data() + v * kW);
+    uint32_t n_out = uint32_t{1} << nb, mask = 0;
+    uint64_t mass = 0;
+    for (uint32_t j = 0;;) {
+      V vm = cv[0];
+      for (int v = 1; v < NV; ++v) vm = Max(vm, cv[v]);
+      V vM = AllMax(vm);  // the maximum in every lane
+      V e[NV];
+      V cnt{};
+      for (int v = 0; v < NV; ++v) {
+        e[v] = cv[v] == vM;
+        cnt += e[v];
+      }
+      V sum = AllSum(cnt);  // minus the number at the top, in every lane
+      int cc = -static_cast<int>(sum[0]);
+      if (P.coin) {
+        // Alone-first tallies stay in lanes (at most 256 outcomes a block,
+        // so int16 lanes do not overflow); only ties leave them.
+        V alone = sum == Splat(-1);
+        for (int v = 0; v < NV; ++v) va[v] -= e[v] & alone;
+        if (cc != 1) {
+          uint64_t share = ShareOf(P.coin_pfix, cc);
+          for (int x = 0; x < nc; ++x)
+            if (e[x / kW][x % kW]) {
+              ++tsh[x];
+              ts[x] += share;
+            }
+        }
+      } else {
+        uint64_t pfix = pfix_tab[mask];
+        mass += pfix;
+        uint64_t share = ShareOf(pfix, cc);
+        for (int x = 0; x < nc; ++x)
+          if (e[x / kW][x % kW]) {
+            ++(cc == 1 ? ta : tsh)[x];
+            tw[x] += pfix;
+            ts[x] += share;
+          }
+      }
+      if (++j == n_out) break;
+      int l = std::countr_zero(j);
+      mask ^= 1u << l;
+      const auto& st = step[2 * l + ((mask >> l) & 1)];
+      for (int v = 0; v < NV; ++v) cv[v] += st[v];
+    }
+    if (P.coin) {
+      mass = P.coin_pfix * n_out;
+      for (int x = 0; x < nc; ++x) {
+        ta[x] = static_cast<uint16_t>(va[x / kW][x % kW]);
+        tw[x] = (ta[x] + tsh[x]) * P.coin_pfix;
+        ts[x] += ta[x] * P.coin_pfix;
+      }
+    }
+    acc.mass_total += mass;
+    acc.outcomes += n_out;
+    uint64_t champ = uint64_t{1} << P.fslot[champ_fixed];
+    for (int x = 0; x < nc; ++x) {
+      if (ta[x] + tsh[x] == 0) continue;
+      int i = contenders[x];
+      acc.alone[i] += ta[x];
+      acc.shared[i] += tsh[x];
+      acc.wmass[i] += tw[x];
+      acc.smass[i] += ts[x];
+      acc.champs[i] |= champ;
+    }
+  }
+
+  // Drops the candidates whose rank cannot move in this block after all,
+  // by pairs: j can pass i only if some choice puts it ahead, counting that
+  // both move together where they picked alike.
+  void PairwiseFilter() {
+    size_t keep = 0;
+    for (int i : cand) {
+      int32_t always = 0, sometimes = 0;
+      for (int j = 0; j < E; ++j) {
+        if (j == i) continue;
+        int32_t lo_d = int32_t{cur[j]} - cur[i], hi_d = lo_d;
+        for (int l = 0; l < P.nb; ++l) {
+          const Lane* d = &dl[static_cast<size_t>(l) * Epad];
+          int32_t x = int32_t{d[j]} - d[i];
+          (x > 0 ? hi_d : lo_d) += x;
+        }
+        always += lo_d > 0;
+        sometimes += hi_d > 0;
+      }
+      if (1 + always < acc.best[i] || 1 + sometimes > acc.worst[i]) cand[keep++] = i;
+    }
+    cand.resize(keep);
+  }
+
+  int champ_fixed = 0;
+  uint32_t block_nm = 0;
+  std::vector<int> contenders;
+  std::vector<Lane> ccur, cdl;
+
+  [[gnu::always_inline]] inline int ChampOf(uint32_t mk) const {
+    if (P.nb > 0 && bl[0].champion) return (mk & 1) ? bl[0].f1 : bl[0].f0;
+    return champ_fixed;
+  }
+  // The Gray walk over the block: scores c (n of them) and per level the
+  // differences d (stride apart).
+  template <int NV>
+  [[gnu::always_inline]] inline void Walk(Lane* c, int n, const Lane* d0, int stride, const int* map) {
+    const int nv = NV > 0 ? NV : (n + kW - 1) / kW;
+    uint32_t n_out = uint32_t{1} << P.nb;
+    uint32_t nm = block_nm;
     uint32_t mask = 0;
-    Leaf(cur.data(), P.coin ? P.coin_pfix : pfix_tab[0], champ_of(0), nm, false);
+    Leaf<NV>(c, n, map, P.coin ? P.coin_pfix : pfix_tab[0], ChampOf(0), nm, false);
     for (uint32_t j = 1; j < n_out; ++j) {
       int l = std::countr_zero(j);
       mask ^= 1u << l;
-      const Lane* d = &dl[static_cast<size_t>(l) * Epad];
-      Lane* c = cur.data();
+      const Lane* d = d0 + static_cast<size_t>(l) * stride;
       if ((mask >> l) & 1) {
         for (int v = 0; v < nv; ++v) Store(c + v * kW, Load(c + v * kW) + Load(d + v * kW));
       } else {
         for (int v = 0; v < nv; ++v) Store(c + v * kW, Load(c + v * kW) - Load(d + v * kW));
       }
       nm ^= uint32_t{1} << bl[l].next_bit;
-      Leaf(c, P.coin ? P.coin_pfix : pfix_tab[mask], champ_of(mask), nm, false);
+      Leaf<NV>(c, n, map, P.coin ? P.coin_pfix : pfix_tab[mask], ChampOf(mask), nm, false);
+    }
+  }
+  [[gnu::always_inline]] inline void WalkAny(Lane* c, int n, const Lane* d, int stride, const int* map) {
+    switch ((n + kW - 1) / kW) {
+      case 1: return Walk<1>(c, n, d, stride, map);
+      case 2: return Walk<2>(c, n, d, stride, map);
+      case 3: return Walk<3>(c, n, d, stride, map);
+      case 4: return Walk<4>(c, n, d, stride, map);
+      case 7: return Walk<7>(c, n, d, stride, map);
+      default: return Walk<0>(c, n, d, stride, map);
     }
   }
 
@@ -590,7 +793,7 @@ struct Worker {
           Lane* c = cur.data();
           for (int v = 0; v < nv; ++v) Store(c + v * kW, Load(c + v * kW) + ((Load(pk + v * kW) == vid) & vw));
         }
-      Leaf(cur.data(), kSampleMass, P.k == 6 ? 0 : win[kOutlookGames - 1], nm, true);
+      Leaf<0>(cur.data(), E, nullptr, kSampleMass, P.k == 6 ? 0 : win[kOutlookGames - 1], nm, true);
     }
   }
   void Simulate(uint64_t t0, uint64_t t1);

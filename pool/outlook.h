@@ -24,8 +24,10 @@
 constexpr int kOutlookGames = 63;
 constexpr int kOutlookFieldSize = 64;
 // At most this many undecided games are enumerated exactly: all rounds after
-// round 1 (2^31 outcomes, about a second for a typical office pool on a
-// desktop). A full bracket (63 games) is always simulated.
+// round 1 (2^31 outcomes: 2 to 4 s for 18 entries and about 12 s for 100 on
+// 15 cores, so within a minute on a desktop). Whole rounds are decided at a
+// time, so the next size up is the full bracket (63 games, 2^63 outcomes),
+// which is always simulated.
 constexpr int kOutlookExactMaxGamesLeft = 31;
 // Search nodes that the can-win search spends on one entry before it answers
 // "unknown"; fixed so that the answer never depends on the machine.
@@ -87,8 +89,13 @@ struct OutlookEntryResult {
   int32_t best_finish = 0;    // best rank over the outcomes counted (0: none counted)
   int32_t worst_finish = 0;   // worst rank over the outcomes counted (0: none counted)
   OutlookCanWin can_win = OutlookCanWin::kUnknown;  // some outcome puts it first (alone or shared)
-  OutlookCanWin search = OutlookCanWin::kUnknown;   // what the can-win search found (simulations)
-  uint64_t champion_slots = 0;  // bit s: with the team of field slot s+1 as champion it came first
+  // Simulations: what the can-win search found for an entry that no sample
+  // put first (kUnknown when it did not run). can_win is kYes when a sample
+  // put it first, else this. Exact: can_win follows from the counts.
+  OutlookCanWin search = OutlookCanWin::kUnknown;
+  // Bit s: with the team of field slot s+1 as champion it came first. Exact:
+  // every such champion; simulated: those of the samples it won.
+  uint64_t champion_slots = 0;
   std::vector<int16_t> champions;  // distinct ids of those teams, ascending
   uint64_t win_mass = 0;    // mass of outcomes in which it is first, alone or shared
   uint64_t share_mass = 0;  // mass of its share of first place (1/c when c tie)

@@ -249,11 +249,12 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
 
 TEST(OutlookTest, ThreadCountAndShardSplitDoNotChangeOneBit) {
   OutlookPool pool = MakePool(99, 2, 40, {0, 1, 2, 4, 8, 16, 32}, true);
-  for (bool simulate : {false, true}) {
-    SCOPED_TRACE(simulate ? "simulated" : "exact");
+  for (int run = 0; run < 3; ++run) {
+    bool simulate = run == 2;
+    SCOPED_TRACE(run);
     OutlookOptions o;
-    o.model = OutlookModel::kSeed;
-    o.rooting = true;
+    o.model = run == 1 ? OutlookModel::kCoin : OutlookModel::kSeed;
+    o.rooting = run != 1;  // the coin run takes the fast walks of first place only
     o.simulate = simulate;
     o.tournaments = 50000;
     o.seed = 12345;
