@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/short_text.h"
 #include "pool/picks_file.h"
@@ -84,10 +86,41 @@ std::string PadTeamName(std::string_view text) {
   return padded;
 }
 
-AllPicksPass WriteAllPicksReport(
-    std::string_view dir, ByteSink& sink,
-    const std::function<void(int64_t, std::string_view)>& on_entry) {
+namespace {
+
+// The blocks of one piece of the picks file, written in order.
+class AllPicksPiece : public PieceWork {
+ public:
+  explicit AllPicksPiece(ByteSink& sink) : sink_(sink) {}
+  void Entry(int64_t, const LineSpan& lines) override {
+    ReadPicksEntry(lines, entry_);
+    if (text_.size() - used_ < kPicksBlockSize) text_.resize(2 * text_.size() + kPicksBlockSize);
+    used_ += FormatPicksEntry(entry_, text_.data() + used_);
+  }
+  void Commit() override { sink_.Write(std::string_view(text_.data(), used_)); }
+
+ private:
+  ByteSink& sink_;
+  PicksEntry entry_;
+  std::vector<char> text_;  // the blocks, then room
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+AllPicksPass WriteAllPicksReport(std::string_view dir, ByteSink& sink,
+                                 const std::function<void(int64_t, std::string_view)>& on_entry,
+                                 const PassOptions& options) {
   AllPicksPass pass;
+  if (!on_entry) {
+    const EntryScan scan = ScanEntries(dir, options, [&]() -> std::unique_ptr<PieceWork> {
+      return std::make_unique<AllPicksPiece>(sink);
+    });
+    pass.open_code = scan.open_code;
+    pass.entries = scan.entries;
+    pass.io = scan.io;
+    return pass;
+  }
   EntryReader reader;
   if ((pass.open_code = reader.Open(dir)) != 0) return pass;
   PicksEntry entry;
@@ -95,7 +128,7 @@ AllPicksPass WriteAllPicksReport(
   for (LineSpan lines = reader.Next(); !lines.empty(); lines = reader.Next()) {
     for (size_t i = 0; i < lines.size(); i += kEntryLines) {
       ReadPicksEntry(lines.Sub(i, std::min(kEntryLines, lines.size() - i)), entry);
-      if (on_entry) on_entry(pass.entries, entry.player);
+      on_entry(pass.entries, entry.player);
       sink.Write(std::string_view(block, FormatPicksEntry(entry, block)));
       ++pass.entries;
     }
