@@ -29,10 +29,13 @@
 namespace {
 
 constexpr char kCtrlZ = 26;
-constexpr size_t kDefaultPiece = size_t{1} << 19;
+constexpr size_t kDefaultPiece = size_t{1} << 20;
 constexpr size_t kOverhang = size_t{1} << 14;  // read past a piece for its last entry
 constexpr size_t kSlack = 64;                  // readable zero bytes past the data
 constexpr size_t kSlowChunk = size_t{1} << 16;
+// The kernel copies from the page cache fastest into a page-aligned block
+// from a page-aligned place in the file.
+constexpr size_t kPage = 4096;
 
 struct LineEndMasks {
   uint64_t cr = 0;  // bit i for byte i
@@ -65,7 +68,9 @@ LineEndMasks MasksOf(const char* p) {
 // own when it reaches past what was read.
 struct Scratch {
   explicit Scratch(size_t capacity)
-      : bytes(static_cast<char*>(std::malloc(capacity + kSlack)), &std::free),
+      : bytes(static_cast<char*>(
+                  std::aligned_alloc(kPage, (capacity + kSlack + kPage - 1) / kPage * kPage)),
+              &std::free),
         capacity(capacity),
         ranges(capacity / 8 + 64),
         entry_bytes(kEntryLines * (kMaxLineLength + 1) + kSlack, 0),
@@ -117,28 +122,37 @@ PieceLines FindLines(const char* data, size_t len, size_t piece_len, bool at_end
     const size_t left = limit - at;
     const uint64_t valid = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
     // An LF right after a CR belongs to the CR's line end.
-    uint64_t ends = (m.cr | m.lf | m.ctrl_z) & valid & ~(m.lf & ((m.cr << 1) | cr_before));
+    const uint64_t lf_after_cr = m.lf & ((m.cr << 1) | cr_before);
+    uint64_t ends = (m.cr | (m.lf & ~lf_after_cr)) & valid;
     cr_before = m.cr >> 63;
-    const uint64_t z = m.ctrl_z & valid;
-    if (z != 0) ends &= z ^ (z - 1);  // nothing after a Ctrl-Z
-    if (at + 64 <= piece_len) {
-      found.piece_ends += static_cast<size_t>(__builtin_popcountll(ends));
-    } else if (at < piece_len) {
-      const uint64_t in_piece = (uint64_t{1} << (piece_len - at)) - 1;
-      found.piece_ends += static_cast<size_t>(__builtin_popcountll(ends & in_piece));
+    if ((m.ctrl_z & valid) == 0) {
+      // The CRs whose LF follows: their next line starts a byte later. The
+      // next chunk's first byte is readable (slack, or the byte not yet
+      // looked at).
+      const uint64_t cr_lf = m.cr & ((m.lf >> 1) | (uint64_t{data[at + 64] == '\n'} << 63));
+      for (; ends != 0; ends &= ends - 1) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctzll(ends));
+        const size_t q = at + bit;
+        found.piece_ends += q < piece_len;
+        if (known) add(q);
+        known = true;
+        start = q + 1 + ((cr_lf >> bit) & 1);
+      }
+      continue;
     }
+    // A Ctrl-Z: the file ends at it.
+    const uint64_t z = m.ctrl_z & valid;
+    ends = (ends | z) & (z ^ (z - 1));  // nothing after the first Ctrl-Z
     for (; ends != 0; ends &= ends - 1) {
       const size_t q = at + static_cast<size_t>(__builtin_ctzll(ends));
       if (data[q] == kCtrlZ) {
         if (known && q > start) add(q);
-        if (q < piece_len) {
-          found.ctrl_z = true;
-          --found.piece_ends;  // the Ctrl-Z was counted as an end
-        }
+        found.ctrl_z = q < piece_len;
         found.count = count;
         found.final = true;
         return found;
       }
+      found.piece_ends += q < piece_len;
       if (known) add(q);
       known = true;
       start = q + 1 + static_cast<size_t>(data[q] == '\r' && data[q + 1] == '\n');
@@ -183,7 +197,7 @@ struct Scan {
         return s;
       }
     }
-    return std::make_unique<Scratch>(piece + kOverhang + 1);
+    return std::make_unique<Scratch>(piece + kOverhang);
   }
   void GiveBack(std::unique_ptr<Scratch> s) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -215,7 +229,7 @@ struct Scan {
     for (size_t j = k; j-- > 0;) {
       int64_t v = inclusive[j].load(std::memory_order_acquire);
       if (v >= 0) return sum + v;
-      while ((v = own[j].load(std::memory_order_acquire)) < 0) std::this_thread::yield();
+      while ((v = own[j].load(std::memory_order_acquire)) < 0) own[j].wait(v);
       sum += v;
       if (v & 1) return sum;  // ended there: the sum no longer matters
     }
@@ -271,26 +285,28 @@ int Scan::ReadEntryAt(size_t offset, Scratch& s) const {
 bool Scan::Work(size_t k) {
   const size_t offset = k * piece;
   const size_t piece_len = std::min(piece, size - offset);
-  const size_t before = k > 0 ? 1 : 0;  // the byte before the piece, for a CR LF split there
   std::unique_ptr<Scratch> s = TakeScratch();
-  char* buffer = s->bytes.get();
-  const size_t want = std::min(piece_len + kOverhang, size - offset) + before;
-  const ssize_t got = ReadAt(buffer, want, offset - before);
-  if (got < static_cast<ssize_t>(before)) {
-    own[k].store(1, std::memory_order_release);  // no lines, and the pieces after are void
-    inclusive[k].store(1, std::memory_order_release);
+  char* data = s->bytes.get();
+  const size_t want = std::min(piece_len + kOverhang, size - offset);
+  // The byte before the piece tells whether an LF first ends a line.
+  char before = 0;
+  const ssize_t got = ReadAt(data, want, offset);
+  if (got < 0 || (k > 0 && ReadAt(&before, 1, offset - 1) != 1)) {
+    inclusive[k].store(1, std::memory_order_release);  // no lines, and the pieces after are void
+    own[k].store(1, std::memory_order_release);
+    own[k].notify_all();
     Fail(k);
     GiveBack(std::move(s));
     return false;
   }
-  const char* data = buffer + before;
-  const size_t len = static_cast<size_t>(got) - before;
-  std::memset(buffer + got, 0, kSlack);
-  const bool at_end = static_cast<size_t>(got) < want || offset + len >= size;
-  const PieceLines found = FindLines(data, len, std::min(piece_len, len), at_end,
-                                     before && buffer[0] == '\r', k == 0, s->ranges);
+  const size_t len = static_cast<size_t>(got);
+  std::memset(data + len, 0, kSlack);
+  const bool at_end = len < want || offset + len >= size;
+  const PieceLines found =
+      FindLines(data, len, std::min(piece_len, len), at_end, before == '\r', k == 0, s->ranges);
   const int64_t own_value = static_cast<int64_t>(found.piece_ends) * 2 + (found.ctrl_z ? 1 : 0);
   own[k].store(own_value, std::memory_order_release);
+  own[k].notify_all();
   const int64_t before_value = LinesBefore(k);
   inclusive[k].store(before_value + own_value - (before_value & own_value & 1),
                      std::memory_order_release);
