@@ -260,6 +260,24 @@ double ImportBaseline(const std::string& dir) {
   return Seconds(start);
 }
 
+// Writes `bytes` bytes to a new file `path` in 2 MB writes, then removes it.
+double WriteSeconds(const std::string& path, size_t bytes) {
+  std::vector<char> block(size_t{2} << 20, 'x');
+  fs::remove(path);
+  auto start = Clock::now();
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("cannot write " + path);
+  for (size_t done = 0; done < bytes;) {
+    const size_t n = std::min(block.size(), bytes - done);
+    if (write(fd, block.data(), n) != static_cast<ssize_t>(n)) Fail("cannot write " + path);
+    done += n;
+  }
+  close(fd);
+  const double seconds = Seconds(start);
+  fs::remove(path);
+  return seconds;
+}
+
 double Best(int repeat, const std::function<double()>& run) {
   double best = 1e9;
   for (int i = 0; i < repeat; ++i) best = std::min(best, run());
@@ -433,6 +451,13 @@ int main(int argc, char** argv) {
         figures.all_picks[key] = all_picks;
         figures.all_picks_ratio[key] = all_picks / wc;
         Row("all-picks report to a file", entries, through, all_picks, wc);
+        if (entries == max_entries) {
+          // What writing the report's bytes alone takes: one file, 2 MB writes.
+          const size_t bytes = fs::file_size(pool + "/allpicks.txt");
+          const double write =
+              Best(repeat, [&] { return WriteSeconds(pool + "/write.tmp", bytes); });
+          Row("  writing its bytes alone", entries, through, write, wc);
+        }
         fs::remove(pool + "/allpicks.txt");
       }
     }

@@ -6,15 +6,18 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/short_text.h"
+#include "pool/parallel.h"
 #include "pool/picks_file.h"
 
 namespace {
 
 constexpr size_t kColumnWidth = 19;
 const char kStars[] = "*************************";
+constexpr unsigned kMostThreads = 8;
 // The text of a missing line, readable for as long as a line of a LineSpan.
 const char kNoText[kLineSlack] = {};
 
@@ -88,10 +91,33 @@ std::string PadTeamName(std::string_view text) {
 
 namespace {
 
+// The report's buffers, used again piece after piece: a fresh block of a few
+// megabytes each time would cost the kernel as much as writing it.
+class Buffers {
+ public:
+  std::vector<char> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return {};
+    std::vector<char> b = std::move(free_.back());
+    free_.pop_back();
+    return b;
+  }
+  void GiveBack(std::vector<char> b) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(b));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<char>> free_;
+};
+
 // The blocks of one piece of the picks file, written in order.
 class AllPicksPiece : public PieceWork {
  public:
-  explicit AllPicksPiece(ByteSink& sink) : sink_(sink) {}
+  AllPicksPiece(ByteSink& sink, Buffers& buffers)
+      : sink_(sink), buffers_(buffers), text_(buffers.Take()) {}
+  ~AllPicksPiece() override { buffers_.GiveBack(std::move(text_)); }
   void Entry(int64_t, const LineSpan& lines) override {
     ReadPicksEntry(lines, entry_);
     if (text_.size() - used_ < kPicksBlockSize) text_.resize(2 * text_.size() + kPicksBlockSize);
@@ -101,6 +127,7 @@ class AllPicksPiece : public PieceWork {
 
  private:
   ByteSink& sink_;
+  Buffers& buffers_;
   PicksEntry entry_;
   std::vector<char> text_;  // the blocks, then room
   size_t used_ = 0;
@@ -113,9 +140,18 @@ AllPicksPass WriteAllPicksReport(std::string_view dir, ByteSink& sink,
                                  const PassOptions& options) {
   AllPicksPass pass;
   if (!on_entry) {
-    const EntryScan scan = ScanEntries(dir, options, [&]() -> std::unique_ptr<PieceWork> {
-      return std::make_unique<AllPicksPiece>(sink);
-    });
+    Buffers buffers;
+    // The blocks of a piece are twice its bytes, and are written one piece
+    // after the other: a few threads make them as fast as they are written,
+    // more would only hold more of them. A piece ahead a thread.
+    PassOptions capped = options;
+    capped.threads = std::min(PassThreads(options.threads), kMostThreads);
+    const EntryScan scan = ScanEntries(
+        dir, capped,
+        [&]() -> std::unique_ptr<PieceWork> {
+          return std::make_unique<AllPicksPiece>(sink, buffers);
+        },
+        1);
     pass.open_code = scan.open_code;
     pass.entries = scan.entries;
     pass.io = scan.io;

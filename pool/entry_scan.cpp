@@ -354,7 +354,7 @@ bool Scan::Work(size_t k) {
 }  // namespace
 
 EntryScan ScanEntries(std::string_view dir, const PassOptions& options,
-                      const std::function<std::unique_ptr<PieceWork>()>& make_work) {
+                      const std::function<std::unique_ptr<PieceWork>()>& make_work, size_t ahead) {
   EntryScan result;
   Scan scan;
   scan.name = PoolPath(dir, kPicksFileName);
@@ -395,7 +395,9 @@ EntryScan ScanEntries(std::string_view dir, const PassOptions& options,
   };
   if (options.progress)
     work.tick = [&] { options.progress(scan.committed.load(std::memory_order_relaxed)); };
-  RunOrdered(scan.pieces, threads, 2 * static_cast<size_t>(threads) + 2, work);
+  // A piece may wait a while for one before it whose thread the machine
+  // has put aside: the others go on with the pieces after it.
+  RunOrdered(scan.pieces, threads, (ahead == 0 ? 4 : ahead) * size_t{threads} + 2, work);
   result.entries = scan.entries;
   if (scan.failed_piece != SIZE_MAX) result.io = IoFailure{kReadError, scan.name};
   return result;

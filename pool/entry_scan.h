@@ -50,6 +50,9 @@ struct EntryScan {
 };
 
 // Hands every entry of TOURNIX.DAT in `dir` to the work that `make_work`
-// makes for its piece (called on the piece's thread).
+// makes for its piece (called on the piece's thread). At most `ahead` pieces
+// a thread (0: 4) are worked on or wait for their commit at once: a work
+// that keeps much per piece asks for fewer.
 EntryScan ScanEntries(std::string_view dir, const PassOptions& options,
-                      const std::function<std::unique_ptr<PieceWork>()>& make_work);
+                      const std::function<std::unique_ptr<PieceWork>()>& make_work,
+                      size_t ahead = 0);
