@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DEMO_COPY ?= $(BUILD)/demo-pool
 
-.PHONY: all run test unit-asan fuzz build deps install bench clean
+.PHONY: all run test unit-asan fuzz build deps install uninstall bench clean
 
 all: build
 
@@ -50,7 +50,13 @@ bench:
 	build-bench/tournix_bench build-bench/data $(BENCH_ARGS)
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# Removes what the last install from $(BUILD) put there (its manifest).
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing was installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	rm -f $(BUILD)/install_manifest.txt
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

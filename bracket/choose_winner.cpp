@@ -1,8 +1,18 @@
 // The game choice screen: one game, two teams, one key.
 #include "bracket/bracket.h"
-
+#include "platform/key_input.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
+
+namespace {
+
+// `text` cut to `max` bytes for the screen: never in the middle of a character.
+std::string_view Shown(std::string_view text, size_t max) {
+  return text.substr(0, Utf8CutLength(text, max));
+}
+
+}  // namespace
 
 TeamName ChooseWinner(std::string_view playerName, int8_t round, int8_t game,
                       std::string_view firstTeam, std::string_view secondTeam, bool escapeAllowed) {
@@ -11,13 +21,13 @@ TeamName ChooseWinner(std::string_view playerName, int8_t round, int8_t game,
   const TeamName second(secondTeam);
   ClrScr();
   GotoXY(24, 5);
-  if (!player.empty()) WriteLn("Player: " + player.str());
+  if (!player.empty()) WriteLn("Player: " + std::string(Shown(playerName, player.kMaxLength)));
   GotoXY(24, 7);
   WriteLn("Round: " + IntText(round) + "     Game: " + IntText(game));
   GotoXY(16, 12);
-  Write(first);
+  Write(Shown(firstTeam, TeamName::kMaxLength));
   GotoXY(40, 12);
-  WriteLn(second);
+  WriteLn(Shown(secondTeam, TeamName::kMaxLength));
   GotoXY(6, 18);
   WriteLn("Choose the first team by hitting either the \"1\" or \",\" key.");
   GotoXY(6, 19);
@@ -31,7 +41,7 @@ TeamName ChooseWinner(std::string_view playerName, int8_t round, int8_t game,
     }
   }
   for (;;) {
-    char key = UpCase(static_cast<char>(ReadKey()));
+    char key = UpCase(static_cast<char>(ReadCharKey()));  // 0 chooses nothing
     if (key == '1' || key == ',') return first;
     if (key == '2' || key == '.') return second;
     if (key == kEsc && escapeAllowed) return TeamName(kEscString);

@@ -63,11 +63,11 @@ TEST_F(ChooseWinnerTest, KeysThatChoose) {
       {"{ESC}", true, kEscString, 1},
       // Ignored: ESC when not allowed, Enter, letters, other digits.
       {"{ESC}{ENTER}a3 0.", false, second, 7},
-      // A key without a character gives 0, then its scan code as a key of
-      // its own: Up is 72 ("H"), ignored; Alt+N is 49 ("1"), Alt+M 50 ("2").
-      {"{UP}1", true, first.substr(0, 19), 3},
-      {"{ALT-N}", false, first.substr(0, 19), 2},
-      {"{ALT-M}", false, second, 2},
+      // A key without a character is taken whole and chooses nothing, though
+      // the scan codes of Alt+N and Alt+M are those of "1" and "2".
+      {"{UP}2", true, second, 3},
+      {"{ALT-N}2", false, second, 3},
+      {"{ALT-M}{F3}1", false, first.substr(0, 19), 5},
   };
   for (const Case& c : cases) {
     ScriptedConsole console(std::string(c.keys) + "1");
@@ -78,6 +78,18 @@ TEST_F(ChooseWinnerTest, KeysThatChoose) {
       EXPECT_EQ(std::memcmp(s.cells, console.Snapshots()[0].cells, sizeof s.cells), 0) << c.keys;
     }
   }
+}
+
+TEST_F(ChooseWinnerTest, ScreenCutsStopBeforeACharacterTheyWouldSplit) {
+  // 32 bytes of the name and 19 of a team end inside an "é": the screen
+  // shows what comes before it; the choice is still the first 19 bytes.
+  const std::string player = std::string(31, 'p') + "\xc3\xa9";
+  const std::string team = std::string(18, 't') + "\xc3\xa9";
+  ScriptedConsole console("1");
+  TeamName winner = ChooseWinner(player, 1, 1, team, "Duke", false);
+  EXPECT_EQ(winner.str(), team.substr(0, 19));
+  EXPECT_EQ(console.RowAt(0, 5), At(24, "Player: " + std::string(31, 'p')));
+  EXPECT_EQ(console.RowAt(0, 12), At(16, std::string(18, 't')) + std::string(6, ' ') + "Duke");
 }
 
 }  // namespace

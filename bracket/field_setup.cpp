@@ -1,5 +1,6 @@
 // Option S: the field set-up, region by region, each checked before the next.
 #include "bracket/bracket.h"
+#include "platform/key_input.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "console/console.h"
@@ -62,7 +63,12 @@ bool RegionAccepted(int8_t region) {
   for (int team = 1; team <= 16; ++team) WriteLn("  " + Results[0][FieldSlot(region, team)].str());
   WriteLn();
   WriteLn("  Hit escape to redo this region, or any other key to continue");
-  Answer = std::string(1, UpCase(static_cast<char>(ReadKey())));
+  // Names typed ahead must not answer the check; a key without a character
+  // answers nothing.
+  DropTypeAhead();
+  int key = 0;
+  while (key == 0) key = ReadCharKey();
+  Answer = std::string(1, UpCase(static_cast<char>(key)));
   return Answer[0] != kEsc;
 }
 

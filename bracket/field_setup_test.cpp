@@ -153,6 +153,15 @@ TEST_F(FieldSetupTest, OnlyEscapeRedoesARegion) {
   }
 }
 
+TEST_F(FieldSetupTest, KeyWithoutACharacterDoesNotAnswerTheCheck) {
+  // Up would accept the region and give region 2 a team "H..." from its
+  // scan code: it is ignored, so the ESC behind it redoes region 1.
+  const std::vector<std::string> field = Field2023();
+  console_.AddKeys("x" + TypeRegion(Region(field, 1)) + "{UP}{ESC}");
+  EXPECT_THROW(SetUpField(), RuntimeError);  // the keys end in region 1 again
+  EXPECT_EQ(ScriptedConsole::CurrentText(), "  For region 1:\n\n  For region 1, team #1:");
+}
+
 TEST_F(FieldSetupTest, EscapeRetypesOnlyThatRegion) {
   const std::vector<std::string> field = Field2023();
   const std::vector<std::string> wrong1(16, "wrong"), wrong4(16, "bad");

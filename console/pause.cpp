@@ -1,12 +1,13 @@
 #include "console/console.h"
 #include "platform/errors.h"
+#include "platform/key_input.h"
 #include "platform/screen.h"
 
 void PauseForKey() {
   WriteLn();
   WriteLn("  Hit any key to continue ...");
   WriteLn();
-  ReadKey();
+  ReadCharKey();
 }
 
 void FailWith(const IoFailure& failure) { throw RuntimeError::Io(failure.code, failure.location); }

@@ -1,6 +1,7 @@
 // Bracket picks entry: a player's whole bracket, round by round, on the game
 // screens, with stepping back to game 1 or to the round before.
 #include "entries/entries.h"
+#include "platform/key_input.h"
 
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -44,6 +45,7 @@ bool EnterRoundPicks(int8_t round) {
     }
     WriteLn();
     Write("  Are you satisfied that these picks are entered correctly? ");
+    DropTypeAhead();
     Answer = ReadLine(LongString::kMaxLength);
     if (IsYes(Answer)) return true;
   }

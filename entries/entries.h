@@ -14,7 +14,6 @@
 
 extern TextFile PicksFile;  // TOURNIX.DAT, open only within one operation
 extern TextFile PixFile;    // the .PIX file option C writes, open only within one operation
-extern PixReader PixInput;  // the .PIX file option F checks, open only within one operation
 
 // Bracket picks entry. Copies the field into Picks round 0, then takes the
 // games of `round` on the game screens until the listing is confirmed (true)
@@ -30,10 +29,12 @@ bool OpenPicksFileForAppend();
 // Writes PlayerName and Picks rounds 1 to 6 to `file` as one entry.
 void WriteEntry(TextFile& file);
 // Appends the entry to `file` whole and makes it durable, under the file's
-// lock, so that entries other processes append stay whole too. A failed
-// write cuts the file back to its size before the entry, so no part of it
-// stays, and the RuntimeError goes on.
-void AppendEntry(TextFile& file);
+// lock, so that entries other processes append stay whole too, into the
+// file that has the name now (see TextFile::AppendRecord), after mending a
+// tail of empty lines or a missing line end. A failed write cuts the file
+// back to its size before the entry, so no part of it stays, and the
+// RuntimeError goes on.
+TextFile::AppendReport AppendEntry(TextFile& file);
 // Picks a whole bracket for PlayerName, then asks whether all responses are
 // right; true for yes.
 bool PickAndConfirmBracket();
@@ -48,14 +49,19 @@ std::string MakePixFileName();
 void CreatePixFile();
 
 // Option F: add the players of every .PIX file in the current directory,
-// each file of the listing made at the start once, in name order.
+// each file of the listing made at the start once, in name order. First
+// finishes an import that a crash cut short; each file is claimed before it
+// is read (one that cannot be is skipped and stays); all are checked in
+// parallel, the screens follow file by file; the accepted entries are
+// appended in one write and synced before the last file's "added" line,
+// and only then are their files deleted. Ends with the list of the files
+// skipped or left in place, with their reasons.
 void ImportPixFiles();
-// Checks one .PIX file. A valid one is appended to the picks file and
-// synced, the picks file closed, and only then the .PIX file deleted.
+// The same for the one file `name`, without the finishing and the list.
 void ImportPixFile(const std::string& name);
-// Reads the picks of `round` from PixInput into Picks; true when each was one
-// of the two teams of its game.
-bool ValidateRoundPicks(int8_t round);
+// One line on the screen when an append mended the end of TOURNIX.DAT
+// (empty lines cut, a missing line end added); nothing otherwise.
+void ShowRepair(const TextFile::AppendReport& report);
 
 // Start-up values of this subsystem's state.
 void ResetEntriesState();

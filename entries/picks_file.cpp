@@ -1,6 +1,7 @@
 // The picks file TOURNIX.DAT: opening it for appending, writing an entry
 // durably, and option I.
 #include "entries/entries.h"
+#include "platform/key_input.h"
 
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -13,6 +14,7 @@ bool OpenPicksFileForAppend() {
   if (PicksFile.Append(kPicksFileName) == 0) return true;
   WriteLn(std::string("  The picks file - ") + kPicksFileName + " - could not be opened.");
   Write("  Should I try creating a new one? ");
+  DropTypeAhead();
   Answer = ReadLine(LongString::kMaxLength);
   if (!IsYes(Answer)) return false;
   // Exclusive: a file that is there but could not be opened keeps its entries.
@@ -21,8 +23,8 @@ bool OpenPicksFileForAppend() {
 
 void WriteEntry(TextFile& file) { file.Write(EntryText(PlayerName, Picks)); }
 
-void AppendEntry(TextFile& file) {
-  file.AppendRecord([&file] { WriteEntry(file); });
+TextFile::AppendReport AppendEntry(TextFile& file) {
+  return file.AppendRecord([&file] { WriteEntry(file); });
 }
 
 bool PickAndConfirmBracket() {
@@ -30,6 +32,7 @@ bool PickAndConfirmBracket() {
   ClrScr();
   WriteLn();
   Write("  Are you satisfied with all responses for " + PlayerName.str() + "? ");
+  DropTypeAhead();  // the last pick's key repeated must not answer it
   Answer = ReadLine(LongString::kMaxLength);
   return IsYes(Answer);
 }
@@ -43,7 +46,7 @@ void AddPlayersInteractively() {
     PlayerName = ReadLine(LongString::kMaxLength);
     if (PlayerName.empty()) break;
     if (PickAndConfirmBracket()) {
-      AppendEntry(PicksFile);
+      ShowRepair(AppendEntry(PicksFile));
       WriteLn("  Player " + PlayerName.str() + " added to picks file.");
     } else {
       WriteLn("  Player " + PlayerName.str() + " NOT added to picks file.");
@@ -58,11 +61,9 @@ void AddPlayersInteractively() {
 void ResetEntriesState() {
   PicksFile.Abandon();
   PixFile.Abandon();
-  PixInput.Close();
 }
 
 void AbandonEntriesFiles() {
   PicksFile.Abandon();
   PixFile.Abandon();
-  PixInput.Close();
 }

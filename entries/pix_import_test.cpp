@@ -4,6 +4,8 @@
 
 #include "entries/entries_test_util.h"
 #include "platform/directory.h"
+#include "platform/durable.h"
+#include "pool/pix_import.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -220,46 +222,79 @@ TEST_F(PixImportTest, TheOfferToCreateThePicksFileForEachValidFile) {
   ImportPixFiles();
   EXPECT_EQ(console.RowAt(0, 7), "  Should I try creating a new one?");
   std::string text = ScriptedConsole::CurrentText();
-  EXPECT_EQ(text.substr(text.rfind('\n') + 1), "Could not create a new picks file");
+  EXPECT_EQ(text.substr(text.find("Could not")),
+            "Could not create a new picks file\n"
+            "\n"
+            "  PIX files not added or left in place:\n"
+            "  A.PIX - not added, there is no picks file");
+  EXPECT_TRUE(FileExists("A.PIX"));
 }
 
-TEST_F(PixImportTest, DeletesOnlyOnceTheEntryIsDurableAndBothFilesAreClosed) {
+TEST_F(PixImportTest, DeletesOnlyOnceAllEntriesAreSyncedAndTheDirectoryAfter) {
   WriteFileBytes("TOURNIX.DAT", "");
   const std::vector<std::string> a = EntryLines("A", BracketFor(AlwaysFirst));
   const std::vector<std::string> b = EntryLines("B", BracketFor(AlwaysSecond));
   WriteFileBytes("A.PIX", CrLfLines(a));
   WriteFileBytes("B.PIX", CrLfLines(b));
-  std::vector<std::string> deleted;
+  std::vector<std::string> events;
+  SetSyncObserverForTesting([&](SyncKind kind, const std::string& name) {
+    events.push_back((kind == SyncKind::kFile ? "sync " : "sync dir ") + name);
+  });
   SetDeleteFileForTesting([&](const std::string& name) {
-    EXPECT_FALSE(PicksFile.IsOpen()) << name;
-    EXPECT_FALSE(PixFile.IsOpen()) << name;
-    deleted.push_back(name);
-    EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"),
-              deleted.size() == 1 ? CrLfLines(a) : CrLfLines(Joined({a, b})));
+    events.push_back("delete " + name);
+    // Both entries are in and synced before the first file goes.
+    if (name != kPixJournalName)
+      EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(Joined({a, b})));
     return std::remove(name.c_str()) == 0 ? 0 : 5;
   });
   ScriptedConsole console("");
   ImportPixFiles();
-  EXPECT_EQ(deleted, (std::vector<std::string>{"A.PIX", "B.PIX"}));
+  SetSyncObserverForTesting(nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "sync PIXBATCH.JNL", "sync dir .",  // the journal, before the append
+                        "sync TOURNIX.DAT",                 // one sync for the batch
+                        "delete A.PIX.IMPORTING", "delete B.PIX.IMPORTING",
+                        "sync dir .",  // the deletions
+                        "delete PIXBATCH.JNL"}));
   EXPECT_FALSE(FileExists("A.PIX"));
+  EXPECT_FALSE(FileExists("B.PIX.IMPORTING"));
+  // The last file's screen says "added" after the sync.
+  EXPECT_NE(ScriptedConsole::CurrentText().find("  Player B added to picks file."),
+            std::string::npos);
 }
 
-TEST_F(PixImportTest, AFileThatCannotBeDeletedIsAddedWithAWarning) {
+TEST_F(PixImportTest, AFileThatCannotBeDeletedIsAddedOnceAndTheNextImportDeletesIt) {
   WriteFileBytes("TOURNIX.DAT", "");
   const std::vector<std::string> a = EntryLines("A", BracketFor(AlwaysFirst));
   WriteFileBytes("A.PIX", CrLfLines(a));
   SetDeleteFileForTesting([](const std::string&) { return kDosAccessDenied; });
-  ScriptedConsole console("");
-  ImportPixFiles();
+  {
+    ScriptedConsole console("");
+    ImportPixFiles();
+  }
   EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(a));
-  EXPECT_EQ(ReadFileBytes("A.PIX"), CrLfLines(a));
+  EXPECT_EQ(ReadFileBytes("A.PIX.IMPORTING"), CrLfLines(a));
   EXPECT_TRUE(KeepRunning);
   std::string text = ScriptedConsole::CurrentText();
   EXPECT_EQ(text.substr(text.find("  Player A added")),
             "  Player A added to picks file.\n"
-            "WARNING: Unable to delete A.PIX.\n"
+            "\n"
+            "  PIX files not added or left in place:\n"
+            "WARNING: Unable to delete A.PIX.IMPORTING.\n"
             "         Since it has been added to the database,\n"
             "         you should remove it from this directory.");
+  SetDeleteFileForTesting(nullptr);
+  ScriptedConsole console("");
+  ImportPixFiles();
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(a));
+  EXPECT_FALSE(FileExists("A.PIX.IMPORTING"));
+  EXPECT_FALSE(FileExists(kPixJournalName));
+  EXPECT_EQ(ScriptedConsole::CurrentText(),
+            "  Scanning for PIX files in the current directory...\n"
+            "\n"
+            "\n"
+            "  PIX files not added or left in place:\n"
+            "  A.PIX had been added before; it is removed now.");
 }
 
 TEST_F(PixImportTest, DebugPausesAfterEveryAcceptedPick) {
@@ -301,6 +336,53 @@ TEST_F(PixImportTest, TheDemoPixFilesAreAccepted) {
   EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), expected);
   EXPECT_FALSE(FileExists("14302215.PIX"));
   EXPECT_FALSE(FileExists("19451002.PIX"));
+}
+
+}  // namespace
+
+namespace {
+
+class AppendPathTest : public PixImportTest {};
+
+// The entry goes into the file named TOURNIX.DAT when it is written, once;
+// the tail of empty lines is mended first, with one line on the screen; the
+// directory is synced once a new file is created.
+TEST_F(AppendPathTest, FollowsARenameOverMendsTheTailAndSyncsANewFile) {
+  const std::vector<std::string> a = EntryLines("A", BracketFor(AlwaysFirst));
+  const std::string old_bytes = CrLfLines(a);
+  WriteFileBytes("TOURNIX.DAT", old_bytes);
+  ASSERT_EQ(PicksFile.Append("TOURNIX.DAT"), 0);
+  WriteFileBytes("NEW.TMP", old_bytes + "\r\n\r\n");  // another tool's copy, with a hand-made tail
+  ASSERT_EQ(std::rename("NEW.TMP", "TOURNIX.DAT"), 0);
+  PlayerName = "B";
+  Picks = BracketFor(AlwaysSecond);
+  ScriptedConsole console("");
+  ShowRepair(AppendEntry(PicksFile));
+  PicksFile.Close();
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"),
+            old_bytes + CrLfLines(EntryLines("B", BracketFor(AlwaysSecond))));
+  EXPECT_EQ(ScriptedConsole::CurrentText(), "  TOURNIX.DAT ended in 2 empty lines; they were removed.");
+
+  struct Case {
+    const char* tail;
+    std::string kept;
+  };
+  for (const Case& c : {Case{"X", "X\r\n"}, Case{"X\n\n", "X\n"}, Case{"X\r\r\n", "X\r"},
+                        Case{"\r\n\r\n", ""}}) {
+    WriteFileBytes("TOURNIX.DAT", c.tail);
+    ASSERT_EQ(PicksFile.Append("TOURNIX.DAT"), 0);
+    PicksFile.AppendRecord([] { PicksFile.Write("E\r\n"); });
+    PicksFile.Close();
+    EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), c.kept + "E\r\n") << c.tail;
+  }
+
+  std::vector<std::string> syncs;
+  SetSyncObserverForTesting([&](SyncKind kind, const std::string& name) {
+    syncs.push_back((kind == SyncKind::kDirectory ? "dir " : "file ") + name);
+  });
+  ASSERT_EQ(PicksFile.CreateNew("NEW.DAT"), 0);
+  PicksFile.Close();
+  EXPECT_EQ(syncs, std::vector<std::string>{"dir ."});
 }
 
 }  // namespace

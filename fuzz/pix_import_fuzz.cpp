@@ -19,8 +19,14 @@ std::string KeptForAppend(const std::string& bytes) {
   size_t tail = bytes.size() - std::min<size_t>(bytes.size(), 128);
   size_t ctrl_z = bytes.find('\x1a', tail);
   std::string kept = ctrl_z == std::string::npos ? bytes : bytes.substr(0, ctrl_z);
-  // An entry always starts on a line of its own.
-  if (!kept.empty() && kept.back() != '\n' && kept.back() != '\r') kept += "\r\n";
+  // Empty lines at the end are cut, keeping the last line's end; an entry
+  // always starts on a line of its own.
+  size_t text_end = kept.find_last_not_of("\r\n");
+  if (text_end == std::string::npos) return "";
+  size_t keep = text_end + 1;
+  if (keep < kept.size()) keep += kept.compare(keep, 2, "\r\n") == 0 ? 2 : 1;
+  kept.resize(keep);
+  if (kept.back() != '\n' && kept.back() != '\r') kept += "\r\n";
   return kept;
 }
 

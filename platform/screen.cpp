@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -30,9 +31,6 @@ void PutChar(unsigned char c) {
     case 7:
       if (g_backend) g_backend->Bell();
       return;
-    case 8:
-      if (g_screen.column > 1) --g_screen.column;
-      return;
     case 10:
       LineFeed();
       return;
@@ -48,6 +46,21 @@ void PutChar(unsigned char c) {
     LineFeed();
   } else {
     ++g_screen.column;
+  }
+}
+
+// The line editor's erasure of one cell: back a column, a blank, back again.
+void EraseCell() {
+  if (g_screen.column > 1) --g_screen.column;
+  PutChar(' ');
+  if (g_screen.column > 1) --g_screen.column;
+}
+
+// Erases the last character typed, every byte of it.
+void EraseLastChar(std::string& typed) {
+  for (size_t n = Utf8LastCharLength(typed); n > 0; --n) {
+    typed.pop_back();
+    EraseCell();
   }
 }
 
@@ -124,17 +137,11 @@ std::string ReadLine(size_t maxLength) {
     }
     if (key == kEnter || key == '\n') break;
     if (key == kBackspace || key == 127) {
-      if (!typed.empty()) {
-        typed.pop_back();
-        Write("\b \b");
-      }
+      EraseLastChar(typed);
       continue;
     }
     if (key == kEsc) {
-      while (!typed.empty()) {
-        typed.pop_back();
-        Write("\b \b");
-      }
+      while (!typed.empty()) EraseLastChar(typed);
       continue;
     }
     if (key < 32) continue;
@@ -143,7 +150,8 @@ std::string ReadLine(size_t maxLength) {
     PutChar(static_cast<unsigned char>(key));
   }
   WriteLn();
-  if (typed.size() > maxLength) typed.resize(maxLength);
+  // The cut never keeps part of a character.
+  if (typed.size() > maxLength) typed.resize(Utf8CutLength(typed, maxLength));
   return typed;
 }
 

@@ -46,6 +46,8 @@ class ConsoleBackend {
   // True when the program's standard output is this console, so that a
   // report sent to standard output belongs on the screen.
   virtual bool StandardOutputIsConsole() const { return false; }
+  // Drops the keys received and not yet read (see DropTypeAhead).
+  virtual void DropPendingInput() {}
 };
 
 // Installs the backend that the console uses (not owned). Null: none.
@@ -66,7 +68,8 @@ int WhereX();
 int WhereY();
 
 // Writes at the cursor: wraps at column 80, scrolls at row 25. CR goes to
-// column 1, LF down a row, character 7 rings the bell, BS goes back a column.
+// column 1, LF down a row, character 7 rings the bell; every other byte,
+// BS included, takes a cell (the terminal shows a control byte as '?').
 void Write(std::string_view text);
 void Write(long long n);
 void WriteLn(std::string_view text = "");
@@ -78,9 +81,10 @@ constexpr int kBackspace = 8;
 
 // One key, no echo (see ConsoleBackend::ReadKeyCode).
 int ReadKey();
-// An echoed line ended by Enter; at most 126 characters are typed.
-// Backspace erases a character, ESC the line, other control keys are
-// ignored; the first maxLength characters are returned.
+// An echoed line ended by Enter; at most 126 bytes are typed. Backspace
+// erases a character (a whole UTF-8 one), ESC the line, other control keys
+// are ignored; at most maxLength bytes are returned, never part of a UTF-8
+// character.
 std::string ReadLine(size_t maxLength = 255);
 // Read integer from the keyboard: lines are read until one holds a word;
 // that word is the number and the rest of its line is dropped. A word that is

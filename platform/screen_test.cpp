@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 #include "tests/test_util.h"
 
@@ -49,6 +50,39 @@ TEST_F(ScreenTest, ReadLineEditing) {
     ClrScr();
     EXPECT_EQ(ReadLine(c.max), c.expected) << c.script;
   }
+}
+
+TEST_F(ScreenTest, ReadLineErasesAndCutsWholeUtf8Characters) {
+  struct Case {
+    const char* script;
+    size_t max;
+    std::string expected;
+    std::string row;  // the echo left on the screen
+  };
+  const Case cases[] = {
+      {"Caf\xc3\xa9{BS}e\n", 255, "Cafe", "Cafe"},
+      {"\xe2\x82\xac{BS}\xe4\xb8\xad!{BS}{BS}x\n", 255, "x", "x"},
+      {"M\xc3\xbcnster{ESC}ok\n", 255, "ok", "ok"},
+      {"\xff{BS}a\n", 255, "a", "a"},                 // a byte that is no character
+      {"Caf\xc3\xa9s\n", 4, "Caf", "Caf\xc3\xa9s"},  // the cut stops before the é
+  };
+  for (const Case& c : cases) {
+    ScriptedConsole console(c.script);
+    ClrScr();
+    EXPECT_EQ(ReadLine(c.max), c.expected) << c.script;
+    std::string row = Screen().Row(1);
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.row) << c.script;
+  }
+}
+
+TEST_F(ScreenTest, BackspaceByteTakesACellLikeOtherControlBytes) {
+  // Written as a cell, it shows as '?' on the terminal instead of moving the
+  // cursor back over the text before it.
+  ClrScr();
+  Write("Duke\bX\x01");
+  EXPECT_EQ(Screen().Row(1).substr(0, 7), "Duke\bX\x01");
+  EXPECT_EQ(WhereX(), 8);
+  EXPECT_EQ(PrintableText(Screen().Row(1).substr(0, 7)), "Duke?X?");
 }
 
 TEST_F(ScreenTest, ReadLineTakesAtMost126TypedCharactersAndEchoes) {

@@ -28,7 +28,14 @@ namespace {
 constexpr int kInputPollMs = 100;  // how often a wait for a key looks at the signals
 constexpr int kEscDelayMs = 50;    // longest wait to tell ESC from a key sequence
 constexpr int kFailedReadsForHangUp = 3;
-constexpr char kTooSmallNotice[] = "tournix needs a terminal of at least 80x25 - please enlarge it";
+// The notice while the terminal is too small; the second row names its size.
+constexpr const char* kTooSmallNotice[] = {
+    "tournix needs a terminal of at least 80x25 - please enlarge it",
+    nullptr,
+    "Where the window cannot be dragged larger, start one of 80x25",
+    "(xterm -geometry 80x25) or set this one with: resize -s 25 80",
+    "Ctrl-C leaves tournix.",
+};
 
 // The first of SIGINT, SIGTERM, SIGHUP that arrived (Ctrl-C counts as
 // SIGINT); 0 while none has.
@@ -93,14 +100,10 @@ int InputUnit(int key) {
     case KEY_DOWN: return kKeyDown;
     case KEY_LEFT: return kKeyLeft;
     case KEY_RIGHT: return kKeyRight;
-    case KEY_HOME:
-    case KEY_A1: return kKeyHome;
-    case KEY_END:
-    case KEY_C1: return kKeyEnd;
-    case KEY_PPAGE:
-    case KEY_A3: return kKeyPageUp;
-    case KEY_NPAGE:
-    case KEY_C3: return kKeyPageDown;
+    case KEY_HOME: return kKeyHome;
+    case KEY_END: return kKeyEnd;
+    case KEY_PPAGE: return kKeyPageUp;
+    case KEY_NPAGE: return kKeyPageDown;
     case KEY_IC: return kKeyInsert;
     case KEY_DC: return kKeyDelete;
     case KEY_BTAB: return kKeyBackTab;
@@ -130,6 +133,7 @@ class TerminalConsole : public ConsoleBackend {
     if (CanPaint()) beep();
   }
   bool StandardOutputIsConsole() const override { return stdout_is_terminal_; }
+  void DropPendingInput() override;
 
  private:
   static bool CanPaint() { return g_terminal && !g_terminal->hung_up && g_signal != SIGHUP; }
@@ -196,7 +200,13 @@ void TerminalConsole::Paint() {
     cchar_t blank = Cell(U" ", model_.attr);
     wbkgrndset(stdscr, &blank);
     werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, kTooSmallNotice);
+    int row = 0;
+    for (const char* line : kTooSmallNotice) {
+      std::string text = line ? std::string(line)
+                              : "This terminal is " + std::to_string(COLS) + "x" +
+                                    std::to_string(LINES) + ".";
+      mvwaddstr(stdscr, row++, 0, text.c_str());
+    }
   } else {
     PaintModel();
   }
@@ -215,6 +225,9 @@ void TerminalConsole::PaintModel() {
     std::vector<TextPiece> pieces = LayOutText(model_.Row(r + 1), utf8_, TerminalCharWidth);
     int column = 0;
     for (const TextPiece& piece : pieces) {
+      // Columns skipped to line text up take the colour of the blank before.
+      cchar_t pad = Cell(U" ", cells[piece.first_byte > 0 ? piece.first_byte - 1 : 0].attr);
+      for (; column < piece.column; ++column) mvwadd_wch(stdscr, r, column, &pad);
       if (r == model_.row - 1 && piece.first_byte <= static_cast<size_t>(model_.column - 1)) {
         cursor_column = column;
       }
@@ -294,6 +307,15 @@ int TerminalConsole::ReadKeyCode() {
   }
 }
 
+void TerminalConsole::DropPendingInput() {
+  if (g_terminal && !g_terminal->hung_up) DrainCurses();
+  for (int unit : input_) {
+    if (unit == kCtrlC) NoteSignal(SIGINT);
+  }
+  input_.clear();
+  codes_.clear();
+}
+
 // True when standard output is our controlling terminal. A descriptor opened
 // through /dev/tty reports the device of /dev/tty itself, not the terminal
 // behind it, so devices cannot be compared; the terminal's session can.
@@ -352,6 +374,10 @@ std::unique_ptr<ConsoleBackend> OpenTerminalConsole() {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  // The keypad's keys reach the key decoder as their own sequences, which
+  // name the key whatever the terminal's description calls it: keypad 1 is
+  // "ESC O q" on every terminal in application keypad mode.
+  for (int key : {KEY_A1, KEY_A3, KEY_B2, KEY_C1, KEY_C3}) keyok(key, FALSE);
   nodelay(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
   if (has_colors()) start_color();

@@ -29,6 +29,23 @@ int ScanCode(int key) {
   return 0;
 }
 
+// The character of a keypad key in application keypad mode, "ESC O" and
+// then `final`; 0 when `final` is not such a key.
+int KeypadCharacter(int final) {
+  if (final >= 'p' && final <= 'y') return '0' + (final - 'p');
+  switch (final) {
+    case 'M': return 13;  // Enter
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    case 'X': return '=';
+    default: return 0;
+  }
+}
+
 bool IsLetter(int ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
 // Drops the rest of an escape sequence whose introducer ("ESC [" or "ESC O")
@@ -52,6 +69,10 @@ DecodedKey AfterEscape(std::deque<int>& input) {
   }
   if (next == 'O') {
     if (input.empty()) return {{0, AltScanCode('O')}};
+    if (int ch = KeypadCharacter(input.front())) {
+      input.pop_front();
+      return {{ch}};
+    }
     DropSequence(input, false);
     return {};
   }

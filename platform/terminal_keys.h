@@ -36,7 +36,9 @@ struct DecodedKey {
 
 // Takes one key off the front of `input` (units received and not yet
 // decoded, oldest first) and gives its protocol codes. ESC directly followed
-// by a letter is Alt+letter; ESC directly followed by another unit is a
+// by a letter is Alt+letter; "ESC O" and the final byte of a keypad key in
+// application keypad mode (p..y, M, j..o, X) is its character (digits, Enter,
+// operators); ESC directly followed by another unit is a
 // sequence the terminal's description does not know and is dropped (an
 // unfinished "ESC [" or "ESC O" sequence whole); ESC with nothing behind it is
 // ESC. `input` must not be empty.

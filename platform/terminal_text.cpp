@@ -4,6 +4,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "platform/terminal.h"
@@ -120,6 +121,15 @@ std::vector<TextPiece> LayOutText(std::string_view text, bool utf8, int (*char_w
       marks_allowed = false;
     }
     i += length;
+  }
+  int column = 0;
+  int blanks = 0;  // blanks just before
+  for (TextPiece& piece : pieces) {
+    bool blank = piece.chars == U" ";
+    if (!blank && blanks >= 2) column = std::max(column, static_cast<int>(piece.first_byte));
+    piece.column = column;
+    column += piece.width;
+    blanks = blank ? blanks + 1 : 0;
   }
   return pieces;
 }

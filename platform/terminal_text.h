@@ -14,6 +14,7 @@ struct TextPiece {
   std::u32string chars;   // a character and the combining marks drawn on it
   int width = 1;          // terminal columns: 1 or 2
   size_t first_byte = 0;  // where the piece starts in the laid-out text
+  int column = 0;         // terminal column it is drawn at, from 0
 };
 
 // Lays `text` out as pieces, in order, covering every byte. Each control
@@ -23,6 +24,10 @@ struct TextPiece {
 // `char_width` gives it: 1 or 2 columns, 0 to join the piece before it as a
 // combining mark (at most kMaxMarks of them), or below 0 to be one '?'. The pieces never take more
 // columns than the text has bytes, so a row of the model always fits its 80 columns.
+// Pieces follow each other, except that one after two or more blanks is
+// drawn at the column of its first byte: a character of several bytes takes
+// fewer columns than bytes, and the text placed further along the row (the
+// second team of a game, a listing's second column) still lines up.
 std::vector<TextPiece> LayOutText(std::string_view text, bool utf8, int (*char_width)(char32_t));
 constexpr size_t kMaxMarks = 4;
 

@@ -19,10 +19,14 @@ int FakeWidth(char32_t c) {
   }
 }
 
+// Columns up to the end of the last piece; the pieces never overlap.
 int TotalWidth(const std::vector<TextPiece>& pieces) {
-  int width = 0;
-  for (const TextPiece& piece : pieces) width += piece.width;
-  return width;
+  int end = 0;
+  for (const TextPiece& piece : pieces) {
+    EXPECT_GE(piece.column, end);
+    end = piece.column + piece.width;
+  }
+  return end;
 }
 
 struct TextCase {
@@ -76,6 +80,26 @@ TEST(TerminalTextTest, PiecesMapBackToTheBytesTheyCameFrom) {
   }
   EXPECT_EQ(first_bytes, (std::vector<size_t>{0, 1, 2, 3, 5, 8, 11}));
   EXPECT_EQ(widths, (std::vector<int>{1, 1, 1, 1, 2, 1, 1}));
+}
+
+TEST(TerminalTextTest, TextAfterTwoBlanksStartsAtItsColumn) {
+  // A game row: "Café Olé" at column 16, the second team at column 40. Each
+  // é takes one column for two bytes; within a name the text closes up.
+  std::string row = std::string(15, ' ') + "Caf\xc3\xa9 Ol\xc3\xa9";
+  row += std::string(39 - row.size(), ' ') + "Duke \xe4\xb8\xad x";
+  std::vector<TextPiece> pieces = LayOutText(row, true, FakeWidth);
+  auto column_of = [&](size_t byte) {
+    for (const TextPiece& piece : pieces) {
+      if (piece.first_byte == byte) return piece.column;
+    }
+    return -1;
+  };
+  EXPECT_EQ(column_of(15), 15);      // C
+  EXPECT_EQ(column_of(21), 20);      // O, after one blank: closed up
+  EXPECT_EQ(column_of(39), 39);      // D, after many blanks: at its column
+  EXPECT_EQ(column_of(44), 44);      // 中, two columns for three bytes
+  EXPECT_EQ(column_of(48), 47);      // x, after one blank
+  EXPECT_EQ(TotalWidth(pieces), 48);
 }
 
 TEST(TerminalTextTest, LimitsTheMarksOnOneCharacter) {

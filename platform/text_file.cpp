@@ -13,8 +13,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -48,13 +50,6 @@ std::string DirectoryOf(const std::string& name) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return name.substr(0, slash);
-}
-
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -229,6 +224,7 @@ void TextFile::Discard() {
   fd_ = -1;
   printer_pid_ = -1;
   replacing_ = false;
+  to_terminal_ = false;
   temp_name_.clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
@@ -264,8 +260,16 @@ void TextFile::Adopt(int fd, bool owns, const std::string& name, Mode mode) {
 
 int TextFile::OpenRead(const std::string& name) {
   Discard();
-  int fd;
-  if (int code = OpenNotDirectory(name, O_RDONLY, fd); code != 0) return code;
+  // A FIFO would block the open until a writer came, a device such as
+  // /dev/zero would give a line without end: only a regular file is read.
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, name);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   Adopt(fd, true, name, Mode::kRead);
   return 0;
 }
@@ -306,14 +310,21 @@ void TextFile::OpenReplacement() {
 }
 
 int TextFile::Rewrite(const std::string& name) {
-  return OpenForWrite(name, O_WRONLY | O_CREAT | O_TRUNC, false);
+  int code = OpenForWrite(name, O_WRONLY | O_CREAT | O_TRUNC, false);
+  // A terminal given as the destination must not get the escape sequences
+  // that the screen never lets through.
+  if (code == 0) to_terminal_ = isatty(fd_) == 1;
+  return code;
 }
 
 int TextFile::RewriteAtomic(const std::string& name) { return OpenForWrite(name, 0, true); }
 
 int TextFile::CreateNew(const std::string& name) {
   // Appending, so that entries another process adds meanwhile stay.
-  return OpenForWrite(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, false);
+  int code = OpenForWrite(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, false);
+  // The new name itself must survive a power cut, not only what is written.
+  if (code == 0) SyncDirectory(DirectoryOf(name));
+  return code;
 }
 
 int TextFile::Append(const std::string& name) {
@@ -495,6 +506,18 @@ void TextFile::Write(std::string_view text) {
     ::Write(text);
     return;
   }
+  if (to_terminal_) {
+    to_terminal_ = false;
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string_view::npos) end = text.size();
+      Write(PrintableText(text.substr(start, end - start)));
+      if (end < text.size()) Write("\r\n");
+      start = end + 2;
+    }
+    to_terminal_ = true;
+    return;
+  }
   if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
     throw RuntimeError::Io(kFileNotOpen, name_);
   if (buffer_len_ + text.size() > buffer_.size()) {
@@ -524,33 +547,128 @@ void TextFile::Commit() {
   if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
     throw RuntimeError::Io(kFileNotOpen, name_);
   FlushBuffer();
-  if (mode_ == Mode::kWrite && owns_fd_ && fsync(fd_) != 0 && errno != EINVAL)
+  if (mode_ == Mode::kWrite && owns_fd_ && !SyncFile(fd_, name_))
     throw RuntimeError::Io(kWriteError, name_);
 }
 
-void TextFile::AppendRecord(const std::function<void()>& write) {
+void TextFile::FollowPath() {
+  // Another tool may have renamed a new file over the name (or moved ours
+  // away) since it was opened: the entry belongs in the file the name has now.
+  for (int tries = 0; tries < 100; ++tries) {
+    struct stat open_st, path_st;
+    if (fstat(fd_, &open_st) != 0) throw RuntimeError::Io(kWriteError, name_);
+    if (stat(name_.c_str(), &path_st) == 0 && path_st.st_dev == open_st.st_dev &&
+        path_st.st_ino == open_st.st_ino)
+      return;
+    int fd = open(name_.c_str(), O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    bool created = false;
+    if (fd < 0 && errno == ENOENT) {
+      fd = open(name_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      created = fd >= 0;
+    }
+    if (fd < 0) {
+      if (errno == ENOENT || errno == EEXIST) continue;  // changed again meanwhile
+      throw RuntimeError::Io(kWriteError, name_);
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      throw RuntimeError::Io(kWriteError, name_);
+    }
+    if (created) SyncDirectory(DirectoryOf(name_));
+    {
+      ExclusiveLock lock(fd);
+      CutTrailingCtrlZ(fd);
+    }
+    writer_.reset();  // it writes to the old descriptor
+    close(fd_);
+    fd_ = fd;
+  }
+  throw RuntimeError::Io(kWriteError, name_);
+}
+
+// Where a file ends in empty lines (a hand edit), they are cut, keeping one
+// line end after the last line; a last line without its end gets CR LF.
+// Only the tail is read, a block at a time, while it holds line ends only.
+static TextFile::AppendReport RepairTail(int fd, const std::string& name, off_t size) {
+  TextFile::AppendReport report;
+  constexpr off_t kBlock = 4096;
+  char block[kBlock];
+  off_t end = size;  // bytes before `end` not looked at yet
+  off_t text_end = 0;  // just after the last byte that is not a line end
+  while (end > 0) {
+    off_t from = end > kBlock ? end - kBlock : 0;
+    size_t n = static_cast<size_t>(end - from);
+    if (pread(fd, block, n, from) != static_cast<ssize_t>(n)) throw RuntimeError::Io(kReadError, name);
+    size_t i = n;
+    while (i > 0 && (block[i - 1] == '\r' || block[i - 1] == '\n')) --i;
+    if (i > 0) {
+      text_end = from + static_cast<off_t>(i);
+      break;
+    }
+    end = from;
+  }
+  if (size == 0) return report;
+  if (text_end == size) {
+    if (!WriteAll(fd, "\r\n", 2)) throw RuntimeError::Io(kWriteError, name);
+    report.line_end_added = true;
+    return report;
+  }
+  // The line end of the last line: CR LF, or a lone CR or LF.
+  char first[2] = {0, 0};
+  size_t avail = static_cast<size_t>(std::min<off_t>(2, size - text_end));
+  if (pread(fd, first, avail, text_end) != static_cast<ssize_t>(avail))
+    throw RuntimeError::Io(kReadError, name);
+  off_t keep = text_end == 0 ? 0 : text_end + ((first[0] == '\r' && avail == 2 && first[1] == '\n') ? 2 : 1);
+  if (keep < size) {
+    // Count the empty lines cut, by the same rules as reading.
+    std::string tail(static_cast<size_t>(size - keep), '\0');
+    if (pread(fd, tail.data(), tail.size(), keep) != static_cast<ssize_t>(tail.size()))
+      throw RuntimeError::Io(kReadError, name);
+    for (size_t j = 0; j < tail.size(); ++j) {
+      if (tail[j] == '\r' && j + 1 < tail.size() && tail[j + 1] == '\n') ++j;
+      ++report.empty_lines_cut;
+    }
+    if (ftruncate(fd, keep) != 0) throw RuntimeError::Io(kWriteError, name);
+  }
+  return report;
+}
+
+TextFile::AppendReport TextFile::AppendRecord(const std::function<void()>& write,
+                                              const std::function<void(long long)>& before_write) {
   if (mode_ != Mode::kWrite || replacing_ || !owns_fd_) throw RuntimeError::Io(kFileNotOpen, name_);
   FlushBuffer();  // what was written before is not part of the record
-  ExclusiveLock lock(fd_);
+  FollowPath();
+  std::unique_ptr<ExclusiveLock> lock = std::make_unique<ExclusiveLock>(fd_);
+  // A rename over the name between the look and the lock: look again.
+  for (int tries = 0; tries < 100; ++tries) {
+    struct stat open_st, path_st;
+    if (fstat(fd_, &open_st) == 0 && stat(name_.c_str(), &path_st) == 0 &&
+        path_st.st_dev == open_st.st_dev && path_st.st_ino == open_st.st_ino)
+      break;
+    lock.reset();
+    FollowPath();
+    lock = std::make_unique<ExclusiveLock>(fd_);
+  }
   // The Ctrl-Z was cut when the file was opened; cutting again here would
   // reach back past the last 128 bytes of the file as it was.
   struct stat st;
   if (fstat(fd_, &st) != 0) throw RuntimeError::Io(kWriteError, name_);
+  AppendReport report = RepairTail(fd_, name_, st.st_size);
+  if (fstat(fd_, &st) != 0) throw RuntimeError::Io(kWriteError, name_);
   const off_t size = st.st_size;
+  report.offset = size;
   try {
-    // A file last edited by hand may lack its final line end; the record
-    // must not be glued onto that line.
-    char last = '\n';
-    if (size > 0 && pread(fd_, &last, 1, size - 1) != 1) throw RuntimeError::Io(kReadError, name_);
-    if (last != '\n' && last != '\r') Write("\r\n");
+    if (before_write) before_write(size);
     write();
     Commit();
   } catch (const RuntimeError&) {
     writer_.reset();  // nothing of the record is written after the cut
     buffer_len_ = 0;
-    if (ftruncate(fd_, size) == 0) fsync(fd_);
+    if (ftruncate(fd_, size) == 0) SyncFile(fd_, name_);
     throw;
   }
+  return report;
 }
 
 void TextFile::Close() {

@@ -27,9 +27,11 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
 
   // Each open returns 0 or a DOS error code. A file already open is closed
-  // first.
+  // first. Only a regular file opens for reading (anything else is 5,
+  // access denied), and the open never waits, not even on a FIFO.
   int OpenRead(const std::string& name);
-  // Create or truncate in place (reports).
+  // Create or truncate in place (reports). On a terminal device the text is
+  // written as PrintableText, as the screen shows it.
   int Rewrite(const std::string& name);
   // Write a new version that replaces `name` whole, atomically, when Close()
   // succeeds; until then the old file is untouched. The new version gets a
@@ -70,12 +72,24 @@ class TextFile {
   void WriteLine(std::string_view text = "");
   // Writes out the buffer and makes it durable (fsync). Throws 101.
   void Commit();
+  // What an append found and did before the record.
+  struct AppendReport {
+    long long offset = 0;         // where the record begins
+    int empty_lines_cut = 0;      // empty lines the file ended in, cut
+    bool line_end_added = false;  // the last line lacked its line end
+  };
   // Adds what `write` writes as one record, whole and durable, to a file
-  // opened with Append or CreateNew. Other processes appending to the same
-  // file wait: from measuring the file to the sync, it holds the file's
-  // exclusive lock. A failure cuts the
-  // file back to its size before the record, and the RuntimeError goes on.
-  void AppendRecord(const std::function<void()>& write);
+  // opened with Append or CreateNew, and to the file that has the name now:
+  // if another file was renamed over it (or ours moved away) since the open,
+  // that one is opened (created if the name is free) and written instead.
+  // Before the record, empty lines at the file's end are cut and a missing
+  // last line end is added; only the tail is read. `before_write`, if given,
+  // hears where the record will begin just before it is written. Other
+  // processes appending to the same file wait: from measuring the file to
+  // the sync, it holds the file's exclusive lock. A failure cuts the file
+  // back to its size before the record, and the RuntimeError goes on.
+  AppendReport AppendRecord(const std::function<void()>& write,
+                            const std::function<void(long long)>& before_write = nullptr);
 
   // Closes without writing what is buffered; an unfinished replacement is
   // removed and the old file stays. Never fails.
@@ -92,6 +106,8 @@ class TextFile {
   bool FillBuffer();
   int PeekByte();  // -1 at the end (or Ctrl-Z)
   void OpenReplacement();
+  // Makes fd_ the file that name_ names now (appending).
+  void FollowPath();
   void FlushBuffer();
   // Hands a full buffer to the writer thread, started for the first one.
   void HandOff();
@@ -105,6 +121,7 @@ class TextFile {
   bool owns_fd_ = true;
   pid_t printer_pid_ = -1;
   bool replacing_ = false;  // RewriteAtomic: the file is replaced at Close
+  bool to_terminal_ = false;  // a terminal device: text filtered like the screen
   std::string temp_name_;   // the replacement, once its first bytes are out
   std::vector<char> buffer_;
   // A large output is written on a second thread, one buffer while the next

@@ -1,6 +1,7 @@
 // The main menu.
 #include "console/console.h"
 #include "entries/entries.h"
+#include "platform/key_input.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "scoring/scoring.h"
@@ -61,7 +62,7 @@ void MainMenu() {
   if (Debug) PauseForKey();
   ClrScr();
   DrawMenu();
-  char key = UpCase(static_cast<char>(ReadKey()));
+  char key = UpCase(static_cast<char>(ReadCharKey()));  // 0: an invalid option
   if (key == kEsc) {
     KeepRunning = false;
     NoteExitChosen();

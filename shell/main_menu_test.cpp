@@ -1,3 +1,4 @@
+#include "platform/directory.h"
 #include "platform/command_line.h"
 #include "tests/test_util.h"
 
@@ -89,13 +90,21 @@ TEST_F(MainMenuTest, InvalidOptionsPauseAndShowTheMenuAgain) {
   }
 }
 
-TEST_F(MainMenuTest, ArrowKeyIsInvalidAndItsSecondCodeEndsThePause) {
+TEST_F(MainMenuTest, KeysWithoutACharacterAreTakenWhole) {
+  // Their scan codes are those of R, P, G, I and C; none starts an option.
+  // At the menu such a key is an invalid option, and the pause waits for a
+  // key of its own, which may be one without a character too.
   CopyRounds(2);
-  Run("{UP}{ESC}");
-  ASSERT_EQ(console_.Snapshots().size(), 3u);  // menu, pause (gets 72), menu
-  EXPECT_NE(console_.TextAt(1).find(kInvalid), std::string::npos);
-  EXPECT_EQ(console_.TextAt(2), console_.TextAt(0));
+  Run("{INS}x{DOWN}{HOME}{PGUP}{F9}{ESC}");
+  // menu (0, 82), pause (x), menu (0, 80), pause (0, 71), menu (0, 73),
+  // pause (0, 67), menu (ESC)
+  ASSERT_EQ(console_.Snapshots().size(), 12u);
+  const std::string menu = console_.TextAt(0);
+  const std::string invalid = menu + "\n\n" + kInvalid + "\n\n" + kPause;
+  for (size_t i : {2u, 5u, 9u}) EXPECT_EQ(console_.TextAt(i), invalid) << i;
+  for (size_t i : {3u, 7u, 11u}) EXPECT_EQ(console_.TextAt(i), menu) << i;
   EXPECT_EQ(console_.KeysLeft(), 0u);
+  EXPECT_FALSE(FileExists("ROUND3.DAT"));
 }
 
 TEST_F(MainMenuTest, LowerCaseChoosesTheSameOption) {

@@ -24,6 +24,9 @@ fi
 cases=(
   "platform/planted.cpp|bracket/bracket.h|bad"
   "pool/planted.cpp|platform/text.h|ok"
+  "pool/planted.cpp|platform/screen.h|bad"
+  "web/planted.cpp|platform/terminal.h|bad"
+  "bracket/planted.cpp|platform/screen.h|ok"
   "console/planted.cpp|web/page.h|bad"
   "web/planted.cpp|pool/pool.h|ok"
   "bracket/planted.cpp|scoring/scoring.h|ok"

@@ -13,9 +13,17 @@ if command -v man >/dev/null 2>&1; then
   [ -z "$warnings" ] || { echo "FAIL: man warns: $warnings"; exit 1; }
 fi
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# As `make install` does it: stripped.
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 for f in bin/tournix share/man/man1/tournix.1; do
   [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed"; exit 1; }
 done
 [ -x "$prefix/bin/tournix" ] || { echo "FAIL: bin/tournix is not executable"; exit 1; }
+if readelf -S "$prefix/bin/tournix" | grep -q '\.symtab'; then
+  echo "FAIL: the installed binary is not stripped"
+  exit 1
+fi
+make -s -C "$src" uninstall BUILD="$build" >/dev/null
+left=$(find "$prefix" -type f)
+[ -z "$left" ] || { echo "FAIL: make uninstall left: $left"; exit 1; }
 echo "install ok"

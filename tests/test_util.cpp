@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/directory.h"
+#include "platform/durable.h"
 #include "platform/screen.h"
 
 std::string SourcePath(const std::string& relative) {
@@ -27,6 +28,7 @@ void PoolTest::SetUp() {
   SetClockForTesting(nullptr);
   SetRandomForTesting(nullptr);
   SetDeleteFileForTesting(nullptr);
+  SetSyncObserverForTesting(nullptr);
   SetCommandLine(std::vector<std::string>{"tournix"});
 }
 
@@ -35,6 +37,7 @@ void PoolTest::TearDown() {
   SetClockForTesting(nullptr);
   SetRandomForTesting(nullptr);
   SetDeleteFileForTesting(nullptr);
+  SetSyncObserverForTesting(nullptr);
   std::filesystem::current_path(old_cwd_);
   std::error_code ec;
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,

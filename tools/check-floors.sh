@@ -6,6 +6,8 @@
 #   < shell 4 < apps 5
 # The three folders of floor 3 may include each other; console and web may
 # not. apps/tournix-pool/ may include only platform, pool, web and itself.
+# pool, web and apps/tournix-pool print nothing to the console: they may not
+# include platform's screen or terminal headers.
 # Test sources (*_test.cpp, *_test_util.h) may also include tests/. Other
 # folders (tests, bench, fuzz) are not checked.
 # tools/floors-allow.txt lists "file include" pairs that are tolerated for now.
@@ -28,6 +30,10 @@ fi
 # May `file` (in folder `from`) include `include` (of folder `to`)?
 allowed() {
   local file=$1 include=$2 from=${1%%/*} to=${2%%/*}
+  if [[ $from == pool || $from == web || $file == apps/tournix-pool/* ]] &&
+     [[ $include == platform/screen.h || $include == platform/terminal* ]]; then
+    return 1
+  fi
   if [[ $file == apps/tournix-pool/* ]]; then
     [[ $to == platform || $to == pool || $to == web || $include == apps/tournix-pool/* ]]
     return

@@ -25,10 +25,21 @@ have_cmd g++ || missing+=(g++)
 have_cmd cmake || missing+=(cmake)
 have_cmd make || missing+=(make)
 have_header ncurses.h || missing+=(libncurses-dev)
+have_cmd pkg-config || missing+=(pkg-config)
+# The web site: cpp-httplib is built with OpenSSL, zlib and brotli, whose
+# headers its own header includes.
+have_header httplib.h || missing+=(libcpp-httplib-dev)
+have_header openssl/ssl.h || missing+=(libssl-dev)
+have_header zlib.h || missing+=(zlib1g-dev)
+have_header brotli/decode.h || missing+=(libbrotli-dev)
 if [ "$need_tests" = test ]; then
   have_header gtest/gtest.h || missing+=(libgtest-dev)
   have_cmd tmux || missing+=(tmux)
   have_cmd groff || missing+=(groff-base)
+  # Browser tests of the web pages.
+  [ -x /usr/bin/chromium ] || missing+=(chromium)
+  [ -x /usr/bin/chromedriver ] || missing+=(chromium-driver)
+  /usr/bin/python3 -c 'import selenium' 2>/dev/null || missing+=(python3-selenium)
 fi
 if [ "$need_tests" = fuzz ]; then
   have_cmd clang++ || missing+=(clang)

@@ -1,9 +1,8 @@
 # SIGKILL, which no program can catch, leaves every file of the pool whole:
 # at a prompt of the options that replace a file (no replacement and no
 # temporary is left), in the middle of a long report (only the report is
-# cut short), and in the middle of an import of many .PIX files (TOURNIX.DAT
-# holds whole entries, each from a .PIX file; a .PIX file is gone only once
-# its entry is in, and only the last one added may still be there).
+# cut short), and at any point of an import of many .PIX files (after the
+# next option F every entry is in TOURNIX.DAT once and no .PIX file is left).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/entries_lib.sh"
 e2e_setup "$1"
@@ -72,39 +71,37 @@ kill_tournix
 kill "$reader"
 [[ $(e2e_pool_state) == "$before" ]] || e2e_fail "killed in a report: $(diff <(echo "$before") <(e2e_pool_state))"
 
-# An import of 3000 .PIX files, killed once some of them are in.
+# An import of 3000 .PIX files killed at random points, then option F once
+# more: every entry is in TOURNIX.DAT exactly once and no .PIX file is left.
 demo_pool
 picks=$(tail -n +2 "$DEMO/19451002.PIX")
 for ((i = 1; i <= 3000; i++)); do printf 'Player %04d\r\n%s\n' "$i" "$picks"; done >"$SCRATCH/all"
 mkdir "$SCRATCH/pix"
 (cd "$SCRATCH/pix" && split -l 64 -a 4 -d --additional-suffix=.PIX ../all P)
-cp "$SCRATCH"/pix/*.PIX "$E2E_DIR/"
 picks_size=$(stat -c %s "$E2E_DIR/TOURNIX.DAT")
 entry_size=$(stat -c %s "$SCRATCH/pix/P0000.PIX")
-start_case
-e2e_keys f
-for ((i = 0; i < 400; i++)); do
-  (($(stat -c %s "$E2E_DIR/TOURNIX.DAT") > picks_size + 20 * entry_size)) && break
-  sleep 0.01
+for ((round = 1; round <= 6; round++)); do
+  rm -f "$E2E_DIR"/*.PIX "$E2E_DIR"/*.IMPORTING "$E2E_DIR/PIXBATCH.JNL"
+  cp "$DEMO/TOURNIX.DAT" "$E2E_DIR/"
+  cp "$SCRATCH"/pix/*.PIX "$E2E_DIR/"
+  start_case
+  e2e_keys f
+  sleep "0.$((RANDOM % 300))"
+  kill_tournix
+  start_case
+  e2e_keys f
+  e2e_wait_for "  Hit any key to continue ..."
+  e2e_keys Escape
+  left=$(cd "$E2E_DIR" && ls | grep -Ei '\.PIX$|IMPORTING|JNL$')
+  [[ -z $left ]] || e2e_fail "round $round: files left: $left"
+  grown=$(($(stat -c %s "$E2E_DIR/TOURNIX.DAT") - picks_size))
+  ((grown == 3000 * entry_size)) || e2e_fail "round $round: TOURNIX.DAT grew by $grown bytes"
+  cmp -s <(head -c "$picks_size" "$E2E_DIR/TOURNIX.DAT") "$DEMO/TOURNIX.DAT" ||
+    e2e_fail "round $round: the entries that were there changed"
+  # Each entry whole and once, in any order (a batch cut short is added
+  # again after the files that came later).
+  cmp -s <(tail -c "$grown" "$E2E_DIR/TOURNIX.DAT" | tr -d '\r' | paste -d '\t' $(printf ' -%.0s' {1..64}) | sort) \
+    <(tr -d '\r' <"$SCRATCH/all" | paste -d '\t' $(printf ' -%.0s' {1..64}) | sort) ||
+    e2e_fail "round $round: the entries are not each .PIX file once"
 done
-kill_tournix
-(cd "$E2E_DIR" && ls P*.PIX 2>/dev/null) >"$SCRATCH/left"
-[[ -s $SCRATCH/left ]] || e2e_fail "the import ended before it could be killed"
-grown=$(($(stat -c %s "$E2E_DIR/TOURNIX.DAT") - picks_size))
-((grown % entry_size == 0)) || e2e_fail "TOURNIX.DAT holds part of an entry ($grown bytes more)"
-added=$((grown / entry_size))
-cmp -s <(head -c "$picks_size" "$E2E_DIR/TOURNIX.DAT") "$DEMO/TOURNIX.DAT" ||
-  e2e_fail "the entries that were there changed"
-(cd "$SCRATCH/pix" && ls) >"$SCRATCH/names"
-cmp -s <(tail -c "$grown" "$E2E_DIR/TOURNIX.DAT") \
-  <(cd "$SCRATCH/pix" && head -n "$added" ../names | xargs cat) ||
-  e2e_fail "the $added entries added are not the first .PIX files in name order"
-# Left are the files not added, and perhaps the last one added, not yet
-# deleted when the kill came.
-cmp -s "$SCRATCH/left" <(tail -n +$((added + 1)) "$SCRATCH/names") ||
-  { ((added > 0)) && cmp -s "$SCRATCH/left" <(tail -n +"$added" "$SCRATCH/names"); } ||
-  e2e_fail "the .PIX files left are not the ones not yet added"
-while read -r f; do
-  cmp -s "$E2E_DIR/$f" "$SCRATCH/pix/$f" || e2e_fail "$f changed"
-done <"$SCRATCH/left"
-echo "PASS (killed after $added of 3000 imports)"
+echo PASS

@@ -1,8 +1,8 @@
 # A pool directory that cannot be written: each option that writes gives its
 # message (error 5 where it names a code), ends as it should and changes no
 # file. Where only the directory is read-only and the files are not, entries
-# are still added, and an imported .PIX file that cannot be deleted is
-# reported as such. Root may write anywhere, so as root tournix runs as the
+# are still added, and a .PIX file that cannot be deleted is not added but
+# skipped and listed at the end of the scan, as it could not be removed. Root may write anywhere, so as root tournix runs as the
 # unprivileged user nobody.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/entries_lib.sh"
@@ -78,16 +78,12 @@ drive_make_pix() {
   e2e_wait_for_re "^Runtime error 5 at [0-9]{8}\.PIX\.$"
 }
 drive_import_refused() {
-  e2e_keys f
-  e2e_wait_for "  The picks file - TOURNIX.DAT - could not be opened."
-  e2e_type y
-  e2e_keys Enter
-  e2e_wait_for "Could not create a new picks file"
+  drive_import_undeletable
 }
 drive_import_undeletable() {
   e2e_keys f
-  e2e_wait_for "WARNING: Unable to delete 19451002.PIX."
-  e2e_wait_for "         you should remove it from this directory."
+  e2e_wait_for "  Skipping PIX file 19451002.PIX - cannot be removed, so not added"
+  e2e_wait_for "  19451002.PIX - cannot be removed, so not added"
   e2e_wait_for "  Hit any key to continue ..."
   e2e_keys Space
   e2e_wait_for "  Choose an option or hit escape key to exit:"
@@ -129,5 +125,5 @@ run_case demo    none     drive_make_pix           5      ""
 run_case demo    none     drive_import_refused     0      ""
 run_case demo    files    drive_weights            0      ""
 run_case demo    files    drive_add_player         0      "$E2E_DIR/pat.entry"
-run_case demo    files    drive_import_undeletable 0      "$DEMO/19451002.PIX"
+run_case demo    files    drive_import_undeletable 0      ""
 echo PASS

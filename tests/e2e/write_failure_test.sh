@@ -122,7 +122,8 @@ for limit in "${limits[@]}"; do
   run_case "$limit" demo  drive_round      0      ROUND3.DAT           ""
   run_case "$limit" demo  drive_weights    0      WEIGHTS.DAT          ""
   run_case "$limit" demo  drive_add_player picks  TOURNIX.DAT          ""
-  run_case "$limit" demo  drive_import     picks  TOURNIX.DAT          ""
+  # The batch journal is written before the entries: a full disk may stop it.
+  run_case "$limit" demo  drive_import     picks  "(TOURNIX.DAT|PIXBATCH.JNL)" ""
   run_case "$limit" demo  drive_make_pix   0      "[0-9]{8}\.PIX"      "$NEW_PIX"
   run_case "$limit" demo  drive_report     0      REPORT.TXT           "$NEW_REPORT"
 done

@@ -1,0 +1,138 @@
+// Syncs, small whole-file writes and the raw operations of batched appends.
+#include "platform/durable.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/errors.h"
+
+namespace {
+
+std::function<void(SyncKind, const std::string&)> g_sync_observer;
+
+bool WriteAllBytes(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetSyncObserverForTesting(std::function<void(SyncKind, const std::string&)> observer) {
+  g_sync_observer = std::move(observer);
+}
+
+bool SyncFile(int fd, const std::string& name) {
+  if (g_sync_observer) g_sync_observer(SyncKind::kFile, name);
+  return fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+std::string DirectoryOfPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void SyncDirectory(const std::string& dir) {
+  const std::string name = dir.empty() ? "." : dir;
+  if (g_sync_observer) g_sync_observer(SyncKind::kDirectory, name);
+  int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+int WriteFileDurably(const std::string& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return DosErrorFromErrno(errno, path);
+  bool ok = WriteAllBytes(fd, bytes.data(), bytes.size());
+  int err = errno;
+  ok = ok && SyncFile(fd, path);
+  ok = close(fd) == 0 && ok;
+  if (!ok) return DosErrorFromErrno(err ? err : EIO, path);
+  SyncDirectory(DirectoryOfPath(path));
+  return 0;
+}
+
+bool ReadBytesAt(const std::string& path, long long offset, long long length, std::string& bytes) {
+  bytes.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && offset < st.st_size) {
+    long long want = std::min(length, static_cast<long long>(st.st_size) - offset);
+    bytes.resize(static_cast<size_t>(want));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, offset + got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  close(fd);
+  return ok;
+}
+
+bool CutFileTo(const std::string& path, long long size) {
+  int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && st.st_size > size) ok = ftruncate(fd, size) == 0 && SyncFile(fd, path);
+  close(fd);  // releases the lock
+  return ok;
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return DosErrorFromErrno(errno, from);
+  // A file system without the flag: a hard link fails on a taken name.
+  if (link(from.c_str(), to.c_str()) != 0) return DosErrorFromErrno(errno, from);
+  if (unlink(from.c_str()) != 0) {
+    int err = errno;
+    unlink(to.c_str());
+    return DosErrorFromErrno(err, from);
+  }
+  return 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+DirectoryLock::DirectoryLock(const std::string& dir) {
+  fd_ = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  int rc;
+  while ((rc = flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    busy_ = errno == EWOULDBLOCK;
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) close(fd_);
+}

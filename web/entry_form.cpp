@@ -1,0 +1,146 @@
+#include "web/entry_form.h"
+
+namespace web {
+namespace {
+
+// True for well-formed UTF-8 without overlong forms or surrogates.
+bool IsUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra;
+    unsigned min;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    unsigned code = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      code = (code << 6) | (cc & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+bool HasControl(const std::string& s) {
+  for (unsigned char c : s) {
+    if (c < 32 || c == 127) return true;
+  }
+  return false;
+}
+
+// A field index 0..63 written in decimal; -1 otherwise.
+int ParseTeam(const std::string& s) {
+  if (s.empty() || s.size() > 2) return -1;
+  int n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n < kTeams ? n : -1;
+}
+
+}  // namespace
+
+std::vector<FieldError> CheckDetails(const std::string& name, const std::string& tiebreaker) {
+  std::vector<FieldError> errors;
+  if (name.find_first_not_of(' ') == std::string::npos) {
+    errors.push_back({"name", "Enter your name"});
+  } else if (!IsUtf8(name)) {
+    errors.push_back({"name", "Your name has characters that are not text"});
+  } else if (HasControl(name)) {
+    errors.push_back({"name", "Your name must not contain tabs, line breaks or control characters"});
+  } else if (name.size() > kMaxTyped) {
+    errors.push_back({"name", "Your name must be 126 bytes or fewer (an accented letter takes 2 or 3)"});
+  }
+  size_t start = tiebreaker.find_first_not_of(' ');
+  size_t end = tiebreaker.find_last_not_of(' ');
+  std::string digits = start == std::string::npos ? "" : tiebreaker.substr(start, end - start + 1);
+  if (digits.empty()) {
+    errors.push_back({"tiebreaker", "Enter the tiebreaker"});
+  } else if (digits.find_first_not_of("0123456789") != std::string::npos) {
+    errors.push_back({"tiebreaker", "The tiebreaker must be a whole number, like 141"});
+  } else if (digits.size() > 5 || std::stol(digits) > 32767) {
+    errors.push_back({"tiebreaker", "The tiebreaker must be 32767 or less"});
+  }
+  return errors;
+}
+
+std::string PlayerLine(const std::string& name, const std::string& tiebreaker) {
+  size_t start = tiebreaker.find_first_not_of(' ');
+  size_t end = tiebreaker.find_last_not_of(' ');
+  std::string digits = start == std::string::npos ? "" : tiebreaker.substr(start, end - start + 1);
+  std::string line = name + " [" + digits + "]";
+  if (line.size() > kMaxPlayerLine) line.resize(kMaxPlayerLine);
+  return line;
+}
+
+std::string PickField(int round, int game) {
+  return "p" + std::to_string(round) + "_" + std::to_string(game);
+}
+
+std::pair<int, int> Candidates(const PickedBracket& b, int round, int game) {
+  if (round == 1) return {2 * game - 2, 2 * game - 1};
+  return {b.at(round - 1, 2 * game - 1), b.at(round - 1, 2 * game)};
+}
+
+PickCheck CheckPicks(const FormValues& values, int asked) {
+  PickCheck check;
+  bool whole_so_far = true;
+  for (int r = 1; r <= kRounds; ++r) {
+    bool round_whole = true;
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      const std::string field = PickField(r, g);
+      auto it = values.find(field);
+      auto [a, b] = Candidates(check.bracket, r, g);
+      if (it == values.end() || it->second.empty()) {
+        round_whole = false;
+        if (r <= asked && a >= 0 && b >= 0) {
+          check.errors.push_back({field, "Choose the winner of round " + std::to_string(r) +
+                                             ", game " + std::to_string(g)});
+        }
+        continue;
+      }
+      int team = ParseTeam(it->second);
+      if (team < 0 || a < 0 || b < 0 || (team != a && team != b)) {
+        round_whole = false;
+        if (a >= 0 && b >= 0) {
+          check.errors.push_back({field, "Choose one of the two teams that can play round " +
+                                             std::to_string(r) + ", game " + std::to_string(g)});
+        }
+        continue;
+      }
+      check.bracket.at(r, g) = team;
+    }
+    if (whole_so_far && round_whole) {
+      check.complete_rounds = r;
+    } else {
+      whole_so_far = false;
+    }
+  }
+  return check;
+}
+
+std::array<std::string, kPicks> PickNames(const PickedBracket& b,
+                                          const std::vector<std::string>& field) {
+  std::array<std::string, kPicks> names;
+  for (int i = 0; i < kPicks; ++i) {
+    if (b.pick[i] >= 0 && b.pick[i] < static_cast<int>(field.size())) names[i] = field[b.pick[i]];
+  }
+  return names;
+}
+
+}  // namespace web

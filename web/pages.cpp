@@ -1,0 +1,595 @@
+#include "web/pages.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace web {
+namespace {
+
+using std::string;
+
+const char kStyle[] = R"CSS(
+*{box-sizing:border-box}
+body{margin:0;font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;color:#0b0c0c;background:#fff}
+header{background:#0b0c0c;color:#fff;padding:.6rem 1rem}
+header a{color:#fff}
+.title{font-weight:700;font-size:1.15rem;margin:0 0 .3rem}
+nav ul{list-style:none;margin:0;padding:0;display:flex;flex-wrap:wrap;gap:.2rem 1rem}
+nav a{display:inline-block;padding:.35rem 0;text-underline-offset:3px}
+nav a[aria-current]{font-weight:700;text-decoration-thickness:3px}
+main{padding:1rem;max-width:70rem}
+h1{font-size:1.6rem;line-height:1.2;margin:.3rem 0 1rem}
+h2{font-size:1.25rem;margin:1.5rem 0 .5rem}
+a{color:#1d70b8}
+a:focus,button:focus,input:focus,select:focus{outline:3px solid #fd0;outline-offset:0;box-shadow:0 0 0 5px #0b0c0c}
+.meta{color:#505a5f;font-size:.9rem}
+.notice{border-left:6px solid #1d70b8;background:#f3f7fb;padding:.6rem 1rem;margin:1rem 0}
+.warn{border-left-color:#d4351c;background:#fdf2f0}
+.scroll{overflow-x:auto;-webkit-overflow-scrolling:touch;margin:0 0 1rem}
+table{border-collapse:collapse;min-width:100%}
+caption{text-align:left;font-weight:700;padding:.3rem 0}
+th,td{text-align:left;padding:.4rem .6rem;border-bottom:1px solid #b1b4b6;vertical-align:top}
+th{background:#f3f2f1}
+tbody th{background:none}
+.visually-hidden{position:absolute!important;width:1px;height:1px;margin:0;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
+td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}
+.yes{font-weight:700}
+.error-summary{border:5px solid #d4351c;padding:1rem;margin:0 0 1.5rem}
+.error-summary h2{margin-top:0}
+.error-summary a{color:#d4351c;font-weight:700}
+.field{margin:0 0 1.5rem}
+.field.has-error{border-left:5px solid #d4351c;padding-left:.8rem}
+.error{color:#d4351c;font-weight:700;display:block;margin:.2rem 0}
+label,legend{font-weight:700;display:block;margin:0 0 .3rem}
+.hint{color:#505a5f;display:block;margin:0 0 .4rem}
+input[type=text],input[type=password],select{font:inherit;padding:.4rem;border:2px solid #0b0c0c;width:100%;max-width:24rem}
+input.short{max-width:7rem}
+fieldset{border:0;padding:0;margin:0 0 1.2rem}
+.choice{display:flex;align-items:center;gap:.6rem;margin:.3rem 0;padding:.2rem 0}
+.choice input{width:1.6rem;height:1.6rem;margin:0;flex:none}
+.choice label{font-weight:400;margin:0}
+button{font:inherit;font-weight:700;background:#00703c;color:#fff;border:0;border-bottom:3px solid #002d18;padding:.6rem 1.2rem;margin:.3rem .5rem .3rem 0;cursor:pointer}
+button.secondary{background:#f3f2f1;color:#0b0c0c;border-bottom-color:#929191}
+.games{display:grid;grid-template-columns:repeat(auto-fill,minmax(15rem,1fr));gap:0 1.5rem}
+.bracket{overflow:auto;-webkit-overflow-scrolling:touch;border:1px solid #b1b4b6;max-height:80vh;margin:0 0 1rem}
+.bracket svg{display:block}
+.legend span{display:inline-block;margin-right:1rem}
+.legend .wrong{text-decoration:line-through}
+.legend .right{font-weight:700}
+dl.summary{display:grid;grid-template-columns:max-content 1fr;gap:.3rem 1rem}
+dl.summary dt{font-weight:700}
+dl.summary dd{margin:0;overflow-wrap:anywhere}
+.private{overflow-wrap:anywhere;font-family:monospace;background:#f3f2f1;padding:.4rem}
+@media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}}
+)CSS";
+
+string Num(long n) { return std::to_string(n); }
+
+string Percent(double p) {
+  char buf[32];
+  double v = p * 100;
+  if (v > 0 && v < 0.1) return "&lt; 0.1%";
+  std::snprintf(buf, sizeof buf, "%.1f%%", v);
+  return buf;
+}
+
+const char* YesNo(Tristate t) {
+  switch (t) {
+    case Tristate::kYes: return "yes";
+    case Tristate::kNo: return "no";
+    default: return "unknown";
+  }
+}
+
+string Layout(const PoolView& view, const PageContext& ctx, const string& title,
+              const string& current, const string& body, const string& script = "") {
+  struct Item {
+    const char* href;
+    const char* text;
+  };
+  const Item items[] = {{kStandingsPage, "Standings"},
+                        {kResultsPage, "Results"},
+                        {kEntriesPage, "Brackets"},
+                        {kOutlookPage, "Who can win"},
+                        {kFormPage, "Enter a bracket"}};
+  string nav;
+  for (const Item& item : items) {
+    if (string(item.href) == kFormPage && !ctx.with_form) continue;
+    nav += "<li><a href=\"" + ctx.root + item.href + "\"";
+    if (current == item.href) nav += " aria-current=\"page\"";
+    nav += ">" + string(item.text) + "</a></li>";
+  }
+  string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"referrer\" content=\"no-referrer\">\n"
+      "<title>" + HtmlEscape(title) + " \xE2\x80\x93 " + HtmlEscape(view.title) + "</title>\n"
+      "<style>" + kStyle + "</style>\n</head>\n<body>\n"
+      "<header><p class=\"title\">" + HtmlEscape(view.title) + "</p>"
+      "<nav aria-label=\"Pages\"><ul>" + nav + "</ul></nav></header>\n"
+      "<main>\n" + body;
+  if (!view.read_at.empty()) {
+    html += "<p class=\"meta\">Pool read at " + HtmlEscape(view.read_at) + ".</p>\n";
+  }
+  html += "</main>\n";
+  if (!script.empty()) html += "<script>" + script + "</script>\n";
+  html += "</body>\n</html>\n";
+  return html;
+}
+
+string Notice(const string& text, bool warn = false) {
+  return string("<div class=\"notice") + (warn ? " warn" : "") + "\"><p>" + text + "</p></div>\n";
+}
+
+const EntryOutlook* OutlookOf(const PoolView& view, int entry) {
+  for (const EntryOutlook& o : view.outlook.entries) {
+    if (o.entry == entry) return &o;
+  }
+  return nullptr;
+}
+
+string EntryName(const PoolView& view, int entry) {
+  if (entry < 0 || entry >= static_cast<int>(view.entries.size())) return "";
+  return view.entries[entry].player;
+}
+
+string EntryLink(const PoolView& view, const PageContext& ctx, int entry) {
+  return "<a href=\"" + ctx.root + EntryPageName(entry) + "\">" +
+         HtmlEscape(EntryName(view, entry)) + "</a>";
+}
+
+string OutlookStatus(const Outlook& o) {
+  if (o.computing) return "The outlook is being computed; this page shows it once it is done.";
+  if (!o.reason.empty()) return "No outlook: " + HtmlEscape(o.reason);
+  string text = "Outlook by " + HtmlEscape(o.method) + ", under the model: " +
+                HtmlEscape(o.model) + ". " + Num(o.games_left) + " games left";
+  if (!o.computed_at.empty()) text += "; computed at " + HtmlEscape(o.computed_at);
+  return text + ".";
+}
+
+string RoundName(int r) {
+  static const char* kNames[] = {"", "Round 1", "Round 2", "Round 3 (last 16)",
+                                 "Round 4 (last 8)", "Round 5 (semi-finals)", "Round 6 (final)"};
+  return r >= 1 && r <= kRounds ? kNames[r] : "";
+}
+
+string ErrorSummary(const std::vector<FieldError>& errors) {
+  if (errors.empty()) return "";
+  string html =
+      "<div class=\"error-summary\" role=\"alert\" tabindex=\"-1\" aria-labelledby=\"error-summary-title\">"
+      "<h2 id=\"error-summary-title\">There is a problem</h2><ul>";
+  for (const FieldError& e : errors) {
+    html += "<li><a href=\"#" + HtmlEscape(e.field) + "\">" + HtmlEscape(e.message) + "</a></li>";
+  }
+  return html + "</ul></div>\n";
+}
+
+const FieldError* ErrorFor(const std::vector<FieldError>& errors, const string& field) {
+  for (const FieldError& e : errors) {
+    if (e.field == field) return &e;
+  }
+  return nullptr;
+}
+
+string Hidden(const string& name, const string& value) {
+  return "<input type=\"hidden\" name=\"" + HtmlEscape(name) + "\" value=\"" + HtmlEscape(value) +
+         "\">";
+}
+
+string TextField(const string& id, const string& label, const string& hint, const string& value,
+                 const std::vector<FieldError>& errors, const string& attrs) {
+  const FieldError* e = ErrorFor(errors, id);
+  string html = string("<div class=\"field") + (e ? " has-error" : "") + "\">";
+  html += "<label for=\"" + id + "\">" + label + "</label>";
+  string described;
+  if (!hint.empty()) {
+    html += "<span class=\"hint\" id=\"" + id + "-hint\">" + hint + "</span>";
+    described = id + "-hint";
+  }
+  if (e) {
+    html += "<span class=\"error\" id=\"" + id + "-error\"><span class=\"visually-hidden\">Error: </span>" +
+            HtmlEscape(e->message) + "</span>";
+    described += (described.empty() ? "" : " ") + id + "-error";
+  }
+  html += "<input id=\"" + id + "\" name=\"" + id + "\" value=\"" + HtmlEscape(value) + "\" " + attrs;
+  if (!described.empty()) html += " aria-describedby=\"" + described + "\"";
+  return html + "></div>\n";
+}
+
+string TeamName(const PoolView& view, int index) {
+  if (index < 0 || index >= static_cast<int>(view.field.size())) return "";
+  return view.field[index];
+}
+
+// The script of the form: with it, one page takes the rest of the bracket,
+// each later game offering the two winners chosen before it.
+const char kFormScript[] = R"JS(
+(function(){
+var f=document.getElementById('bracket-form');if(!f)return;
+var first=+f.getAttribute('data-round'),names={};
+Array.prototype.forEach.call(document.querySelectorAll('#teams span'),function(s){names[s.getAttribute('data-i')]=s.textContent;});
+Array.prototype.forEach.call(document.querySelectorAll('.later'),function(s){s.hidden=false;
+Array.prototype.forEach.call(s.querySelectorAll('select'),function(x){x.disabled=false;});});
+function pick(r,g){var n='p'+r+'_'+g;
+if(r<first){var h=f.querySelector('input[type=hidden][name="'+n+'"]');return h?h.value:'';}
+if(r==first){var c=f.querySelector('input[name="'+n+'"]:checked');return c?c.value:'';}
+var s=document.getElementById(n);return s?s.value:'';}
+function refresh(){for(var r=first+1;r<=6;r++){var games=64>>r;for(var g=1;g<=games;g++){
+var s=document.getElementById('p'+r+'_'+g);if(!s)continue;var a=pick(r-1,2*g-1),b=pick(r-1,2*g),v=s.value;
+var want=[a,b].filter(function(x){return x!=='';});
+var have=Array.prototype.slice.call(s.options,1).map(function(o){return o.value;});
+if(have.join()===want.join())continue;
+while(s.options.length>1)s.remove(1);
+want.forEach(function(x){var o=document.createElement('option');o.value=x;o.textContent=names[x];s.appendChild(o);});
+s.value=want.indexOf(v)>=0?v:'';}}}
+f.addEventListener('change',refresh);refresh();
+var b=document.getElementById('continue');if(b)b.textContent='Continue';
+})();
+)JS";
+
+}  // namespace
+
+string HtmlEscape(std::string_view text) {
+  string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+string EntryPageName(int entry) { return "entry-" + std::to_string(entry + 1) + ".html"; }
+
+string StandingsPage(const PoolView& view, const PageContext& ctx) {
+  string body = "<h1>Standings</h1>\n";
+  if (view.results_through > 0) {
+    body += "<p>After " + Num(view.results_through) + " of 6 rounds.</p>\n";
+  } else {
+    body += "<p>No results yet.</p>\n";
+  }
+  if (!view.weights) body += Notice("No points per round: " + HtmlEscape(view.weights_reason), true);
+  if (view.standings.empty()) {
+    string reason = view.standings_reason.empty() ? "There are no entries yet." : view.standings_reason;
+    body += Notice("No standings: " + HtmlEscape(reason), true);
+    return Layout(view, ctx, "Standings", kStandingsPage, body);
+  }
+  body += "<p class=\"meta\">" + OutlookStatus(view.outlook) + "</p>\n";
+  body += "<div class=\"scroll\"><table><caption>Standings, highest first</caption><thead><tr>"
+          "<th scope=\"col\" class=\"num\">Rank</th><th scope=\"col\">Player</th>"
+          "<th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" class=\"num\">Max possible</th>";
+  for (int r = 1; r <= kRounds; ++r) body += "<th scope=\"col\" class=\"num\">R" + Num(r) + "</th>";
+  body += "<th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of first</th></tr></thead><tbody>\n";
+  for (const StandingsRow& row : view.standings) {
+    body += "<tr><td class=\"num\">" + Num(row.rank) + "</td><th scope=\"row\">";
+    body += row.entry >= 0 && row.entry < static_cast<int>(view.entries.size())
+                ? EntryLink(view, ctx, row.entry)
+                : HtmlEscape(row.name);
+    body += "</th><td class=\"num\">" + Num(row.score) + "</td><td class=\"num\">" +
+            Num(row.max_possible) + "</td>";
+    for (long p : row.per_round) body += "<td class=\"num\">" + Num(p) + "</td>";
+    const EntryOutlook* o = OutlookOf(view, row.entry);
+    Tristate can = o ? o->can_win : Tristate::kUnknown;
+    body += string("<td") + (can == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(can) + "</td>";
+    body += "<td class=\"num\">" + (o && o->chance_first ? Percent(*o->chance_first) : string("unknown")) +
+            "</td></tr>\n";
+  }
+  body += "</tbody></table></div>\n";
+  return Layout(view, ctx, "Standings", kStandingsPage, body);
+}
+
+string ResultsPage(const PoolView& view, const PageContext& ctx) {
+  string body = "<h1>Game results</h1>\n";
+  if (view.field.empty()) {
+    body += Notice("No field: " + HtmlEscape(view.field_reason), true);
+    return Layout(view, ctx, "Results", kResultsPage, body);
+  }
+  if (view.results.empty()) body += "<p>No games have been played yet.</p>\n";
+  for (int r = 1; r <= view.results_through; ++r) {
+    body += "<h2>" + RoundName(r) + "</h2><div class=\"scroll\"><table><thead><tr>"
+            "<th scope=\"col\" class=\"num\">Game</th><th scope=\"col\">Winner</th>"
+            "<th scope=\"col\">Loser</th></tr></thead><tbody>\n";
+    for (const GameResult& g : view.results) {
+      if (g.round != r) continue;
+      body += "<tr><td class=\"num\">" + Num(g.game) + "</td><td><strong>" + HtmlEscape(g.winner) +
+              "</strong></td><td>" + HtmlEscape(g.loser) + "</td></tr>\n";
+    }
+    body += "</tbody></table></div>\n";
+  }
+  body += "<h2>The field</h2><div class=\"scroll\"><table><thead><tr><th scope=\"col\" class=\"num\">Line</th>"
+          "<th scope=\"col\">Team</th></tr></thead><tbody>\n";
+  for (size_t i = 0; i < view.field.size(); ++i) {
+    body += "<tr><td class=\"num\">" + Num(static_cast<long>(i + 1)) + "</td><td>" +
+            HtmlEscape(view.field[i]) + "</td></tr>\n";
+  }
+  body += "</tbody></table></div>\n";
+  return Layout(view, ctx, "Results", kResultsPage, body);
+}
+
+string EntriesPage(const PoolView& view, const PageContext& ctx) {
+  string body = "<h1>Brackets</h1>\n";
+  if (!view.entries_reason.empty()) body += Notice(HtmlEscape(view.entries_reason), true);
+  if (view.entries.empty()) {
+    body += "<p>There are no entries yet.</p>\n";
+    return Layout(view, ctx, "Brackets", kEntriesPage, body);
+  }
+  body += "<div class=\"scroll\"><table><thead><tr><th scope=\"col\" class=\"num\">Entry</th>"
+          "<th scope=\"col\">Player</th><th scope=\"col\">Champion</th></tr></thead><tbody>\n";
+  for (size_t i = 0; i < view.entries.size(); ++i) {
+    body += "<tr><td class=\"num\">" + Num(static_cast<long>(i + 1)) + "</td><td>" +
+            EntryLink(view, ctx, static_cast<int>(i)) + "</td><td>" +
+            HtmlEscape(view.entries[i].picks[kPicks - 1]) + "</td></tr>\n";
+  }
+  body += "</tbody></table></div>\n";
+  return Layout(view, ctx, "Brackets", kEntriesPage, body);
+}
+
+string BracketSvg(const std::vector<std::string>& field, const std::array<std::string, kPicks>& picks,
+                  const std::array<PickState, kPicks>* states, const string& label) {
+  constexpr int kRow = 20, kCol = 158, kBox = 148, kTop = 28, kLeft = 4;
+  const int width = kLeft + kCol * (kRounds + 1);
+  const int height = kTop + kRow * kTeams + 8;
+  string svg = "<svg width=\"" + Num(width) + "\" height=\"" +
+               Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
+               "\" role=\"img\" aria-labelledby=\"bracket-title\" font-family=\"system-ui,sans-serif\" font-size=\"12\">"
+               "<title id=\"bracket-title\">" + HtmlEscape(label) + "</title>"
+               "<defs><pattern id=\"hatch\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
+               "patternTransform=\"rotate(45)\"><rect width=\"6\" height=\"6\" fill=\"#fdf2f0\"/>"
+               "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#e8a597\" stroke-width=\"2\"/></pattern></defs>"
+               "<style>.b{fill:#fff;stroke:#b1b4b6}.right .b{fill:#e6f3ec;stroke:#00703c;stroke-width:2.5}"
+               ".wrong .b{fill:url(#hatch);stroke:#d4351c;stroke-dasharray:4 2}.wrong text{text-decoration:line-through}"
+               ".right text{font-weight:700}.l{stroke:#6f777b;fill:none}.h{font-weight:700;font-size:12px}</style>";
+  const char* heads[] = {"Field", "Round 1", "Round 2", "Last 16", "Last 8", "Semi-final", "Final"};
+  for (int c = 0; c <= kRounds; ++c) {
+    svg += "<text class=\"h\" x=\"" + Num(kLeft + c * kCol + 4) + "\" y=\"16\">" + heads[c] + "</text>";
+  }
+  auto center = [&](int round, int game) {  // round 0: a field line
+    const int span = 1 << round;
+    return kTop + kRow * ((game - 1) * span) + kRow * span / 2;
+  };
+  auto box = [&](int round, int game, const string& text, PickState state) {
+    const int x = kLeft + round * kCol;
+    const int y = center(round, game) - 8;
+    const char* cls = state == PickState::kRight ? "right" : state == PickState::kWrong ? "wrong" : "open";
+    string mark = state == PickState::kRight ? "\xE2\x9C\x93 " : state == PickState::kWrong ? "\xE2\x9C\x97 " : "";
+    string out = string("<g class=\"") + cls + "\"><rect class=\"b\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
+                 "\" width=\"" + Num(kBox) + "\" height=\"17\" rx=\"2\"/><text x=\"" + Num(x + 4) +
+                 "\" y=\"" + Num(y + 13) + "\">" + HtmlEscape(mark + text) + "</text>";
+    if (round > 0) {
+      const char* word = state == PickState::kRight ? "right" : state == PickState::kWrong ? "wrong" : "open";
+      out += "<title>" + HtmlEscape(text) + " (" + word + ")</title>";
+    }
+    return out + "</g>";
+  };
+  for (int t = 1; t <= kTeams; ++t) {
+    string name = t <= static_cast<int>(field.size()) ? field[t - 1] : "";
+    svg += box(0, t, name, PickState::kOpen);
+  }
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      const int xa = kLeft + (r - 1) * kCol + kBox, xb = kLeft + r * kCol;
+      const int ya = center(r - 1, 2 * g - 1), yb = center(r - 1, 2 * g), y = center(r, g);
+      const int xm = (xa + xb) / 2;
+      svg += "<path class=\"l\" d=\"M" + Num(xa) + " " + Num(ya) + "H" + Num(xm) + "V" + Num(yb) + "H" +
+             Num(xa) + "M" + Num(xm) + " " + Num(y) + "H" + Num(xb) + "\"/>";
+      const int i = PickIndex(r, g);
+      svg += box(r, g, picks[i], states ? (*states)[i] : PickState::kOpen);
+    }
+  }
+  return svg + "</svg>";
+}
+
+string EntryPage(const PoolView& view, int entry, const PageContext& ctx) {
+  const Entry& e = view.entries[entry];
+  string body = "<h1>Bracket of " + HtmlEscape(e.player) + "</h1>\n";
+  for (const StandingsRow& row : view.standings) {
+    if (row.entry == entry) {
+      body += "<p>Rank " + Num(row.rank) + ", score " + Num(row.score) + ", max possible " +
+              Num(row.max_possible) + ".</p>\n";
+    }
+  }
+  if (const EntryOutlook* o = OutlookOf(view, entry)) {
+    body += string("<p>Can still win: ") + YesNo(o->can_win);
+    if (o->chance_first) body += "; chance of finishing first " + Percent(*o->chance_first);
+    body += ".</p>\n";
+  }
+  body += "<p class=\"legend\">Picks: <span class=\"right\">\xE2\x9C\x93 right (bold, solid box)</span>"
+          "<span class=\"wrong\">\xE2\x9C\x97 wrong (struck out, hatched)</span><span>still open (plain)</span></p>\n";
+  body += "<div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
+          BracketSvg(view.field, e.picks, &e.state, "Bracket of " + e.player) + "</div>\n";
+  body += "<details><summary>The picks as a table</summary><div class=\"scroll\"><table><thead><tr>"
+          "<th scope=\"col\">Round</th><th scope=\"col\" class=\"num\">Game</th><th scope=\"col\">Pick</th>"
+          "<th scope=\"col\">So far</th></tr></thead><tbody>\n";
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      const int i = PickIndex(r, g);
+      const char* word = e.state[i] == PickState::kRight ? "right" : e.state[i] == PickState::kWrong ? "wrong" : "open";
+      body += "<tr><td>" + Num(r) + "</td><td class=\"num\">" + Num(g) + "</td><td>" + HtmlEscape(e.picks[i]) +
+              "</td><td>" + word + "</td></tr>\n";
+    }
+  }
+  body += "</tbody></table></div></details>\n";
+  return Layout(view, ctx, "Bracket of " + e.player, "", body);
+}
+
+string OutlookPage(const PoolView& view, const PageContext& ctx) {
+  const Outlook& o = view.outlook;
+  string body = "<h1>Who can still win</h1>\n";
+  if (o.computing || !o.reason.empty()) {
+    body += Notice(OutlookStatus(o), !o.reason.empty());
+    return Layout(view, ctx, "Who can win", kOutlookPage, body);
+  }
+  body += "<dl class=\"summary\"><dt>Method</dt><dd>" + HtmlEscape(o.method) + "</dd><dt>Model</dt><dd>" +
+          HtmlEscape(o.model) + "</dd><dt>Games left</dt><dd>" + Num(o.games_left) + "</dd>";
+  if (!o.computed_at.empty()) body += "<dt>Computed at</dt><dd>" + HtmlEscape(o.computed_at) + "</dd>";
+  body += "</dl>\n<div class=\"scroll\"><table><caption>Each entry's chances</caption><thead><tr>"
+          "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of first</th>"
+          "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
+  for (const EntryOutlook& e : o.entries) {
+    string champions;
+    for (const string& c : e.champions) champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
+    body += "<tr><th scope=\"row\">" + EntryLink(view, ctx, e.entry) + "</th><td" +
+            (e.can_win == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(e.can_win) +
+            "</td><td class=\"num\">" + (e.chance_first ? Percent(*e.chance_first) : string("unknown")) +
+            "</td><td>" + (champions.empty() ? string("none") : champions) + "</td></tr>\n";
+  }
+  body += "</tbody></table></div>\n";
+  if (!o.rooting.empty()) {
+    body += "<h2>Rooting guide for the next round</h2><p>Each entry's chance of finishing first if one team "
+            "or the other wins the game.</p>\n";
+    for (const RootingGame& g : o.rooting) {
+      body += "<div class=\"scroll\"><table><caption>Round " + Num(g.round) + ", game " + Num(g.game) + ": " +
+              HtmlEscape(g.team_a) + " v " + HtmlEscape(g.team_b) + "</caption><thead><tr><th scope=\"col\">Player</th>"
+              "<th scope=\"col\" class=\"num\">If " + HtmlEscape(g.team_a) + " wins</th>"
+              "<th scope=\"col\" class=\"num\">If " + HtmlEscape(g.team_b) + " wins</th><th scope=\"col\">Root for</th>"
+              "</tr></thead><tbody>\n";
+      for (const RootingGame::Row& row : g.rows) {
+        string pick = std::fabs(row.if_a - row.if_b) < 1e-12 ? "either"
+                      : row.if_a > row.if_b                   ? HtmlEscape(g.team_a)
+                                                              : HtmlEscape(g.team_b);
+        body += "<tr><th scope=\"row\">" + HtmlEscape(EntryName(view, row.entry)) + "</th><td class=\"num\">" +
+                Percent(row.if_a) + "</td><td class=\"num\">" + Percent(row.if_b) + "</td><td>" + pick +
+                "</td></tr>\n";
+      }
+      body += "</tbody></table></div>\n";
+    }
+  }
+  return Layout(view, ctx, "Who can win", kOutlookPage, body);
+}
+
+string FormPage(const PoolView& view, const FormState& form, const PageContext& ctx) {
+  string body;
+  const bool details = form.step == 0, check = form.step > kRounds;
+  string heading = details ? "Enter your bracket" : check ? "Check your bracket" : RoundName(form.step);
+  if (!form.replace.empty()) heading = (details ? "Replace your bracket" : heading);
+  body += ErrorSummary(form.errors);
+  if (!details) body += "<p class=\"meta\">Step " + Num(form.step + 1) + " of 8</p>\n";
+  body += "<h1>" + heading + "</h1>\n";
+  if (!form.closes.empty()) body += "<p>" + HtmlEscape(form.closes) + "</p>\n";
+  body += "<form id=\"bracket-form\" method=\"post\" action=\"" + ctx.root + kFormPage +
+          "\" novalidate data-round=\"" + Num(form.step) + "\" accept-charset=\"utf-8\">\n";
+  body += Hidden("stage", Num(form.step));
+  if (!form.ticket.empty()) body += Hidden("ticket", form.ticket);
+  if (!form.replace.empty()) body += Hidden("replace", form.replace);
+  if (!details) body += Hidden("name", form.name) + Hidden("tiebreaker", form.tiebreaker);
+  // Earlier rounds ride along as hidden fields; on the check page, all of them.
+  const int carried = details ? kRounds : check ? kRounds : form.step - 1;
+  for (int r = 1; r <= carried; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      int pick = form.bracket.at(r, g);
+      if (pick >= 0) body += Hidden(PickField(r, g), Num(pick));
+    }
+  }
+  if (details) {
+    body += TextField("name", "Your name", "First and last name, as the pool should show it.", form.name,
+                      form.errors, "type=\"text\" autocomplete=\"name\" spellcheck=\"false\" maxlength=\"126\"");
+    body += TextField("tiebreaker", "Tiebreaker",
+                      "The total number of points in the championship game, for example 141.",
+                      form.tiebreaker, form.errors,
+                      "type=\"text\" inputmode=\"numeric\" class=\"short\" autocomplete=\"off\" maxlength=\"5\"");
+    if (form.ask_passcode) {
+      body += TextField("passcode", "Pool passcode", "The passcode the pool manager gave you.", "", form.errors,
+                        "type=\"password\" autocomplete=\"off\"");
+    }
+    body += "<button type=\"submit\" id=\"continue\">Continue</button>\n</form>\n";
+    return Layout(view, ctx, heading, kFormPage, body);
+  }
+  if (check) {
+    body += "<dl class=\"summary\"><dt>Name</dt><dd>" + HtmlEscape(form.name) + "</dd><dt>Tiebreaker</dt><dd>" +
+            HtmlEscape(form.tiebreaker) + "</dd><dt>Player line</dt><dd>" +
+            HtmlEscape(PlayerLine(form.name, form.tiebreaker)) + "</dd><dt>Champion</dt><dd>" +
+            HtmlEscape(TeamName(view, form.bracket.at(kRounds, 1))) + "</dd></dl>\n";
+    std::array<string, kPicks> names = PickNames(form.bracket, view.field);
+    body += "<div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
+            BracketSvg(view.field, names, nullptr, "Your bracket") + "</div>\n";
+    body += "<p>Change a round:</p><p>";
+    for (int r = 1; r <= kRounds; ++r) {
+      body += "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"" + Num(r) + "\">Round " +
+              Num(r) + "</button>";
+    }
+    body += "</p>\n<button type=\"submit\" name=\"send\" value=\"1\" id=\"send\">Send my bracket</button>\n</form>\n";
+    return Layout(view, ctx, heading, kFormPage, body);
+  }
+  // One round: a choice between the two teams of each game.
+  const int r = form.step;
+  body += "<p>Choose the winner of each game.</p>\n<div class=\"games\">\n";
+  for (int g = 1; g <= GamesInRound(r); ++g) {
+    const string id = PickField(r, g);
+    auto [a, b] = Candidates(form.bracket, r, g);
+    const FieldError* e = ErrorFor(form.errors, id);
+    body += string("<fieldset class=\"field") + (e ? " has-error" : "") + "\" id=\"" + id + "\"";
+    if (e) body += " aria-describedby=\"" + id + "-error\"";
+    body += "><legend>Game " + Num(g) + "</legend>";
+    if (e) body += "<span class=\"error\" id=\"" + id + "-error\">" + HtmlEscape(e->message) + "</span>";
+    int k = 0;
+    for (int team : {a, b}) {
+      const string rid = id + "-" + Num(++k);
+      body += "<div class=\"choice\"><input type=\"radio\" id=\"" + rid + "\" name=\"" + id + "\" value=\"" +
+              Num(team) + "\"" + (form.bracket.at(r, g) == team ? " checked" : "") + "><label for=\"" + rid +
+              "\">" + HtmlEscape(TeamName(view, team)) + "</label></div>";
+    }
+    body += "</fieldset>\n";
+  }
+  body += "</div>\n";
+  // The later rounds, shown and filled only by the script.
+  for (int lr = r + 1; lr <= kRounds; ++lr) {
+    body += "<section class=\"later\" hidden><h2>" + RoundName(lr) + "</h2><div class=\"games\">\n";
+    for (int g = 1; g <= GamesInRound(lr); ++g) {
+      const string id = PickField(lr, g);
+      body += "<div class=\"field\"><label for=\"" + id + "\">Game " + Num(g) + "</label><select id=\"" + id +
+              "\" name=\"" + id + "\" disabled><option value=\"\">Choose a winner</option>";
+      int pick = form.bracket.at(lr, g);
+      if (pick >= 0) body += "<option value=\"" + Num(pick) + "\" selected>" + HtmlEscape(TeamName(view, pick)) + "</option>";
+      body += "</select></div>\n";
+    }
+    body += "</div></section>\n";
+  }
+  body += "<div id=\"teams\" hidden>";
+  for (size_t i = 0; i < view.field.size(); ++i) {
+    body += "<span data-i=\"" + Num(static_cast<long>(i)) + "\">" + HtmlEscape(view.field[i]) + "</span>";
+  }
+  body += "</div>\n<button type=\"submit\" id=\"continue\">Continue</button>\n</form>\n";
+  return Layout(view, ctx, heading, kFormPage, body, kFormScript);
+}
+
+string ClosedPage(const PoolView& view, const string& reason, const PageContext& ctx) {
+  string body = "<h1>Entries are closed</h1>\n" + Notice(HtmlEscape(reason)) +
+                "<p>You can still follow the pool: see the <a href=\"" + ctx.root + kStandingsPage +
+                "\">standings</a>.</p>\n";
+  return Layout(view, ctx, "Entries are closed", kFormPage, body);
+}
+
+string ReceiptPage(const PoolView& view, const Receipt& receipt, const PageContext& ctx) {
+  string body = "<div class=\"notice\" role=\"status\"><h1>Your bracket is in</h1><p>Saved as " +
+                HtmlEscape(receipt.file) + " for the pool manager to add.</p></div>\n";
+  body += "<dl class=\"summary\"><dt>Player line</dt><dd>" + HtmlEscape(receipt.player_line) +
+          "</dd><dt>Champion</dt><dd>" + HtmlEscape(receipt.picks[kPicks - 1]) + "</dd></dl>\n";
+  if (!receipt.closes.empty()) body += "<p>" + HtmlEscape(receipt.closes) + "</p>\n";
+  if (!receipt.private_link.empty()) {
+    body += "<h2>Your private link</h2><p>Keep this link to yourself: with it you can come back and "
+            "replace your bracket until entries close, as long as the manager has not added it to the pool.</p>"
+            "<p class=\"private\"><a href=\"" + ctx.root + HtmlEscape(receipt.private_link) + "\">" +
+            HtmlEscape(receipt.private_link) + "</a></p>\n";
+  }
+  if (receipt.can_replace) {
+    body += "<form method=\"post\" action=\"" + ctx.root + HtmlEscape(receipt.private_link) +
+            "\"><button type=\"submit\" class=\"secondary\" name=\"edit\" value=\"1\">Replace my bracket</button></form>\n";
+  }
+  if (!receipt.note.empty()) body += Notice(HtmlEscape(receipt.note));
+  body += "<div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
+          BracketSvg(view.field, receipt.picks, nullptr, "Bracket of " + receipt.player_line) + "</div>\n";
+  return Layout(view, ctx, "Your bracket is in", kFormPage, body);
+}
+
+string MessagePage(const string& title, const string& text, const PageContext& ctx) {
+  PoolView empty;
+  return Layout(empty, ctx, title, "", "<h1>" + HtmlEscape(title) + "</h1>\n<p>" + HtmlEscape(text) + "</p>\n");
+}
+
+}  // namespace web

@@ -1,0 +1,78 @@
+// pages.h: the pool's web pages as whole HTML documents, from a PoolView.
+//
+// Every page is self-contained: one inline stylesheet, at most a short inline
+// script, no resource from another host. Links between pages are relative, so
+// the same pages serve from the server and open from a disk. Every string
+// from the pool is escaped.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/entry_form.h"
+#include "web/pool_view.h"
+
+namespace web {
+
+// &, <, >, " and ' as character references; safe in text and in attributes.
+std::string HtmlEscape(std::string_view text);
+
+struct PageContext {
+  std::string root;        // relative path to the site's top: "" or "../"
+  bool with_form = false;  // the site takes entries: the menu links to the form
+};
+
+// File names of the pages, relative to the top.
+std::string EntryPageName(int entry);  // "entry-1.html" for entries[0]
+constexpr const char* kStandingsPage = "index.html";
+constexpr const char* kResultsPage = "results.html";
+constexpr const char* kEntriesPage = "entries.html";
+constexpr const char* kOutlookPage = "outlook.html";
+constexpr const char* kFormPage = "enter";
+
+std::string StandingsPage(const PoolView& view, const PageContext& ctx);
+std::string ResultsPage(const PoolView& view, const PageContext& ctx);
+std::string EntriesPage(const PoolView& view, const PageContext& ctx);
+// REQUIRES: 0 <= entry < view.entries.size().
+std::string EntryPage(const PoolView& view, int entry, const PageContext& ctx);
+std::string OutlookPage(const PoolView& view, const PageContext& ctx);
+
+// The 64-team bracket as inline SVG: the field on the left, then one column
+// a round. `states` may be null (every pick still open).
+std::string BracketSvg(const std::vector<std::string>& field,
+                       const std::array<std::string, kPicks>& picks,
+                       const std::array<PickState, kPicks>* states, const std::string& label);
+
+// One page of the entry form.
+struct FormState {
+  int step = 0;  // 0 name and tiebreaker, 1..6 a round, 7 check and send
+  std::string name, tiebreaker;
+  bool ask_passcode = false;  // step 0 asks for it
+  std::string ticket;         // the server's proof that the passcode was right
+  std::string replace;        // the private token of a bracket being replaced
+  PickedBracket bracket;
+  std::vector<FieldError> errors;
+  std::string closes;  // "Entries close on 2027-03-19 at 12:00 (CET)", or empty
+};
+std::string FormPage(const PoolView& view, const FormState& form, const PageContext& ctx);
+
+// Entries are closed, with the reason.
+std::string ClosedPage(const PoolView& view, const std::string& reason, const PageContext& ctx);
+
+struct Receipt {
+  std::string player_line;
+  std::array<std::string, kPicks> picks;
+  std::string file;          // the .PIX file made
+  std::string private_link;  // path of the private page, relative to the top; empty: none
+  bool can_replace = false;
+  std::string note;          // e.g. why it can no longer be replaced
+  std::string closes;
+};
+std::string ReceiptPage(const PoolView& view, const Receipt& receipt, const PageContext& ctx);
+
+// A page with a heading and one paragraph (errors such as a bad link).
+std::string MessagePage(const std::string& title, const std::string& text, const PageContext& ctx);
+
+}  // namespace web

@@ -1,0 +1,50 @@
+#include "web/pix_file.h"
+
+#include <filesystem>
+#include <set>
+
+#include "web/entry_form.h"
+#include "web/web_test_util.h"
+
+namespace web {
+namespace {
+
+class PixFileTest : public PoolTest {};
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename());
+  return names;
+}
+
+TEST_F(PixFileTest, TakenNamesInAnyCaseAreSkippedAndNothingIsReplaced) {
+  WriteFileBytes("09050730.pix", "keep\r\n");
+  WriteFileBytes("09050731.PIX", "keep too\r\n");
+  PlaceResult a = PlaceNewPixFile(".", "a\r\n", {9, 5, 7, 30});
+  PlaceResult b = PlaceNewPixFile(".", "b\r\n", {23, 59, 59, 99});
+  PlaceResult c = PlaceNewPixFile(".", "c\r\n", {23, 59, 59, 99});
+  EXPECT_EQ(a.name, "09050732.PIX");
+  EXPECT_EQ(b.name, "23595999.PIX");
+  EXPECT_EQ(c.name, "00000000.PIX");
+  EXPECT_EQ(ReadFileBytes("09050730.pix"), "keep\r\n");
+  EXPECT_EQ(ReadFileBytes("09050731.PIX"), "keep too\r\n");
+  EXPECT_EQ(ReadFileBytes("09050732.PIX"), "a\r\n");
+  EXPECT_EQ(Names(".").size(), 5u) << "no temporary file stays";
+}
+
+TEST_F(PixFileTest, ReplacingTakesANewNameAndFailsOnceImported) {
+  PlaceResult first = PlaceNewPixFile(".", "old\r\n", {10, 0, 0, 0});
+  PlaceResult second = ReplacePixFile(".", first.name, "new\r\n", {10, 0, 0, 0});
+  ASSERT_EQ(second.error, "");
+  EXPECT_EQ(second.name, "10000001.PIX");
+  EXPECT_EQ(Names("."), std::set<std::string>{"10000001.PIX"});
+  EXPECT_EQ(ReadFileBytes("10000001.PIX"), "new\r\n");
+
+  std::remove("10000001.PIX");  // option F took it
+  EXPECT_EQ(ReplacePixFile(".", "10000001.PIX", "newer\r\n", {10, 0, 0, 0}).error, "imported");
+  EXPECT_TRUE(Names(".").empty());
+  EXPECT_NE(ReplacePixFile(".", "../x.PIX", "x", {10, 0, 0, 0}).error, "");
+}
+
+}  // namespace
+}  // namespace web

@@ -1,0 +1,109 @@
+// pool_view.h: everything the pool's web pages show, already computed.
+//
+// The web layer never reads the pool files (FIELD.DAT, ROUNDn.DAT, ...): whoever
+// runs it fills a PoolView from the pool and hands it over, and the pages only
+// lay it out. Strings are the bytes of the pool files (UTF-8 expected, never
+// trusted: every page escapes them). A part that could not be computed has an
+// empty value and a reason, which the page shows instead.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace web {
+
+constexpr int kRounds = 6;
+constexpr int kTeams = 64;
+constexpr int kPicks = 63;  // round 1 game 1 to round 6 game 1
+
+// Games in round r (1..6): 32, 16, ..., 1.
+constexpr int GamesInRound(int r) { return kTeams >> r; }
+// Index of game g (1-based) of round r (1-based) in a 63-pick list.
+constexpr int PickIndex(int r, int g) { return (kTeams - (kTeams >> (r - 1))) + g - 1; }
+
+enum class PickState { kOpen, kRight, kWrong };
+enum class Tristate { kUnknown, kNo, kYes };
+
+struct GameResult {
+  int round = 0, game = 0;  // 1-based
+  std::string winner, loser;
+};
+
+struct StandingsRow {
+  int rank = 0;                 // 1-based; equal scores share a rank
+  int entry = 0;                // index into PoolView::entries
+  std::string name;             // the player line
+  long score = 0;
+  long max_possible = 0;
+  std::array<long, kRounds> per_round{};  // points won in each round
+};
+
+struct Entry {
+  std::string player;                     // the player line, "Name [tiebreaker]"
+  std::array<std::string, kPicks> picks;  // round by round
+  std::array<PickState, kPicks> state{};  // right, wrong or still open
+};
+
+struct EntryOutlook {
+  int entry = 0;                       // index into PoolView::entries
+  Tristate can_win = Tristate::kUnknown;
+  std::optional<double> chance_first;  // 0..1, ties shared; none when unknown
+  std::vector<std::string> champions;  // champions with which it can still win
+};
+
+// For one game of the next round: each entry's chance to finish first if the
+// first team wins and if the second does.
+struct RootingGame {
+  int round = 0, game = 0;
+  std::string team_a, team_b;
+  struct Row {
+    int entry = 0;
+    double if_a = 0, if_b = 0;
+  };
+  std::vector<Row> rows;
+};
+
+struct Outlook {
+  bool computing = false;    // being computed, nothing to show yet
+  std::string reason;        // why there is none, when not computing and empty
+  std::string method;        // e.g. "exact: all 32768 outcomes" or "simulated ..."
+  std::string model;         // e.g. "coin flip for every game"
+  int games_left = 0;
+  std::string computed_at;   // local time the result was computed
+  std::vector<EntryOutlook> entries;
+  std::vector<RootingGame> rooting;  // the games of the next round
+};
+
+struct PoolView {
+  std::string title = "Office pool";
+  std::string read_at;  // local time the pool files were read
+
+  // The field: 64 names in bracket order, or none and the reason.
+  std::vector<std::string> field;
+  std::string field_reason;
+
+  int results_through = 0;              // rounds with results, 0..6
+  std::vector<GameResult> results;      // the games of those rounds, in order
+  // Who is in each slot of the bracket after each round: results_bracket[r]
+  // holds the winners of round r (r = 1..results_through).
+  std::vector<std::vector<std::string>> results_bracket;
+
+  std::optional<std::array<int, kRounds>> weights;  // points a right pick wins per round
+  std::string weights_reason;
+
+  std::vector<StandingsRow> standings;
+  std::string standings_reason;  // e.g. "Did not find enough picks for player X"
+
+  std::vector<Entry> entries;
+  std::string entries_reason;
+
+  Outlook outlook;
+
+  // True when the entry form should not take brackets any more for reasons
+  // of the pool itself (round 1 has results); the server adds its close time.
+  bool Round1Decided() const { return results_through >= 1; }
+};
+
+}  // namespace web

@@ -1,0 +1,193 @@
+#include "web/server.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "web/pix_file.h"
+#include "web/web_test_util.h"
+
+namespace web {
+namespace {
+
+// A server on an ephemeral loopback port over the 2023 field, writing .PIX
+// files into the test's directory.
+class ServerTest : public PoolTest {
+ protected:
+  void Start(const std::string& passcode = "") {
+    auto view = std::make_shared<PoolView>();
+    view->field = Field2023();
+    options_.listen = "127.0.0.1:0";
+    options_.pool_dir = Dir();
+    options_.handle_signals = false;
+    if (!passcode.empty()) {
+      WriteFileBytes("passcode.txt", passcode + "\n");
+      options_.passcode_file = Dir() + "/passcode.txt";
+    }
+    std::promise<int> ready;
+    options_.on_ready = [&](int port, std::function<void()> stop) {
+      stop_ = stop;
+      ready.set_value(port);
+    };
+    thread_ = std::thread([this, view] {
+      std::string error;
+      code_ = RunServer(options_, [view] { return view; }, error);
+    });
+    port_ = ready.get_future().get();
+  }
+  void TearDown() override {
+    if (thread_.joinable()) {
+      stop_();
+      thread_.join();
+      EXPECT_EQ(code_, 0);
+    }
+    PoolTest::TearDown();
+  }
+  httplib::Params Whole(const std::string& name) {
+    httplib::Params p;
+    for (const auto& [k, v] : BracketValues(name.size() % 2 == 0)) p.emplace(k, v);
+    p.emplace("name", name);
+    p.emplace("tiebreaker", "141");
+    p.emplace("stage", "7");
+    p.emplace("send", "1");
+    return p;
+  }
+  std::vector<std::string> PixFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Dir())) {
+      if (e.path().extension() == ".PIX") names.push_back(e.path().filename());
+    }
+    return names;
+  }
+
+  ServerOptions options_;
+  std::function<void()> stop_;
+  std::thread thread_;
+  int port_ = 0, code_ = -1;
+};
+
+TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
+  Start();
+  constexpr int kSubmissions = 200;
+  std::vector<std::thread> clients;
+  std::atomic<int> redirected{0};
+  for (int i = 0; i < kSubmissions; ++i) {
+    clients.emplace_back([&, i] {
+      httplib::Client client("127.0.0.1", port_);
+      client.set_read_timeout(30, 0);
+      auto res = client.Post("/enter", Whole("Player " + std::to_string(i)));
+      if (res && res->status == 303) ++redirected;
+      else ADD_FAILURE() << (res ? std::to_string(res->status) : httplib::to_string(res.error()));
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(redirected, kSubmissions);
+  std::vector<std::string> files = PixFiles();
+  ASSERT_EQ(files.size(), static_cast<size_t>(kSubmissions));
+  std::set<std::string> players;
+  const std::vector<std::string> field = Field2023();
+  for (const std::string& f : files) {
+    const std::string bytes = ReadFileBytes(f);
+    const std::string player = bytes.substr(0, bytes.find("\r\n"));
+    players.insert(player);
+    const std::string name = player.substr(0, player.find(" ["));
+    PickCheck picks = CheckPicks(BracketValues(name.size() % 2 == 0), kRounds);
+    EXPECT_EQ(bytes, PixBytes(name + " [141]", PickNames(picks.bracket, field))) << f;
+  }
+  EXPECT_EQ(players.size(), static_cast<size_t>(kSubmissions));
+  EXPECT_EQ(std::filesystem::directory_iterator(Dir()) == std::filesystem::directory_iterator(), false);
+  for (const auto& e : std::filesystem::directory_iterator(Dir())) {
+    EXPECT_EQ(e.path().extension(), ".PIX") << "no temporary file stays: " << e.path();
+  }
+}
+
+TEST_F(ServerTest, WrongOrMissingPasscodeIsRefused) {
+  Start("open sesame");
+  httplib::Client client("127.0.0.1", port_);
+  // Straight to the end without the passcode's ticket.
+  auto res = client.Post("/enter", Whole("Pat"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("There is a problem"), std::string::npos);
+  httplib::Params details{{"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", "open sesam"}};
+  res = client.Post("/enter", details);
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->body.find("The passcode is not right"), std::string::npos);
+  EXPECT_EQ(res->body.find("open sesam"), std::string::npos) << "never shown back";
+  EXPECT_EQ(res->body.find("name=\"ticket\""), std::string::npos);
+  httplib::Params forged = Whole("Pat");
+  forged.emplace("ticket", std::string(64, 'a'));
+  res = client.Post("/enter", forged);
+  EXPECT_NE(res->body.find("The passcode is not right"), std::string::npos);
+  EXPECT_TRUE(PixFiles().empty());
+
+  // The right passcode leads on to round 1 with a ticket; with it, the bracket goes in.
+  details.find("passcode")->second = "open sesame";
+  res = client.Post("/enter", details);
+  ASSERT_TRUE(res);
+  size_t at = res->body.find("name=\"ticket\" value=\"");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(res->body.find("<h1>Round 1</h1>"), std::string::npos);
+  httplib::Params whole = Whole("Pat");
+  whole.emplace("ticket", res->body.substr(at + 21, 64));
+  res = client.Post("/enter", whole);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 303);
+  EXPECT_EQ(PixFiles().size(), 1u);
+}
+
+TEST_F(ServerTest, BeyondLoopbackNeedsAPasscodeFile) {
+  ServerOptions options;
+  options.listen = "0.0.0.0:0";
+  std::string error;
+  EXPECT_EQ(RunServer(options, nullptr, error), 2);
+  EXPECT_NE(error.find("passcode"), std::string::npos);
+}
+
+TEST_F(ServerTest, StaysUpUnderMalformedAndSlowRequests) {
+  Start();
+  const char* garbage[] = {"\x16\x03\x01\x02\x00garbage\r\n\r\n", "GET\r\n\r\n",
+                           "POST /enter HTTP/1.1\r\nContent-Length: 99999999\r\n\r\nx",
+                           "GET /entry-99999999999.html HTTP/1.1\r\n\r\n"};
+  for (const char* g : garbage) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_GT(write(fd, g, strlen(g)), 0);
+    shutdown(fd, SHUT_WR);
+    char buf[512];
+    while (read(fd, buf, sizeof buf) > 0) {
+    }
+    close(fd);
+  }
+  // A client that opens connections and says nothing holds no page back.
+  std::vector<int> idle;
+  for (int i = 0; i < 8; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    idle.push_back(fd);
+  }
+  httplib::Client client("127.0.0.1", port_);
+  auto res = client.Get("/results.html");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  auto big = client.Post("/enter", std::string(64 * 1024, 'x'), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->status, 413);
+  for (int fd : idle) close(fd);
+}
+
+}  // namespace
+}  // namespace web
