@@ -120,6 +120,19 @@ PieceLines FindLines(const char* data, size_t len, size_t piece_len, bool at_end
     }
     const LineEndMasks m = MasksOf(data + at);
     const size_t left = limit - at;
+    if (known && left > 64 && m.ctrl_z == 0 && m.lf == ((m.cr << 1) | cr_before) &&
+        (m.cr >> 63 == 0 || data[at + 64] == '\n')) {
+      // Every line end here is CR LF, as the program writes them: each CR
+      // ends a line and the next starts after its LF.
+      cr_before = m.cr >> 63;
+      for (uint64_t ends = m.cr; ends != 0; ends &= ends - 1) {
+        const size_t q = at + static_cast<size_t>(__builtin_ctzll(ends));
+        found.piece_ends += q < piece_len;
+        add(q);
+        start = q + 2;
+      }
+      continue;
+    }
     const uint64_t valid = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
     // An LF right after a CR belongs to the CR's line end.
     const uint64_t lf_after_cr = m.lf & ((m.cr << 1) | cr_before);
