@@ -64,6 +64,7 @@ Standings& Standings::operator=(Standings&&) noexcept = default;
 void Standings::Add(const StandingEntry& entry) {
   if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<StandingEntry[]>(kMask + 1));
   blocks_.back()[size_ & kMask] = entry;
+  keys_.push_back(SortKey(entry));
   ++size_;
 }
 
@@ -72,6 +73,7 @@ void Standings::Add(const StandingEntry* entries, size_t count) {
     if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<StandingEntry[]>(kMask + 1));
     const size_t room = std::min(count, kMask + 1 - (size_ & kMask));
     std::copy(entries, entries + room, blocks_.back().get() + (size_ & kMask));
+    for (size_t i = 0; i < room; ++i) keys_.push_back(SortKey(entries[i]));
     size_ += room;
     entries += room;
     count -= room;
@@ -81,6 +83,7 @@ void Standings::Add(const StandingEntry* entries, size_t count) {
 void Standings::Clear() {
   std::vector<std::unique_ptr<StandingEntry[]>>().swap(blocks_);
   std::vector<uint32_t>().swap(order_);
+  std::vector<uint32_t>().swap(keys_);
   size_ = 0;
 }
 
@@ -92,22 +95,22 @@ void Standings::Sort() {
   std::vector<size_t> start(size_t{1} << 16);
   order_.resize(n);
   uint32_t high_digits = 0;  // which bits of the high digit differ
+  const uint32_t first = n > 0 ? keys_[0] : 0;
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t key = SortKey((*this)[i]);
+    const uint32_t key = keys_[i];
     ++start[key & 0xFFFF];
-    high_digits |= (key ^ SortKey((*this)[0])) >> 16;
+    high_digits |= (key ^ first) >> 16;
   }
   size_t sum = 0;
   for (size_t& s : start) sum += std::exchange(s, sum);
-  for (size_t i = 0; i < n; ++i)
-    order_[start[SortKey((*this)[i]) & 0xFFFF]++] = static_cast<uint32_t>(i);
+  for (size_t i = 0; i < n; ++i) order_[start[keys_[i] & 0xFFFF]++] = static_cast<uint32_t>(i);
   if (high_digits == 0) return;
   std::vector<uint32_t> sorted(n);
   std::fill(start.begin(), start.end(), 0);
-  for (uint32_t i : order_) ++start[SortKey((*this)[i]) >> 16];
+  for (uint32_t i : order_) ++start[keys_[i] >> 16];
   sum = 0;
   for (size_t& s : start) sum += std::exchange(s, sum);
-  for (uint32_t i : order_) sorted[start[SortKey((*this)[i]) >> 16]++] = i;
+  for (uint32_t i : order_) sorted[start[keys_[i] >> 16]++] = i;
   order_.swap(sorted);
 }
 

@@ -6,7 +6,7 @@
 // line per entry, "After round k with M possible points (S so far) Name",
 // with a blank line before each group of equal M (none before a first group
 // of 0). Nothing is printed; the report goes to a ByteSink. Cost: one pass
-// over the file, 48 bytes of memory an entry, a linear sort.
+// over the file, 52 bytes of memory an entry, a linear sort.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +64,7 @@ class Standings {
   static constexpr size_t kMask = (size_t{1} << kShift) - 1;
   std::vector<std::unique_ptr<StandingEntry[]>> blocks_;
   size_t size_ = 0;
+  std::vector<uint32_t> keys_;  // the sort key of each, so that the sort reads 4 bytes, not 48
   std::vector<uint32_t> order_;
 };
 
