@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -54,7 +55,7 @@ const char kUsage[] =
     "WORK-DIR (default bench-data), the best of K runs (default 5), each beside\n"
     "its baseline: `wc -l` on the same TOURNIX.DAT, for the import the least\n"
     "durable work (read every file, one append, one sync, delete, sync the\n"
-    "directory). T: threads of the passes (default: every core). The reports\n"
+    "directory). T: threads of the passes (default 0: every core). The reports\n"
     "are also timed on 1 and 2 threads, and the peak memory of each option\n"
     "on 1,000,000 entries measured in a fresh process.\n"
     "\n"
@@ -130,14 +131,16 @@ void WritePool(const std::string& path, const std::vector<std::string>& field, l
 
 // Starts `argv` with its output to /dev/null and waits for it; returns the
 // seconds it took and, in `usage`, what it used.
-double RunProcess(std::vector<std::string> args, struct rusage* usage = nullptr) {
+double RunProcess(std::vector<std::string> args, struct rusage* usage = nullptr,
+                  const std::string& errors = "/dev/null") {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   auto start = Clock::now();
   pid_t pid;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
@@ -312,7 +315,13 @@ int RunOne(const std::string& operation, const std::string& dir) {
   } else {
     Fail("unknown operation " + operation + "\n" + kUsage);
   }
-  std::fprintf(stderr, "%s: %.4f s\n", operation.c_str(), seconds);
+  // The peak of this process's own memory since its start (the rusage of a
+  // spawned child also counts the parent it was spawned from).
+  long peak_kib = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peak_kib = std::atol(line.c_str() + 6);
+  std::fprintf(stderr, "%s: %.4f s, peak %ld KiB\n", operation.c_str(), seconds, peak_kib);
   return 0;
 }
 
@@ -391,7 +400,7 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
-      threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+      threads = static_cast<unsigned>(std::max(0, std::atoi(argv[++i])));  // 0: every core
     } else if (argv[i][0] == '-') {
       std::fputs(kUsage, stderr);
       return 2;

@@ -33,6 +33,9 @@ constexpr size_t kDefaultPiece = size_t{1} << 20;
 constexpr size_t kOverhang = size_t{1} << 14;  // read past a piece for its last entry
 constexpr size_t kSlack = 64;                  // readable zero bytes past the data
 constexpr size_t kSlowChunk = size_t{1} << 16;
+// A thread holds about two pieces' worth of memory; past this many the
+// memory bus, not the cores, sets the speed, and the memory would only grow.
+constexpr unsigned kMostThreads = 24;
 // The kernel copies from the page cache fastest into a page-aligned block
 // from a page-aligned place in the file.
 constexpr size_t kPage = 4096;
@@ -251,6 +254,13 @@ struct Scan {
 
   int ReadEntryAt(size_t offset, Scratch& s) const;
   bool Work(size_t k);
+  bool WorkOn(size_t k);
+  // Piece k holds no lines and ends the file: the pieces after it are void.
+  void PublishVoid(size_t k) {
+    inclusive[k].store(1, std::memory_order_release);
+    own[k].store(1, std::memory_order_release);
+    own[k].notify_all();
+  }
 };
 
 // The entry whose player line starts at `offset`, read on its own in small
@@ -295,7 +305,18 @@ int Scan::ReadEntryAt(size_t offset, Scratch& s) const {
   return lines;
 }
 
+// A piece that fails before its count is known (no memory) still tells the
+// pieces after it, which would otherwise wait for it.
 bool Scan::Work(size_t k) {
+  try {
+    return WorkOn(k);
+  } catch (...) {
+    if (own[k].load(std::memory_order_acquire) < 0) PublishVoid(k);
+    throw;
+  }
+}
+
+bool Scan::WorkOn(size_t k) {
   const size_t offset = k * piece;
   const size_t piece_len = std::min(piece, size - offset);
   std::unique_ptr<Scratch> s = TakeScratch();
@@ -305,9 +326,7 @@ bool Scan::Work(size_t k) {
   char before = 0;
   const ssize_t got = ReadAt(data, want, offset);
   if (got < 0 || (k > 0 && ReadAt(&before, 1, offset - 1) != 1)) {
-    inclusive[k].store(1, std::memory_order_release);  // no lines, and the pieces after are void
-    own[k].store(1, std::memory_order_release);
-    own[k].notify_all();
+    PublishVoid(k);
     Fail(k);
     GiveBack(std::move(s));
     return false;
@@ -398,7 +417,7 @@ EntryScan ScanEntries(std::string_view dir, const PassOptions& options,
   scan.works.resize(scan.pieces);
   scan.entries_of.assign(scan.pieces, 0);
 
-  const unsigned threads = PassThreads(options.threads);
+  const unsigned threads = std::min(PassThreads(options.threads), kMostThreads);
   OrderedWork work;
   work.work = [&scan](size_t k) { return scan.Work(k); };
   work.commit = [&scan](size_t k) {

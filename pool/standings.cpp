@@ -1,8 +1,9 @@
-// A pool may hold a million entries (700 MB), so the pass runs at close to
-// the speed of reading the file once: a second thread reads and splits the
-// lines in large blocks, each pick is compared in whole words, the standings
-// are compact records put in order by a linear stable sort, and the report
-// is formatted by hand into large writes.
+// A pool may hold a million entries (700 MB), so the pass runs at about the
+// speed of reading the file once: every core reads, splits and scores pieces
+// of the file (ScanEntries), each pick is compared in whole words, the
+// standings are compact records put in order by a linear stable sort on
+// their keys, and the report is formatted by hand, in parts on every core,
+// into large writes made in order.
 #include "pool/standings.h"
 
 #include <algorithm>
