@@ -29,7 +29,7 @@
 namespace {
 
 constexpr char kCtrlZ = 26;
-constexpr size_t kDefaultPiece = size_t{1} << 20;
+constexpr size_t kDefaultPiece = size_t{1} << 19;
 constexpr size_t kOverhang = size_t{1} << 14;  // read past a piece for its last entry
 constexpr size_t kSlack = 64;                  // readable zero bytes past the data
 constexpr size_t kSlowChunk = size_t{1} << 16;
