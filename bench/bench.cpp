@@ -287,11 +287,19 @@ double Best(int repeat, const std::function<double()>& run) {
   return best;
 }
 
-// Peak resident memory of an operation in a fresh process, in MiB.
+// Peak resident memory of an operation in a fresh process, in MiB, as the
+// process itself reports it: the rusage of a spawned child counts the
+// parent's memory too.
 double PeakMiB(const char* self, const std::string& operation, const std::string& dir) {
-  struct rusage usage;
-  RunProcess({self, "--threads", std::to_string(PassThreadCount), "--run", operation, dir}, &usage);
-  return usage.ru_maxrss / 1024.0;
+  const std::string report = dir + "/peak.txt";
+  RunProcess({self, "--threads", std::to_string(PassThreadCount), "--run", operation, dir}, nullptr,
+             report);
+  std::ifstream in(report);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(report);
+  const size_t at = text.find("peak ");
+  if (at == std::string::npos) Fail(operation + ": no peak memory reported");
+  return std::atol(text.c_str() + at + 5) / 1024.0;
 }
 
 void Row(const char* what, long entries, int through, double seconds, double base,
