@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DEMO_COPY ?= $(BUILD)/demo-pool
 
-.PHONY: all run test unit-asan fuzz build deps install uninstall bench clean
+.PHONY: all run test unit-asan fuzz build deps install uninstall bench bench-outlook clean
 
 all: build
 
@@ -17,7 +17,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target tournix
+	@cmake --build $(BUILD) -j $(JOBS) --target tournix tournix-pool
 
 # Starts tournix on a fresh copy of demo/, so the demo never wears out.
 run: build
@@ -46,8 +46,16 @@ fuzz:
 bench:
 	@tools/install-deps.sh
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
-	cmake --build build-bench -j $(JOBS) --target tournix_bench
+	cmake --build build-bench -j $(JOBS) --target tournix_bench tournix-pool
 	build-bench/tournix_bench build-bench/data $(BENCH_ARGS)
+
+# The outlook engine on generated pools: exact runs at 31 and 15 games left and
+# a million simulated tournaments; BENCH_ARGS="--threads 2" to compare.
+bench-outlook:
+	@tools/install-deps.sh
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
+	cmake --build build-bench -j $(JOBS) --target tournix_outlook_bench
+	build-bench/tournix_outlook_bench $(BENCH_ARGS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip

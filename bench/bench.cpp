@@ -336,7 +336,7 @@ int RunOne(const std::string& operation, const std::string& dir) {
 // The figures that the targets are judged by.
 struct Figures {
   std::map<std::pair<long, int>, double> standings, standings_ratio, all_picks, all_picks_ratio,
-      start_up, add_player;
+      pool_csv_ratio, start_up, add_player;
   std::map<long, double> import, import_baseline;
   std::map<std::string, double> peak_mib;                 // by operation, 1,000,000 entries
   std::map<unsigned, double> standings_on, all_picks_on;  // by threads, the largest pool
@@ -357,6 +357,9 @@ void PrintTargets(const Figures& f, long max_entries, unsigned threads) {
     Target("all picks of 1,000,000 entries / wc -l", f.all_picks_ratio.at({1000000, 2}), 2);
     for (const auto& [operation, mib] : f.peak_mib)
       Target(("peak memory of " + operation + ", 1,000,000 entries").c_str(), mib, 150, " MiB");
+    double csv = 0;
+    for (int through : {0, 2, 5}) csv = std::max(csv, f.pool_csv_ratio.at({1000000, through}));
+    Target("tournix-pool standings csv, 1,000,000 entries / wc -l", csv, 2);
     double linear = 0;
     for (int through : {0, 2, 5})
       linear =
@@ -461,6 +464,13 @@ int main(int argc, char** argv) {
       figures.standings[key] = standings;
       figures.standings_ratio[key] = standings / wc;
       Row("standings to a file", entries, through, standings, wc);
+      // The second program, a fresh process as a user runs it.
+      double pool_csv = Best(repeat, [&] {
+        return RunProcess(
+            {TOURNIX_POOL_BINARY, "--quiet", "--dir", pool, "standings", "--format", "csv"});
+      });
+      figures.pool_csv_ratio[key] = pool_csv / wc;
+      Row("tournix-pool standings csv", entries, through, pool_csv, wc);
       // The all-picks report does not look at the results: one round is
       // enough for the largest pool, whose report is about 2 GB.
       if (entries <= 100000 || through == 2) {

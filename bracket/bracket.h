@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -45,3 +46,7 @@ TeamName ChooseWinner(std::string_view playerName, int8_t round, int8_t game,
                       std::string_view firstTeam, std::string_view secondTeam, bool escapeAllowed);
 // Option R: the winners of round ResultsThroughRound + 1.
 void EnterRoundResults();
+// Says that another process made `file` meanwhile and lists the teams typed
+// for it, which were not saved, in `columns` columns (numbered when fewer
+// than four), so that they can be typed again.
+void ShowUnsavedTeams(const std::string& file, const std::vector<TeamName>& teams, int columns);

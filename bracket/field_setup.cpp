@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "console/console.h"
+#include "pool/results.h"
 
 int8_t SetupRegionCounter = 0;
 int8_t SetupTeamCounter = 0;
@@ -74,9 +75,18 @@ bool RegionAccepted(int8_t region) {
 
 }  // namespace
 
-// Fills Results round 0 from the keyboard; FIELD.DAT is replaced only once
-// region 4 is accepted, so an interrupted set-up leaves no file behind.
+// Fills Results round 0 from the keyboard; FIELD.DAT is made only once
+// region 4 is accepted, so an interrupted set-up leaves no file behind, and
+// only while no other process has made it, whose file is kept.
 void SetUpField() {
+  const std::string& name = RoundFileName[0];
+  if (ReadRoundFile("", 0, Results[0]).status == RoundFileRead::Status::kComplete) {
+    ClrScr();
+    WriteLn();
+    WriteLn("  The field was set up meanwhile, in " + name + ".");
+    LoadResults();
+    return;
+  }
   WriteInstructions();
   PauseForKey();
   for (SetupRegionCounter = 1; SetupRegionCounter <= 4; ++SetupRegionCounter) {
@@ -84,15 +94,21 @@ void SetUpField() {
       EnterRegion(SetupRegionCounter);
     } while (!RegionAccepted(SetupRegionCounter));
   }
-  const std::string& name = RoundFileName[0];
-  if (int code = ResultsFile.RewriteAtomic(name); code != 0) {
+  if (int code = ResultsFile.CreateAtomic(PoolFilePath("", name)); code != 0) {
     WriteLn();
     WriteLn("  Unable to open file " + name + " due to error " + IntText(code));
     WriteLn();
     KeepRunning = false;
   } else {
     for (int slot = 1; slot <= kFieldSize; ++slot) ResultsFile.WriteLine(Results[0][slot].str());
-    ResultsFile.Close();
+    if (!ResultsFile.Close()) {
+      ClrScr();
+      WriteLn();
+      const std::vector<TeamName> typed(&Results[0][1], &Results[0][kFieldSize + 1]);
+      ShowUnsavedTeams(name, typed, 4);
+      LoadResults();
+      return;
+    }
   }
   ResultsThroughRound = 0;
 }

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/directory.h"
 #include "platform/errors.h"
@@ -146,6 +147,7 @@ TEST_F(FieldSetupTest, OnlyEscapeRedoesARegion) {
   const std::vector<std::string> field = Field2023();
   for (const char* accept : {"{ENTER}", " ", "a", "Z", "1"}) {
     ResetProgramState();
+    std::filesystem::remove("FIELD.DAT");
     ScriptedConsole console(AllKeys(field, accept));
     SetUpField();
     EXPECT_EQ(console.KeysLeft(), 0u) << accept;
@@ -253,6 +255,66 @@ TEST_F(FieldSetupTest, FieldFileThatCannotBeCreated) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1) << c.name;
   }
   EXPECT_EQ(ReadFileBytes("FIELD.DAT"), "old\r\n");
+}
+
+// A console that runs `act` when key number `at_key` (from 1) is asked for.
+class ActingConsole : public ScriptedConsole {
+ public:
+  ActingConsole(std::string_view keys, size_t at_key, std::function<void()> act)
+      : ScriptedConsole(keys), at_key_(at_key), act_(std::move(act)) {}
+  int ReadKeyCode() override {
+    if (++keys_ == at_key_) act_();
+    return ScriptedConsole::ReadKeyCode();
+  }
+
+ private:
+  size_t at_key_, keys_ = 0;
+  std::function<void()> act_;
+};
+
+// Another tournix on the pool sets up the field: before option S is chosen
+// (S says so and shows that field), or while it is typed (the other field is
+// kept and the 64 teams typed here are shown, region by region in columns).
+TEST_F(FieldSetupTest, AFieldSetUpMeanwhileByAnotherProcessIsKept) {
+  const std::vector<std::string> field = Field2023();
+  std::vector<std::string> other = field;
+  std::swap(other[0], other[1]);
+  struct Case {
+    const char* when;
+    size_t at_key;  // the key at which the other field appears
+  };
+  for (const Case c : {Case{"before S", 0}, Case{"while typing", 40}}) {
+    ResetProgramState();
+    std::filesystem::remove("FIELD.DAT");
+    if (c.at_key == 0) WriteFileBytes("FIELD.DAT", CrLfLines(other));
+    ActingConsole console(c.at_key == 0 ? "" : AllKeys(field), c.at_key,
+                          [&] { WriteFileBytes("FIELD.DAT", CrLfLines(other)); });
+    SetUpField();
+    EXPECT_TRUE(KeepRunning) << c.when;
+    EXPECT_EQ(ResultsThroughRound, 0) << c.when;
+    EXPECT_EQ(Results[0][1].str(), other[0]) << c.when;
+    EXPECT_EQ(ReadFileBytes("FIELD.DAT"), CrLfLines(other)) << c.when;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1) << c.when;
+    if (c.at_key == 0) {
+      EXPECT_EQ(ScriptedConsole::CurrentText(),
+                "\n  The field was set up meanwhile, in FIELD.DAT.");
+      continue;
+    }
+    EXPECT_EQ(console.KeysLeft(), 0u);
+    std::string expected =
+        "\n  FIELD.DAT was written meanwhile by another program; it is kept.\n"
+        "  What you typed was not saved:\n\n";
+    for (int row = 0; row < 16; ++row) {
+      std::string line;
+      for (int region = 0; region < 4; ++region) {
+        std::string cell = field[region * 16 + row];
+        if (region < 3) cell.resize(20, ' ');
+        line += cell;
+      }
+      expected += line + (row < 15 ? "\n" : "");
+    }
+    EXPECT_EQ(ScriptedConsole::CurrentText(), expected);
+  }
 }
 
 TEST_F(FieldSetupTest, FailedCreateEndsTheProgramWithoutAPause) {

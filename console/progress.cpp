@@ -50,6 +50,6 @@ PassOptions ReportPassOptions(ProgressRow* progress) {
     return options;
   }
   options.threads = PassThreadCount;
-  if (progress) options.progress = [progress](int64_t done) { progress->Show(done); };
+  if (progress) options.progress = [progress](int64_t done, uint64_t) { progress->Show(done); };
   return options;
 }

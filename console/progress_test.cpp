@@ -60,7 +60,7 @@ TEST_F(ProgressRowTest, ReportPassOptionsByDestination) {
   PassOptions file = ReportPassOptions(&row);
   EXPECT_EQ(file.threads, 0u);
   ASSERT_TRUE(file.progress);
-  file.progress(12);
+  file.progress(12, 1000);
   ASSERT_EQ(console.Refreshes().size(), 1u);
   EXPECT_EQ(console.Refreshes()[0].Row(25).substr(0, 33), "  Writing all picks: 12 entries  ");
   ReportFile.Close();

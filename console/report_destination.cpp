@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "platform/directory.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -70,12 +71,27 @@ std::string WriteTarget(std::string path) {
   return path;
 }
 
+// True when `name` is one of the pool's files under another name: a hard
+// link shares its device and inode and nothing else.
+bool IsLinkToPoolDataFile(const std::string& name) {
+  struct stat target;
+  if (stat(name.c_str(), &target) != 0 || target.st_nlink < 2) return false;
+  for (const std::string& entry : ListDirectory(".")) {
+    struct stat st;
+    if (IsPoolDataName(entry) && stat(entry.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+        st.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
+}
+
 // A report written over one of the pool's own files would destroy the pool,
 // however the name leads there.
 bool NamesPoolDataFile(const std::string& name) {
   std::string pool_dir = RealPath(".");
   if (pool_dir.empty()) return false;
-  return IsPoolDataPath(name, pool_dir) || IsPoolDataPath(WriteTarget(name), pool_dir);
+  return IsPoolDataPath(name, pool_dir) || IsPoolDataPath(WriteTarget(name), pool_dir) ||
+         IsLinkToPoolDataFile(name);
 }
 
 int OpenDestination(const std::string& name) {

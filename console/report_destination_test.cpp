@@ -149,7 +149,9 @@ TEST_F(ReportDestinationTest, PoolDataFilesAreNeverReplaced) {
                                   "link.txt",
                                   "sub/dangling.txt",
                                   "alias/weights.dat",
-                                  "sub/up/x.Pix"};
+                                  "sub/up/x.Pix",
+                                  "pixbatch.jnl",
+                                  "12345678.PIX.IMPORTING"};
   for (const std::string& name : kRefused) {
     size_t first = console_.Snapshots().size();
     Report(name + "\n\n", {"report"});
@@ -171,6 +173,33 @@ TEST_F(ReportDestinationTest, PoolDataFilesAreNeverReplaced) {
     Report(name + "\n", {"report"});
     EXPECT_EQ(ReadFileBytes(name), "report\r\n") << name;
   }
+}
+
+// A hard link has a name of its own: only its device and inode tell that it
+// is a pool file.
+TEST_F(ReportDestinationTest, HardLinksToPoolFilesAreRefused) {
+  WriteFileBytes("TOURNIX.DAT", "pool data\r\n");
+  WriteFileBytes("12345678.PIX", "pool data\r\n");
+  std::filesystem::create_directories("sub");
+  std::filesystem::create_hard_link("TOURNIX.DAT", "picks.txt");
+  std::filesystem::create_hard_link("TOURNIX.DAT", "sub/report.txt");
+  std::filesystem::create_hard_link("12345678.PIX", "pix.txt");
+  std::filesystem::create_symlink("sub/report.txt", "via-link.txt");
+  for (const std::string name : {"picks.txt", "sub/report.txt", "pix.txt", "via-link.txt"}) {
+    size_t first = console_.Snapshots().size();
+    Report(name + "\n\n", {"report"});
+    EXPECT_TRUE(EndsWith(console_.TextAt(first + name.size() + 1),
+                         " " + name + "\n" + Failure(name, 5) + kPrompt))
+        << name;
+  }
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), "pool data\r\n");
+  EXPECT_EQ(ReadFileBytes("12345678.PIX"), "pool data\r\n");
+
+  // A file with a second name outside the pool is an ordinary report file.
+  WriteFileBytes("old.txt", "old\r\n");
+  std::filesystem::create_hard_link("old.txt", "sub/old.txt");
+  Report("sub/old.txt\n", {"report"});
+  EXPECT_EQ(ReadFileBytes("old.txt"), "report\r\n");
 }
 
 TEST_F(ReportDestinationTest, PrinterNamesGoToTheSpooler) {

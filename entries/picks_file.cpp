@@ -11,14 +11,14 @@
 TextFile PicksFile;
 
 bool OpenPicksFileForAppend() {
-  if (PicksFile.Append(kPicksFileName) == 0) return true;
+  if (PicksFile.Append(PoolFilePath("", kPicksFileName)) == 0) return true;
   WriteLn(std::string("  The picks file - ") + kPicksFileName + " - could not be opened.");
   Write("  Should I try creating a new one? ");
   DropTypeAhead();
   Answer = ReadLine(LongString::kMaxLength);
   if (!IsYes(Answer)) return false;
   // Exclusive: a file that is there but could not be opened keeps its entries.
-  return PicksFile.CreateNew(kPicksFileName) == 0;
+  return PicksFile.CreateNew(PoolFilePath("", kPicksFileName)) == 0;
 }
 
 void WriteEntry(TextFile& file) { file.Write(EntryText(PlayerName, Picks)); }

@@ -30,10 +30,19 @@ void CreatePixFile() {
   Tiebreaker = ReadLine(LongString::kMaxLength);
   WriteLn();
   PlayerName = PlayerName.str() + " [" + Tiebreaker.str() + "]";
-  const std::string name = MakePixFileName();
+  std::string name = MakePixFileName();
   WriteLn();
-  // Exclusive, so that a file made in the meantime is not replaced.
-  if (int code = PixFile.CreateNew(name); code != 0) throw RuntimeError::Io(code, name);
+  // Exclusive, so that a file made in the meantime is not replaced: should
+  // the name be taken during the pause, the clock gives the next free one.
+  for (;;) {
+    const int code = PixFile.CreateNew(name);
+    if (code == 0) break;
+    const std::string next = FreePixFileName("", GetTime());
+    if (code != kDosFileExists || next == name) throw RuntimeError::Io(code, name);
+    WriteLn("  " + name + " was made meanwhile; creating PIX file " + next + " instead");
+    PauseForKey();
+    name = next;
+  }
   WriteLn();
   if (PickAndConfirmBracket()) {
     AppendEntry(PixFile);

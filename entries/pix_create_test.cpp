@@ -158,18 +158,31 @@ class RacingConsole : public ScriptedConsole {
   std::string file_;
 };
 
-TEST_F(PixCreateTest, AFailedCreationEndsTheProgramBeforeAnyPick) {
+// The other player's file stays as it is; the entry goes to the next free
+// name, which the screen gives before the first game.
+TEST_F(PixCreateTest, ANameTakenDuringThePauseMovesOnToTheNextFreeName) {
   FixClock({9, 5, 7, 30});
-  RacingConsole console("\n\n " + BracketKeys(AlwaysFirst) + "y\n", 2, "09050730.PIX");
-  try {
-    CreatePixFile();
-    FAIL() << "the creation should have failed";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.ExitStatus(), 80);
-    EXPECT_EQ(e.Message(), "Runtime error 80 at 09050730.PIX.");
-  }
-  EXPECT_EQ(console.Snapshots().size(), 3u);  // no game screen was shown
+  RacingConsole console("Pat\n\n  " + BracketKeys(AlwaysFirst) + "y\n", 5, "09050730.PIX");
+  CreatePixFile();
+  EXPECT_EQ(console.KeysLeft(), 0u);
   EXPECT_EQ(ReadFileBytes("09050730.PIX"), "someone else's\r\n");
+  EXPECT_EQ(ReadFileBytes("09050731.PIX"), CrLfLines(EntryLines("Pat []", BracketFor(AlwaysFirst))));
+  EXPECT_EQ(DirectoryNames(),
+            (std::set<std::string>{"FIELD.DAT", "09050730.PIX", "09050731.PIX"}));
+  const std::string shown = console.TextAt(6);
+  EXPECT_NE(shown.find("  Creating PIX file 09050730.PIX\n"
+                       "\n"
+                       "  Hit any key to continue ...\n"
+                       "\n"
+                       "\n"
+                       "  09050730.PIX was made meanwhile; creating PIX file 09050731.PIX instead\n"
+                       "\n"
+                       "  Hit any key to continue ..."),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(console.TextAt(7).find("Player: Pat []"), std::string::npos);
+  EXPECT_NE(ScriptedConsole::CurrentText().find("  Player Pat [] created picks file 09050731.PIX"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -93,6 +93,32 @@ TEST_F(PixImportTest, PicksMustBeTheTeamsTheFileItselfSentToEachGame) {
   }
 }
 
+// A pick is compared as the whole line: a team name of the full 19
+// characters with a blank behind it is not that team.
+TEST_F(PixImportTest, ANineteenCharacterTeamWithATrailingBlankIsRejected) {
+  const std::string team = "Nineteen Characters";
+  ASSERT_EQ(team.size(), TeamName::kMaxLength);
+  Results[0][1] = team;
+  const std::vector<std::string> valid = PatLines();
+  ASSERT_EQ(valid[PickLine(1, 1)], team);
+  for (const bool blank : {false, true}) {
+    const std::vector<std::string> lines =
+        blank ? With(With(valid, PickLine(1, 1), team + " "), PickLine(6, 1), team + " ") : valid;
+    std::remove("X.PIX");
+    WriteFileBytes("TOURNIX.DAT", "");
+    WriteFileBytes("X.PIX", CrLfLines(lines));
+    ResetScreen(kWhiteOnRed);
+    ScriptedConsole console("");
+    ImportPixFiles();
+    EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), blank ? "" : CrLfLines(valid)) << blank;
+    EXPECT_EQ(FileExists("X.PIX"), blank) << blank;
+    EXPECT_NE(ScriptedConsole::CurrentText().find(
+                  blank ? "  Skipping PIX file X.PIX - it is screwed up" : "added to picks file."),
+              std::string::npos)
+        << blank;
+  }
+}
+
 TEST_F(PixImportTest, CheckingLinesForAcceptedAndRejectedFiles) {
   WriteFileBytes("TOURNIX.DAT", "");
   WriteFileBytes("A.PIX", CrLfLines(PatLines()));
@@ -243,8 +269,9 @@ TEST_F(PixImportTest, DeletesOnlyOnceAllEntriesAreSyncedAndTheDirectoryAfter) {
   SetDeleteFileForTesting([&](const std::string& name) {
     events.push_back("delete " + name);
     // Both entries are in and synced before the first file goes.
-    if (name != kPixJournalName)
+    if (name != kPixJournalName) {
       EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(Joined({a, b})));
+    }
     return std::remove(name.c_str()) == 0 ? 0 : 5;
   });
   ScriptedConsole console("");

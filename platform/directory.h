@@ -20,3 +20,7 @@ bool FileExists(const std::string& name);
 // order, listed once when called.
 std::vector<std::string> FindFilesWithExtension(std::string_view extension);
 
+// Every name in the directory `dir` ("" is the current one) but "." and "..",
+// in name order; none when it cannot be read.
+std::vector<std::string> ListDirectory(const std::string& dir);
+

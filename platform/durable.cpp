@@ -16,19 +16,6 @@ namespace {
 
 std::function<void(SyncKind, const std::string&)> g_sync_observer;
 
-bool WriteAllBytes(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 void SetSyncObserverForTesting(std::function<void(SyncKind, const std::string&)> observer) {
@@ -135,4 +122,17 @@ DirectoryLock::DirectoryLock(const std::string& dir) {
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) close(fd_);
+}
+
+bool WriteAllBytes(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }

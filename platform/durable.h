@@ -5,8 +5,13 @@
 // that lets one process at a time work on a directory.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+
+// Writes all `size` bytes to `fd`, going on after interruptions; false on a
+// failure (errno says which).
+bool WriteAllBytes(int fd, const char* data, size_t size);
 
 // Syncs an open file (fsync); false when that failed. Files that cannot be
 // synced (a pipe, a terminal) count as synced.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -35,14 +36,36 @@ mode_t CurrentUmask() {
 }
 
 // A file that exists with no write bit is read-only, as the DOS attribute,
-// whoever we run as. Returns 0, or access denied for a directory or
-// read-only file.
+// whoever we run as; one that this user may not write (another's, say) is
+// refused too, also where a replacement would get round its permissions.
+// Returns 0, or access denied for a directory or read-only file.
 int CheckWritable(const std::string& name) {
   struct stat st;
   if (stat(name.c_str(), &st) != 0) return 0;
   if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
   if ((st.st_mode & 0222) == 0) return kDosAccessDenied;
+  if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+    return kDosAccessDenied;
   return 0;
+}
+
+constexpr int kMaxSymlinks = 40;
+
+// The file that writing to `name` in place would reach: symbolic links are
+// followed, also to a target that does not exist yet.
+std::string LinkTarget(std::string name) {
+  for (int hops = 0; hops < kMaxSymlinks; ++hops) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t len = readlink(name.c_str(), target.data(), target.size() - 1);
+    if (len <= 0) return name;
+    std::string link(target.data(), static_cast<size_t>(len));
+    size_t slash = name.rfind('/');
+    if (link[0] != '/' && slash != std::string::npos) link = name.substr(0, slash + 1) + link;
+    name = link;
+  }
+  return name;
 }
 
 std::string DirectoryOf(const std::string& name) {
@@ -50,19 +73,6 @@ std::string DirectoryOf(const std::string& name) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return name.substr(0, slash);
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Holds the exclusive lock of an open file while it lives; waits while
@@ -190,7 +200,7 @@ struct TextFile::Writer {
       changed.wait(lock, [&] { return busy || stop; });
       if (!busy) return;
       lock.unlock();
-      bool ok = WriteAll(fd, data, length);
+      bool ok = WriteAllBytes(fd, data, length);
       lock.lock();
       failed = failed || !ok;
       busy = false;
@@ -224,8 +234,10 @@ void TextFile::Discard() {
   fd_ = -1;
   printer_pid_ = -1;
   replacing_ = false;
+  only_new_ = false;
   to_terminal_ = false;
   temp_name_.clear();
+  target_.clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
   spare_.clear();
@@ -274,29 +286,38 @@ int TextFile::OpenRead(const std::string& name) {
   return 0;
 }
 
-int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic) {
+int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic, bool only_new) {
   Discard();
   const bool exclusive = (flags & O_EXCL) != 0;
   if (!exclusive) {
     if (int code = CheckWritable(name); code != 0) return code;
   }
   int fd = -1;
+  std::string target;
   if (atomic) {
-    // The replacement is made in the directory when it is first written out;
-    // whether it can be is known now.
-    std::string dir = DirectoryOf(name);
+    // A symbolic link stays; the file it leads to is replaced. The
+    // replacement is made in that file's directory when it is first written
+    // out; whether it can be is known now.
+    target = LinkTarget(name);
+    if (target != name) {
+      if (int code = CheckWritable(target); code != 0) return code;
+    }
+    std::string dir = DirectoryOf(target);
     if (access(dir.c_str(), W_OK | X_OK) != 0) return DosErrorFromErrno(errno, name);
   } else if (int code = OpenNotDirectory(name, flags, fd); code != 0) {
     return code;
   }
   Adopt(fd, true, name, Mode::kWrite);
   replacing_ = atomic;
+  only_new_ = only_new;
+  target_ = target;
   return 0;
 }
 
 void TextFile::OpenReplacement() {
-  std::string base = name_.substr(name_.rfind('/') == std::string::npos ? 0 : name_.rfind('/') + 1);
-  std::string dir = DirectoryOf(name_);
+  const size_t slash = target_.rfind('/');
+  std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string dir = DirectoryOf(target_);
   std::string pattern = (dir == "." ? "" : dir + "/") + "." + base + ".XXXXXX";
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
@@ -304,9 +325,18 @@ void TextFile::OpenReplacement() {
   if (fd < 0) throw RuntimeError::Io(kWriteError, name_);
   fd_ = fd;
   temp_name_ = temp.data();
+  // The new version is the old file's: its owner where we may give it (its
+  // group where we are in it), then its mode, which a change of owner clears
+  // of set-id bits.
   struct stat st;
-  mode_t mode = stat(name_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-  fchmod(fd, mode);
+  if (stat(target_.c_str(), &st) == 0) {
+    const bool given = fchown(fd, st.st_uid, st.st_gid) == 0 ||
+                       fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+    (void)given;  // else it is ours, as a copy this user made would be
+    fchmod(fd, st.st_mode & 07777);
+  } else {
+    fchmod(fd, 0666 & ~CurrentUmask());
+  }
 }
 
 int TextFile::Rewrite(const std::string& name) {
@@ -318,6 +348,8 @@ int TextFile::Rewrite(const std::string& name) {
 }
 
 int TextFile::RewriteAtomic(const std::string& name) { return OpenForWrite(name, 0, true); }
+
+int TextFile::CreateAtomic(const std::string& name) { return OpenForWrite(name, 0, true, true); }
 
 int TextFile::CreateNew(const std::string& name) {
   // Appending, so that entries another process adds meanwhile stay.
@@ -494,7 +526,7 @@ void TextFile::FlushBuffer() {
   WaitForWriter();
   if (replacing_ && fd_ < 0) OpenReplacement();
   if (buffer_len_ == 0) return;
-  if (!WriteAll(fd_, buffer_.data(), buffer_len_)) {
+  if (!WriteAllBytes(fd_, buffer_.data(), buffer_len_)) {
     buffer_len_ = 0;
     throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
   }
@@ -524,7 +556,7 @@ void TextFile::Write(std::string_view text) {
     HandOff();
     if (text.size() > buffer_.size()) {
       WaitForWriter();
-      if (!WriteAll(fd_, text.data(), text.size()))
+      if (!WriteAllBytes(fd_, text.data(), text.size()))
         throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
       return;
     }
@@ -610,7 +642,7 @@ static TextFile::AppendReport RepairTail(int fd, const std::string& name, off_t 
   }
   if (size == 0) return report;
   if (text_end == size) {
-    if (!WriteAll(fd, "\r\n", 2)) throw RuntimeError::Io(kWriteError, name);
+    if (!WriteAllBytes(fd, "\r\n", 2)) throw RuntimeError::Io(kWriteError, name);
     report.line_end_added = true;
     return report;
   }
@@ -671,12 +703,12 @@ TextFile::AppendReport TextFile::AppendRecord(const std::function<void()>& write
   return report;
 }
 
-void TextFile::Close() {
-  if (mode_ == Mode::kClosed) return;
+bool TextFile::Close() {
+  if (mode_ == Mode::kClosed) return true;
   std::string location = name_.empty() ? "standard output" : name_;
   if (mode_ == Mode::kRead || mode_ == Mode::kScreen) {
     Discard();
-    return;
+    return true;
   }
   try {
     FlushBuffer();
@@ -685,18 +717,26 @@ void TextFile::Close() {
     throw;
   }
   if (!temp_name_.empty()) {
-    bool ok = fsync(fd_) == 0;
+    bool ok = SyncFile(fd_, temp_name_);
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
-    ok = ok && rename(temp_name_.c_str(), name_.c_str()) == 0;
+    if (ok && only_new_) {
+      if (int code = RenameNoReplace(temp_name_, target_); code != 0) {
+        Discard();
+        if (code == kDosFileExists) return false;
+        throw RuntimeError::Io(kWriteError, location);
+      }
+    } else {
+      ok = ok && rename(temp_name_.c_str(), target_.c_str()) == 0;
+    }
     if (!ok) {
       Discard();
       throw RuntimeError::Io(kWriteError, location);
     }
     temp_name_.clear();
-    SyncDirectory(DirectoryOf(name_));
+    SyncDirectory(DirectoryOf(target_));
     Discard();
-    return;
+    return true;
   }
   if (mode_ == Mode::kPrinter) {
     close(fd_);
@@ -707,11 +747,12 @@ void TextFile::Close() {
     Discard();
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
       throw RuntimeError::Io(kWriteError, location);
-    return;
+    return true;
   }
   bool ok = !owns_fd_ || close(fd_) == 0;
   fd_ = -1;
   Discard();
   if (!ok) throw RuntimeError::Io(kWriteError, location);
+  return true;
 }
 

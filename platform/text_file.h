@@ -37,8 +37,15 @@ class TextFile {
   // succeeds; until then the old file is untouched. The new version gets a
   // name of its own (hidden, beside `name`) only once its first bytes are
   // written out, so a program killed while it asks for the content leaves
-  // nothing behind.
+  // nothing behind. Refused (access denied) where the file could not be
+  // written in place; the new version keeps the old one's mode and, where
+  // allowed, its owner; through a symbolic link, the file it leads to is
+  // replaced and the link stays.
   int RewriteAtomic(const std::string& name);
+  // As RewriteAtomic, for a file that no one else may have made by the time
+  // it is finished: Close() puts it in place only while no file has its
+  // name, else discards it and returns false.
+  int CreateAtomic(const std::string& name);
   // Create a file that must not exist yet (kDosFileExists if it does), for
   // appending.
   int CreateNew(const std::string& name);
@@ -95,12 +102,13 @@ class TextFile {
   // removed and the old file stays. Never fails.
   void Abandon() { Discard(); }
   // Closes; a replacement takes the file's place. Failures throw (101 for a
-  // written file). Closing a closed file does nothing.
-  void Close();
+  // written file). Closing a closed file does nothing. False only when a
+  // file of CreateAtomic found its name taken and was discarded.
+  bool Close();
 
  private:
   enum class Mode { kClosed, kRead, kWrite, kScreen, kPrinter };
-  int OpenForWrite(const std::string& name, int flags, bool atomic);
+  int OpenForWrite(const std::string& name, int flags, bool atomic, bool only_new = false);
   // Takes over an open descriptor for reading or writing from its start.
   void Adopt(int fd, bool owns, const std::string& name, Mode mode);
   bool FillBuffer();
@@ -121,8 +129,10 @@ class TextFile {
   bool owns_fd_ = true;
   pid_t printer_pid_ = -1;
   bool replacing_ = false;  // RewriteAtomic: the file is replaced at Close
+  bool only_new_ = false;   // CreateAtomic: ... unless a file has its name by then
   bool to_terminal_ = false;  // a terminal device: text filtered like the screen
   std::string temp_name_;   // the replacement, once its first bytes are out
+  std::string target_;      // the file replaced: `name_` past its symbolic links
   std::vector<char> buffer_;
   // A large output is written on a second thread, one buffer while the next
   // is filled.

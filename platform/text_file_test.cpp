@@ -1,8 +1,10 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/directory.h"
+#include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -126,6 +128,96 @@ TEST_F(TextFileTest, AbandonedReplacementLeavesOldFileAndNoTemporary) {
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(".")) entries += e.exists();
   EXPECT_EQ(entries, 1);
+}
+
+// The new version is the old file's in all but its bytes: its mode, its
+// owner (where we may give it) and, through a symbolic link, its place.
+TEST_F(TextFileTest, ReplacementKeepsModeOwnerAndTheLink) {
+  std::filesystem::create_directories("real");
+  WriteFileBytes("real/T.DAT", "old\r\n");
+  std::filesystem::create_symlink("real/T.DAT", "L.DAT");
+  std::filesystem::create_symlink("L.DAT", "LL.DAT");
+  WriteFileBytes("M.DAT", "old\r\n");
+  ASSERT_EQ(chmod("M.DAT", 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("M.DAT", 65534, 65534), 0);
+  }
+  for (const char* name : {"M.DAT", "LL.DAT"}) {
+    TextFile f;
+    ASSERT_EQ(f.RewriteAtomic(name), 0) << name;
+    f.WriteLine("new");
+    f.Close();
+  }
+  struct stat st;
+  ASSERT_EQ(stat("M.DAT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  EXPECT_EQ(ReadFileBytes("M.DAT"), "new\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("LL.DAT"));
+  EXPECT_TRUE(std::filesystem::is_symlink("L.DAT"));
+  EXPECT_EQ(ReadFileBytes("real/T.DAT"), "new\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("real"), {}), 1);
+}
+
+// A rename that fails (here: a directory took the file's name meanwhile)
+// ends with runtime error 101 at the file, and the new version is gone.
+TEST_F(TextFileTest, AFailedRenameEndsWithTheRuntimeErrorAndNoTemporary) {
+  WriteFileBytes("F.DAT", "old\r\n");
+  TextFile f;
+  ASSERT_EQ(f.RewriteAtomic("F.DAT"), 0);
+  f.WriteLine("new");
+  std::filesystem::remove("F.DAT");
+  std::filesystem::create_directories("F.DAT/taken");
+  try {
+    f.Close();
+    FAIL() << "the rename should have failed";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Message(), "Runtime error 101 at F.DAT.");
+  }
+  EXPECT_FALSE(f.IsOpen());
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"F.DAT"});
+}
+
+// The new version is whole and synced before it takes the old one's place:
+// while it is synced, the old file is still there.
+TEST_F(TextFileTest, ReplacementIsSyncedBeforeItIsRenamed) {
+  WriteFileBytes("F.DAT", "old\r\n");
+  std::vector<std::string> syncs;
+  SetSyncObserverForTesting([&](SyncKind kind, const std::string& path) {
+    if (kind == SyncKind::kFile)
+      syncs.push_back(ReadFileBytes(path) + "while F.DAT is " + ReadFileBytes("F.DAT"));
+  });
+  TextFile f;
+  ASSERT_EQ(f.RewriteAtomic("F.DAT"), 0);
+  f.WriteLine("new");
+  f.Close();
+  SetSyncObserverForTesting(nullptr);
+  EXPECT_EQ(syncs, std::vector<std::string>{"new\r\nwhile F.DAT is old\r\n"});
+  EXPECT_EQ(ReadFileBytes("F.DAT"), "new\r\n");
+}
+
+// A file made whole for a name that another process takes meanwhile is
+// dropped; the other's file stays.
+TEST_F(TextFileTest, CreateAtomicNeverTakesTheNameFromAFileMadeMeanwhile) {
+  TextFile f;
+  ASSERT_EQ(f.CreateAtomic("N.DAT"), 0);
+  f.WriteLine("ours");
+  WriteFileBytes("N.DAT", "theirs\r\n");
+  EXPECT_FALSE(f.Close());
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(ReadFileBytes("N.DAT"), "theirs\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+  ASSERT_EQ(f.CreateAtomic("M.DAT"), 0);
+  f.WriteLine("ours");
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(ReadFileBytes("M.DAT"), "ours\r\n");
 }
 
 TEST_F(TextFileTest, AppendCutsTrailingCtrlZ) {

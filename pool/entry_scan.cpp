@@ -198,6 +198,7 @@ struct Scan {
   std::vector<std::unique_ptr<PieceWork>> works;
   std::vector<int64_t> entries_of;
   std::atomic<int64_t> committed{0};
+  std::atomic<uint64_t> committed_bytes{0};
   int64_t entries = 0;
 
   std::mutex mutex;  // guards what follows
@@ -389,7 +390,7 @@ EntryScan ScanEntries(std::string_view dir, const PassOptions& options,
                       const std::function<std::unique_ptr<PieceWork>()>& make_work, size_t ahead) {
   EntryScan result;
   Scan scan;
-  scan.name = PoolPath(dir, kPicksFileName);
+  scan.name = PoolFilePath(dir, kPicksFileName);
   scan.fd = open(scan.name.c_str(), O_RDONLY | O_CLOEXEC);
   if (scan.fd < 0) {
     result.open_code = DosErrorFromErrno(errno, scan.name);
@@ -424,9 +425,14 @@ EntryScan ScanEntries(std::string_view dir, const PassOptions& options,
     if (std::unique_ptr<PieceWork> w = std::move(scan.works[k])) w->Commit();
     scan.entries += scan.entries_of[k];
     scan.committed.store(scan.entries, std::memory_order_relaxed);
+    scan.committed_bytes.store(std::min(scan.size, (k + 1) * scan.piece),
+                               std::memory_order_relaxed);
   };
   if (options.progress)
-    work.tick = [&] { options.progress(scan.committed.load(std::memory_order_relaxed)); };
+    work.tick = [&] {
+      options.progress(scan.committed.load(std::memory_order_relaxed),
+                       scan.committed_bytes.load(std::memory_order_relaxed));
+    };
   // A piece may wait a while for one before it whose thread the machine
   // has put aside: the others go on with the pieces after it.
   RunOrdered(scan.pieces, threads, (ahead == 0 ? 4 : ahead) * size_t{threads} + 2, work);

@@ -25,9 +25,10 @@
 struct PassOptions {
   unsigned threads = 0;   // 0: every core
   size_t piece_size = 0;  // bytes of the file a thread takes at a time; 0: the default
-  // Called on the caller's thread a few times a second with the entries
-  // done so far, while the pass runs.
-  std::function<void(int64_t done)> progress;
+  // Called on the caller's thread a few times a second while the pass runs,
+  // with the entries done so far and the bytes of the file (or of the
+  // report) they make up.
+  std::function<void(int64_t done, uint64_t bytes)> progress;
 };
 
 // What is done with the entries of one piece of the file.

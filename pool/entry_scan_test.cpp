@@ -217,7 +217,7 @@ TEST_F(EntryScanTest, ProgressOnTheCallersThread) {
   PassOptions options;
   options.threads = 2;
   options.piece_size = 4096;
-  options.progress = [&](int64_t done) {
+  options.progress = [&](int64_t done, uint64_t) {
     elsewhere |= std::this_thread::get_id() != caller;
     EXPECT_GE(done, last);
     last = done;

@@ -7,7 +7,7 @@
 SynonymsRead ReadSynonyms(std::string_view dir) {
   SynonymsRead read;
   TextFile file;
-  if (file.OpenRead(PoolPath(dir, kSynonymsFileName)) != 0) return read;
+  if (file.OpenRead(PoolFilePath(dir, kSynonymsFileName)) != 0) return read;
   try {
     while (!file.Eof() && read.words.size() < kMaxSynonyms)
       read.words.push_back(file.ReadLine(Synonym::kMaxLength));

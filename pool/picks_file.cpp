@@ -8,7 +8,7 @@ EntryReader::~EntryReader() { Close(); }
 int EntryReader::Open(std::string_view dir) {
   Close();
   failure_.reset();
-  if (int code = file_.OpenRead(PoolPath(dir, kPicksFileName)); code != 0) return code;
+  if (int code = file_.OpenRead(PoolFilePath(dir, kPicksFileName)); code != 0) return code;
   reader_ = std::make_unique<LineGroupReader>(file_, kEntryLines, kMaxLineLength);
   return 0;
 }

@@ -1,7 +1,10 @@
 #include "pool/pix.h"
 
+#include <unordered_set>
+
 #include "platform/directory.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "pool/picks_file.h"
 
 namespace {
@@ -41,8 +44,12 @@ TimeOfDay NextHundredth(TimeOfDay t) {
 }
 
 std::string FreePixFileName(std::string_view dir, TimeOfDay t) {
+  // A name is taken in any letter case: 09050730.pix takes 09050730.PIX.
+  std::unordered_set<std::string> taken;
+  for (const std::string& entry : ListDirectory(std::string(dir)))
+    taken.insert(UpCaseString(entry));
   std::string name = PixFileNameAt(t);
-  for (long tries = 1; FileExists(PoolPath(dir, name)) && tries < kHundredthsPerDay; ++tries) {
+  for (long tries = 1; taken.count(name) != 0 && tries < kHundredthsPerDay; ++tries) {
     t = NextHundredth(t);
     name = PixFileNameAt(t);
   }

@@ -131,8 +131,8 @@ PixFileCheck CheckPixFile(const std::string& path, const Bracket& field) {
   return check;
 }
 
-std::vector<PixFileCheck> CheckPixFiles(const std::vector<std::string>& paths,
-                                        const Bracket& field, unsigned threads) {
+std::vector<PixFileCheck> CheckPixFiles(const std::vector<std::string>& paths, const Bracket& field,
+                                        unsigned threads) {
   std::vector<PixFileCheck> checks(paths.size());
   ParallelFor(paths.size(), threads, kFilesPerThread,
               [&](size_t i) { checks[i] = CheckPixFile(paths[i], field); });
@@ -201,7 +201,8 @@ PixRecovery JudgeJournal(const PixJournal& journal,
       }
       missing += *entries[i];
     }
-    if (whole && at >= tail_offset && at < tail_end && tail_end - at <= static_cast<long long>(missing.size()) &&
+    if (whole && at >= tail_offset && at < tail_end &&
+        tail_end - at <= static_cast<long long>(missing.size()) &&
         missing.compare(0, static_cast<size_t>(tail_end - at),
                         tail.substr(static_cast<size_t>(at - tail_offset))) == 0)
       recovery.cut_to = at;
@@ -282,7 +283,7 @@ PixBatchFinish FinishPixBatch(std::string_view dir, const Bracket& field) {
     if (checks[i].result == PixFileCheck::Result::kFits) entries[i] = checks[i].text;
     from = std::min(from, journal->records[i].offset);
   }
-  const std::string picks = PoolPath(dir, kPicksFileName);
+  const std::string picks = PoolFilePath(dir, kPicksFileName);
   std::string tail;
   if (FileExists(picks) && !ReadBytesAt(picks, from, 1LL << 40, tail)) {
     finish.failure = {kReadError, kPicksFileName};

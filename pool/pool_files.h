@@ -2,11 +2,16 @@
 //
 // A pool is a directory. Every function here takes the directory as given
 // ("" is the current directory, as the console uses it) and returns the path
-// to open; no function touches the disk. Cost: constant.
+// to open. The pool's files may lie there in any letter case (copied from
+// another system as field.dat, 1234.pix): FindPoolFile finds a file under
+// its own spelling, and a new file takes the standard one. Only the lookups
+// touch the disk: one read of the directory each; the rest cost constant.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // One failure that ends the work at hand: a runtime error code (100 read,
 // 101 write, 103 file not open, 106 invalid number) and where it happened,
@@ -30,6 +35,26 @@ std::string RoundDataFileName(int round);
 std::string PoolPath(std::string_view dir, std::string_view name);
 
 // True for a base name that the pool keeps data in: FIELD.DAT, ROUND1.DAT ..
-// ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT or any *.PIX, in any
-// letter case.
+// ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, any *.PIX, and the
+// import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files, in any letter case.
 bool IsPoolDataName(std::string_view base);
+
+// The pool file of standard name `name` (FIELD.DAT, 12345678.PIX) as it lies
+// in `dir`, in any letter case.
+struct PoolFileLookup {
+  std::string path;    // the path to open: of the spelling found, else of `name`
+  std::string found;   // that spelling; "" when there is none
+  std::string second;  // a second spelling of the same name there, an error
+                       // that FindSpellingClash reports ("" when none)
+};
+// When two spellings are there, `found` is the standard one if it is among
+// them, else the first in name order.
+PoolFileLookup FindPoolFile(std::string_view dir, std::string_view name);
+// FindPoolFile(dir, name).path: where every reader and writer of the pool's
+// files opens them.
+std::string PoolFilePath(std::string_view dir, std::string_view name);
+
+// Two names in `dir` that are one pool data file (IsPoolDataName) in two
+// letter cases, the first such pair in name order; none when every pool file
+// is there once.
+std::optional<std::pair<std::string, std::string>> FindSpellingClash(std::string_view dir);

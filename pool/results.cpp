@@ -7,7 +7,7 @@ RoundFileRead ReadRoundFile(std::string_view dir, int round,
                             const std::array<TeamName, kFieldSize + 1>& previous) {
   RoundFileRead read;
   TextFile file;
-  if (file.OpenRead(PoolPath(dir, RoundDataFileName(round))) != 0) return read;
+  if (file.OpenRead(PoolFilePath(dir, RoundDataFileName(round))) != 0) return read;
   read.status = RoundFileRead::Status::kComplete;
   try {
     for (int g = 1; g <= GamesInRound(round); ++g) {

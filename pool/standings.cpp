@@ -234,6 +234,7 @@ void WriteStandingsReport(const StandingsPass& pass, int through_round, ByteSink
   const unsigned threads = PassThreads(options.threads);
   std::vector<std::string> texts(std::min<size_t>(parts, 2 * size_t{threads} + 2));
   std::atomic<int64_t> written{0};
+  std::atomic<uint64_t> written_bytes{0};
   OrderedWork work;
   // A part's text is kept in the slot of its number modulo the window, which
   // is free again once the part that held it is written.
@@ -247,10 +248,14 @@ void WriteStandingsReport(const StandingsPass& pass, int through_round, ByteSink
   };
   work.commit = [&](size_t i) {
     sink.Write(texts[i % texts.size()]);
+    written_bytes.fetch_add(texts[i % texts.size()].size(), std::memory_order_relaxed);
     written.store(static_cast<int64_t>(std::min(lines, (i + 1) * kReportPart)),
                   std::memory_order_relaxed);
   };
   if (options.progress)
-    work.tick = [&] { options.progress(written.load(std::memory_order_relaxed)); };
+    work.tick = [&] {
+      options.progress(written.load(std::memory_order_relaxed),
+                       written_bytes.load(std::memory_order_relaxed));
+    };
   RunOrdered(parts, threads, texts.size(), work);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pool/byte_sink.h"
@@ -57,6 +58,9 @@ class Standings {
   // n-th. A stable radix sort, linear in the entries.
   void Sort();
   const std::vector<uint32_t>& Order() const { return order_; }
+  // Replaces the report order with `order`, a permutation of the file
+  // indexes that keeps equal MaxPossible together (a finer order of ties).
+  void SetOrder(std::vector<uint32_t> order) { order_ = std::move(order); }
   void Clear();
 
  private:

@@ -6,7 +6,7 @@
 WeightsRead ReadWeights(std::string_view dir) {
   WeightsRead read;
   TextFile file;
-  if (file.OpenRead(PoolPath(dir, kWeightsFileName)) != 0) return read;
+  if (file.OpenRead(PoolFilePath(dir, kWeightsFileName)) != 0) return read;
   read.status = WeightsRead::Status::kComplete;
   try {
     for (int r = 1; r <= kRounds; ++r) {

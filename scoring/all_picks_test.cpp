@@ -1,5 +1,6 @@
-#include "entries/entries.h"
 #include "pool/all_picks.h"
+
+#include "entries/entries.h"
 #include "scoring/scoring.h"
 #include "tests/pools.h"
 

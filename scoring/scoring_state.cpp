@@ -9,6 +9,4 @@ void ResetScoringState() {
   AbandonScoringFiles();
 }
 
-void AbandonScoringFiles() {
-  WeightsFile.Abandon();
-}
+void AbandonScoringFiles() { WeightsFile.Abandon(); }

@@ -53,7 +53,7 @@ void ScoreAllEntries() {
     ProgressRow progress("Scoring the entries", "entries");
     PassOptions options;
     options.threads = PassThreadCount;
-    options.progress = [&progress](int64_t done) { progress.Show(done); };
+    options.progress = [&progress](int64_t done, uint64_t) { progress.Show(done); };
     pass = ScorePicksFile("", scorer, Debug ? &trace : nullptr, options);
   }
   PlayerCount = pass.player_count;

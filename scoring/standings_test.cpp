@@ -179,6 +179,22 @@ TEST_F(StandingsTest, ScoringRuleOnHandMadePools) {
        {EntryLines("Ann", Played(twins, FirstWins))},
        // Twin stands twice in the field: 34 + 34 + 27 + 20 + 15 + 12.
        {"  There are 1 players.", "", "", "After round 0 with 142 possible points (0 so far) Ann"}},
+      {"negative totals: below zero, in order, each its own group",
+       chalk,
+       2,
+       {-1, -2, 0, 0, 0, 1},
+       {EntryLines("Ann", chalk), EntryLines("Bob", underdog), EntryLines("Cy", t1_lost)},
+       // Ann: -32 - 32 so far, and T1 still in for 1; Cy: -31 - 30, T2 out.
+       {"  There are 3 players.", "", "After round 2 with 0 possible points (0 so far) Bob", "",
+        "After round 2 with -61 possible points (-61 so far) Cy", "",
+        "After round 2 with -63 possible points (-64 so far) Ann"}},
+      {"quoted picks score in decided and undecided rounds",
+       chalk,
+       2,
+       {1, 2, 3, 4, 5, 6},
+       {quoted},
+       {"  There are 1 players.", "", "",
+        "After round 2 with 120 possible points (64 so far) Quoted"}},
       {"quotes and long player lines",
        field,
        0,
@@ -366,6 +382,38 @@ TEST_F(StandingsTest, FatalErrorsAskForNoDestination) {
     WriteFileBytes("TOURNIX.DAT", picks);
     run(screen, 0, screen);
   }
+}
+
+// The debug mode only adds its trace: the scores are those of a normal
+// pass, blank and quoted picks of undecided rounds included.
+TEST_F(StandingsTest, ADebugPassScoresAsANormalPass) {
+  const Bracket chalk = Played(NumberedField(), FirstWins);
+  Lines blank_late = EntryLines("Blank", chalk);
+  for (size_t line = PickLine(3, 1); line < blank_late.size(); ++line) blank_late[line] = "";
+  Lines quoted = EntryLines("Quoted", Played(NumberedField(), SecondWins));
+  for (size_t i = 1; i < quoted.size(); ++i) quoted[i] = "\"" + quoted[i] + "\"";
+  for (int through : {0, 2, 5}) {
+    ResetProgramState();
+    InstallResults(chalk, through);
+    WriteWeights({1, 2, 3, 4, 5, 6});
+    WritePicksFile({EntryLines("Ann", chalk), blank_late, quoted});
+    const Lines normal = Report();
+    Debug = true;
+    EXPECT_EQ(Report(), normal) << through;
+  }
+}
+
+// PlayerCount and the report are the same each time option P runs.
+TEST_F(StandingsTest, OptionPTwiceInOneRunReportsTheSameCount) {
+  const Bracket chalk = Played(NumberedField(), FirstWins);
+  InstallResults(chalk, 2);
+  WriteWeights({1, 2, 3, 4, 5, 6});
+  WritePicksFile({EntryLines("Ann", chalk), EntryLines("Bob", chalk)});
+  const Lines first = Report();
+  EXPECT_EQ(PlayerCount, 2);
+  EXPECT_EQ(first.at(0), "  There are 2 players.");
+  EXPECT_EQ(Report(), first);
+  EXPECT_EQ(PlayerCount, 2);
 }
 
 TEST_F(StandingsTest, DebugTraceOfTheScoringPass) {

@@ -1,11 +1,13 @@
 // Option W and WEIGHTS.DAT.
+#include "pool/weights.h"
+
 #include <string>
 
+#include "console/console.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "console/console.h"
-#include "pool/weights.h"
+#include "pool/pool_files.h"
 #include "scoring/scoring.h"
 
 int16_t Weights[kRounds + 1];
@@ -33,7 +35,7 @@ void EnterWeights() {
   ClrScr();
   // The new weights replace the file only once all six are in, so an
   // interrupted option leaves the old ones.
-  int code = WeightsFile.RewriteAtomic(kWeightsFileName);
+  int code = WeightsFile.RewriteAtomic(PoolFilePath("", kWeightsFileName));
   if (code != 0) {
     WriteLn();
     WriteLn("  Unable to open file " + std::string(kWeightsFileName) + " due to error " +

@@ -56,6 +56,20 @@ TEST_F(WeightsTest, AnswersAreTheFirstWordOfTheLine) {
   EXPECT_EQ(Weights[5], -32768);
 }
 
+// An answer of blanks only is no answer: the prompt waits for one, as after
+// an empty line, and nothing is stored for it.
+TEST_F(WeightsTest, AnAnswerOfBlanksOnlyIsAskedAgain) {
+  console_.AddKeys("   \n1\n \n  \n2\n3\n4\n5\n6\n");
+  EnterWeights();
+  EXPECT_TRUE(KeepRunning);
+  EXPECT_EQ(ReadFileBytes("WEIGHTS.DAT"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+  std::string prompts = "  Enter an integer value for round 1:\n1\n" +
+                        std::string("  Enter an integer value for round 2:\n\n2\n");
+  for (int r = 3; r <= 6; ++r) prompts += Prompt(r) + IntText(r) + "\n";
+  prompts.pop_back();
+  EXPECT_EQ(ScriptedConsole::CurrentText(), kExplanation + prompts);
+}
+
 TEST_F(WeightsTest, UnwritableFileEndsTheProgramBeforeAsking) {
   mkdir("WEIGHTS.DAT", 0755);
   Weights[1] = 4;

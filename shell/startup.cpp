@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "console/console.h"
 #include "entries/entries.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
@@ -72,11 +73,25 @@ void StartUp() {
   KeepRunning = keep_running;
 }
 
+// Two files that are one pool file in two letter cases (field.dat beside
+// FIELD.DAT): which one is meant cannot be told, so the program reads
+// neither and ends once the message has been read.
+void CheckPoolFileSpellings() {
+  const auto clash = FindSpellingClash("");
+  if (!clash) return;
+  WriteLn();
+  WriteLn("  " + clash->first + " and " + clash->second + " are one pool file in two spellings.");
+  WriteLn("  Rename or remove one of them, then start tournix again.");
+  PauseForKey();
+  KeepRunning = false;
+}
+
 ProgramOutcome RunProgram() {
   ProgramOutcome outcome;
   g_exit_chosen = false;
   try {
     StartUp();
+    if (KeepRunning) CheckPoolFileSpellings();
     LoadResults();
     while (KeepRunning) MainMenu();
   } catch (const RuntimeError& e) {

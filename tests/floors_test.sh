@@ -36,6 +36,8 @@ cases=(
   "apps/tournix-pool/planted.cpp|web/page.h|ok"
   "apps/tournix-pool/planted.cpp|shell/shell.h|bad"
   "apps/tournix-pool/planted.cpp|apps/tournix/x.h|bad"
+  "apps/tournix-pool/planted.cpp|tests/pools.h|bad"
+  "apps/tournix-pool/planted_test.cpp|tests/pools.h|ok"
   "entries/planted.cpp|tests/test_util.h|bad"
   "entries/planted_test.cpp|tests/test_util.h|ok"
   "tests/planted.cpp|apps/tournix/x.h|ok"

@@ -35,7 +35,8 @@ allowed() {
     return 1
   fi
   if [[ $file == apps/tournix-pool/* ]]; then
-    [[ $to == platform || $to == pool || $to == web || $include == apps/tournix-pool/* ]]
+    [[ $to == platform || $to == pool || $to == web || $include == apps/tournix-pool/* ||
+       ( $to == tests && ( $file == *_test.cpp || $file == *_test_util.h ) ) ]]
     return
   fi
   [[ $to == "$from" ]] && return 0

@@ -32,6 +32,8 @@ have_header httplib.h || missing+=(libcpp-httplib-dev)
 have_header openssl/ssl.h || missing+=(libssl-dev)
 have_header zlib.h || missing+=(zlib1g-dev)
 have_header brotli/decode.h || missing+=(libbrotli-dev)
+have_header CLI/CLI.hpp || missing+=(libcli11-dev)
+have_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)
 if [ "$need_tests" = test ]; then
   have_header gtest/gtest.h || missing+=(libgtest-dev)
   have_cmd tmux || missing+=(tmux)
@@ -80,7 +82,8 @@ if have_cmd apt-get; then
   fi
 else
   echo "tournix: install these with your system's package manager: ${missing[*]}" >&2
-  echo "         (a C++20 compiler, CMake >= 3.20, make, ncurses headers, GoogleTest, tmux;" >&2
+  echo "         (a C++20 compiler, CMake >= 3.20, make, ncurses, CLI11 and nlohmann-json headers,
+         GoogleTest, tmux;" >&2
   echo "          for fuzzing clang with its libFuzzer runtime)" >&2
   exit 1
 fi

@@ -11,19 +11,16 @@
 #include <mutex>
 #include <set>
 
+#include "platform/durable.h"
+#include "platform/text.h"
+#include "pool/pix.h"
+
 namespace web {
 namespace {
 
 // Placements of this process are serialised, so that two submissions in the
 // same hundredth take consecutive names instead of racing for one.
 std::mutex g_place_mutex;
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 std::set<std::string> UpperNames(int dir_fd) {
   std::set<std::string> names;
@@ -35,7 +32,7 @@ std::set<std::string> UpperNames(int dir_fd) {
     return names;
   }
   rewinddir(d);
-  while (dirent* e = readdir(d)) names.insert(Upper(e->d_name));
+  while (dirent* e = readdir(d)) names.insert(UpCaseString(e->d_name));
   closedir(d);
   return names;
 }
@@ -52,17 +49,6 @@ std::string Hex(const unsigned char* bytes, size_t n) {
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // A synced file under a fresh temporary name ending in ".tmp".
 std::string WriteTemporary(int dir_fd, const std::string& bytes, std::string& error) {
   for (int attempt = 0; attempt < 10; ++attempt) {
@@ -78,7 +64,7 @@ std::string WriteTemporary(int dir_fd, const std::string& bytes, std::string& er
       error = Errno("create");
       return "";
     }
-    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     if (!ok) error = Errno("write");
     if (close(fd) != 0 && ok) {
       ok = false;
@@ -114,10 +100,10 @@ PlaceResult PlaceLocked(int dir_fd, const std::string& bytes, TimeOfDay now,
   std::string tmp = WriteTemporary(dir_fd, bytes, result.error);
   if (tmp.empty()) return result;
   std::set<std::string> taken = UpperNames(dir_fd);
-  if (!avoid.empty()) taken.insert(Upper(avoid));
+  if (!avoid.empty()) taken.insert(UpCaseString(avoid));
   TimeOfDay t = now;
   for (long tries = 0; tries < kHundredthsPerDay; ++tries, t = NextHundredth(t)) {
-    std::string name = PixNameAt(t);
+    std::string name = PixFileNameAt(t);
     if (taken.count(name)) continue;
     int code = PlaceExclusively(dir_fd, tmp, name);
     if (code == EEXIST) continue;  // made by another program in the meantime
@@ -137,7 +123,7 @@ PlaceResult PlaceLocked(int dir_fd, const std::string& bytes, TimeOfDay now,
 }
 
 bool IsPixName(const std::string& name) {
-  if (name.size() != 12 || Upper(name.substr(8)) != ".PIX") return false;
+  if (name.size() != 12 || UpCaseString(name.substr(8)) != ".PIX") return false;
   for (int i = 0; i < 8; ++i) {
     if (name[i] < '0' || name[i] > '9') return false;
   }
@@ -150,25 +136,6 @@ std::string PixBytes(const std::string& player_line, const std::array<std::strin
   std::string bytes = player_line + "\r\n";
   for (const std::string& pick : picks) bytes += pick + "\r\n";
   return bytes;
-}
-
-std::string PixNameAt(const TimeOfDay& t) {
-  char name[24];
-  std::snprintf(name, sizeof name, "%02d%02d%02d%02d.PIX", t.hour % 100, t.minute % 100,
-                t.second % 100, t.hundredths % 100);
-  return name;
-}
-
-TimeOfDay NextHundredth(TimeOfDay t) {
-  if (++t.hundredths < 100) return t;
-  t.hundredths = 0;
-  if (++t.second < 60) return t;
-  t.second = 0;
-  if (++t.minute < 60) return t;
-  t.minute = 0;
-  if (++t.hour < 24) return t;
-  t.hour = 0;
-  return t;
 }
 
 PlaceResult PlaceNewPixFile(const std::string& dir, const std::string& bytes, TimeOfDay now) {

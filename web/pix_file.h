@@ -14,9 +14,6 @@ namespace web {
 // picks round by round, each line ended by CR LF.
 std::string PixBytes(const std::string& player_line, const std::array<std::string, kPicks>& picks);
 
-// HHMMSSCC.PIX for the time of day.
-std::string PixNameAt(const TimeOfDay& t);
-TimeOfDay NextHundredth(TimeOfDay t);
 
 struct PlaceResult {
   std::string name;   // the .PIX file made

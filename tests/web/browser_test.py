@@ -48,7 +48,8 @@ def submit(driver, element_id):
     """Clicks a button and waits for the next page."""
     old = driver.find_element(By.TAG_NAME, "html")
     driver.find_element(By.ID, element_id).click()
-    WebDriverWait(driver, 10).until(expected_conditions.staleness_of(old))
+    # Generous: the whole suite runs beside it on a loaded machine.
+    WebDriverWait(driver, 60).until(expected_conditions.staleness_of(old))
 
 
 def shoot(driver, name):

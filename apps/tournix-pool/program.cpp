@@ -1,0 +1,135 @@
+// The command line of tournix-pool and the messages shared by its
+// subcommands; the reasons for a bad pool are the console's, with the file
+// and line in front.
+#include <cstdio>
+#include <cstring>
+
+#include "apps/tournix-pool/output.h"
+#include "apps/tournix-pool/pool_command.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "pool/pool_files.h"
+
+void Complain(std::string_view message) {
+  std::fprintf(stderr, "tournix-pool: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+void AddFormatOption(CLI::App& command, Format& format) {
+  command
+      .add_option_function<std::string>(
+          "--format",
+          [&format](const std::string& name) {
+            format = name == "csv" ? Format::kCsv : name == "json" ? Format::kJson : Format::kText;
+          },
+          "text (the console's report, the default), csv or json")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+}
+
+std::optional<PoolResults> LoadPoolResults(std::string_view dir) {
+  using Status = RoundFileRead::Status;
+  PoolResults pool = ReadPoolResults(dir);
+  if (pool.through_round < 0) {
+    Complain(PoolPath(dir, kFieldFileName) +
+             ": no field: the pool has not been set up (tournix, option S)");
+    return std::nullopt;
+  }
+  if (!pool.failure) return pool;
+  const RoundFileRead& read = *pool.failure;
+  const int r = pool.failure_round;
+  const std::string file = PoolPath(dir, RoundDataFileName(r));
+  switch (read.status) {
+    case Status::kShort:
+      Complain(file + ":" + IntText(read.games_read + 1) +
+               ": Unexpected end of file in results file for round " + IntText(r) + "!");
+      break;
+    case Status::kInconsistent:
+      Complain(file + ":" + IntText(read.games_read) + ": The results file for round " +
+               IntText(r) + " contains inconsistent data! In the game between " +
+               read.first.str() + " and " + read.second.str() +
+               ", the results file indicates the winner is " + read.teams[read.games_read].str() +
+               ".");
+      break;
+    default:
+      Complain("Runtime error " + IntText(read.io.code) + " at " + read.io.location + ".");
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
+  using Status = WeightsRead::Status;
+  const WeightsRead read = ReadWeights(dir);
+  const std::string file = PoolPath(dir, kWeightsFileName);
+  switch (read.status) {
+    case Status::kComplete: return read.weights;
+    case Status::kMissing:
+      Complain(file +
+               ": Unable to open the file containing round weights. You must go through the "
+               "weights option before using this option.");
+      break;
+    case Status::kShort:
+      Complain(file + ": Did not find enough weights in the weights file. This indicates a "
+                      "fatal error in your " + std::string(kWeightsFileName) + " file");
+      break;
+    case Status::kIoFailure:
+      Complain("Runtime error " + IntText(read.io.code) + " at " + read.io.location + ".");
+      break;
+  }
+  return std::nullopt;
+}
+
+bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
+  const std::string file = PoolPath(dir, kPicksFileName);
+  if (pass.open_code != 0) {
+    Complain(file + ": Not able to open file containing picks (error " +
+             IntText(pass.open_code) +
+             "). You must enter at least one entry before using this option.");
+    return false;
+  }
+  if (pass.io) {
+    Complain("Runtime error " + IntText(pass.io->code) + " at " + pass.io->location + ".");
+    return false;
+  }
+  if (pass.short_entry) {
+    const int64_t line = (pass.player_count - 1) * static_cast<int64_t>(kEntryLines) + 1;
+    Complain(file + ":" + IntText(line) + ": Did not find enough picks for player " +
+             *pass.short_entry + ". This indicates a fatal error in your " +
+             std::string(kPicksFileName) + " file");
+    return false;
+  }
+  return true;
+}
+
+int RunPoolProgram(int argc, char** argv) {
+  CommandContext context;
+  CLI::App app{
+      "tournix-pool: the office pool of a tournix directory as data: standings, game "
+      "results, picks and a health check, as text, CSV or JSON.",
+      "tournix-pool"};
+  app.option_defaults()->always_capture_default();
+  app.add_option("--dir", context.dir, "the pool directory (default: the current one)")
+      ->type_name("DIR");
+  app.add_flag("-q,--quiet", context.quiet, "no progress bar on standard error");
+  app.require_subcommand(1);
+  app.fallthrough();
+  AddStandingsCommand(app, context);
+  AddGamesCommand(app, context);
+  AddPicksCommand(app, context);
+  AddCheckCommand(app, context);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? kExitOk : kExitUsage;
+  }
+  if (!context.run) return kExitUsage;
+  try {
+    return context.run();
+  } catch (const OutputFailure& failure) {
+    Complain(std::string("standard output: ") + std::strerror(failure.error));
+  } catch (const RuntimeError& e) {
+    Complain(e.Message());
+  }
+  return kExitPoolError;
+}

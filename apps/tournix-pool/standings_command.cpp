@@ -1,0 +1,89 @@
+// tournix-pool standings: the report of option P, or its data.
+#include <sys/stat.h>
+
+#include "apps/tournix-pool/formats.h"
+#include "apps/tournix-pool/output.h"
+#include "apps/tournix-pool/pool_command.h"
+#include "apps/tournix-pool/progress.h"
+#include "platform/text.h"
+#include "pool/pool_files.h"
+#include "pool/standings_detail.h"
+#include "pool/tiebreaker.h"
+
+namespace {
+
+struct StandingsOptions {
+  Format format = Format::kText;
+  std::optional<int64_t> final_points;
+};
+
+uint64_t FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+int RunStandings(const CommandContext& context, const StandingsOptions& options) {
+  const std::optional<PoolResults> pool = LoadPoolResults(context.dir);
+  if (!pool) return kExitPoolError;
+  if (options.final_points && pool->through_round < kRounds) {
+    Complain("--final-points needs the final's result: " +
+             PoolPath(context.dir, RoundDataFileName(kRounds)) + " is not there yet");
+    return kExitUsage;
+  }
+  const std::optional<RoundWeights> weights = LoadPoolWeights(context.dir);
+  if (!weights) return kExitPoolError;
+  const Scorer scorer(pool->results, pool->through_round, *weights);
+  StandardOutputSink sink;
+  if (options.format == Format::kText && !options.final_points) {
+    const StandingsPass pass = ScorePicksFile(context.dir, scorer);
+    if (!StandingsPassSucceeded(context.dir, pass)) return kExitPoolError;
+    WriteStandingsReport(pass, pool->through_round, sink);
+    sink.Flush();
+    return kExitOk;
+  }
+  Progress progress(ProgressWanted(context.quiet),
+                    FileSize(PoolPath(context.dir, kPicksFileName)));
+  StandingsDetail detail = ScorePicksFileInDetail(
+      context.dir, scorer, true,
+      [&progress](int64_t entries, uint64_t bytes) { progress.Update(bytes, entries); });
+  progress.Finish();
+  if (!StandingsPassSucceeded(context.dir, detail.pass)) return kExitPoolError;
+  if (options.final_points) {
+    std::vector<std::optional<int64_t>> tiebreakers(detail.pass.standings.size());
+    for (size_t i = 0; i < tiebreakers.size(); ++i)
+      tiebreakers[i] = TiebreakerOf(detail.PlayerLine(i));
+    detail.pass.standings.SetOrder(
+        TiebreakOrder(detail.pass.standings, tiebreakers, *options.final_points));
+  }
+  switch (options.format) {
+    case Format::kText: WriteStandingsReport(detail.pass, pool->through_round, sink); break;
+    case Format::kCsv:
+      WriteStandingsCsv(detail, ReportRanks(detail, options.final_points), sink);
+      break;
+    case Format::kJson:
+      WriteStandingsJson(detail, ReportRanks(detail, options.final_points), pool->through_round,
+                         options.final_points, sink);
+      break;
+  }
+  sink.Flush();
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddStandingsCommand(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<StandingsOptions>();
+  CLI::App* command = app.add_subcommand(
+      "standings", "the pool standings of option P: every entry scored, highest max possible first");
+  AddFormatOption(*command, options->format);
+  command
+      ->add_option_function<int64_t>(
+          "--final-points", [options](const int64_t& n) { options->final_points = n; },
+          "the final's total points: ties on points go to the tiebreaker closest to N (needs "
+          "ROUND6.DAT)")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
+  command->callback([&context, options] {
+    context.run = [&context, options] { return RunStandings(context, *options); };
+  });
+}

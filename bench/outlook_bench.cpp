@@ -1,0 +1,164 @@
+// The outlook benchmark: the engine on generated pools, each figure beside
+// its target. Pools are random consistent brackets from a fixed seed (better
+// seeds win more often, as in a real pool), on the 2023 field when the source
+// tree is at hand.
+//
+// Usage: tournix_outlook_bench [--threads N] [--only CASE] [--help]
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pool/outlook.h"
+
+namespace {
+
+constexpr int kFirstGame[8] = {0, 0, 32, 48, 56, 60, 62, 63};
+constexpr int kSeedOrder[16] = {1, 16, 8, 9, 5, 12, 4, 13, 6, 11, 3, 14, 7, 10, 2, 15};
+
+std::vector<std::string> FieldNames() {
+  std::vector<std::string> names;
+#ifdef TOURNIX_SOURCE_DIR
+  std::ifstream in(std::string(TOURNIX_SOURCE_DIR) + "/tests/data/2023/FIELD.DAT");
+  for (std::string line; names.size() < 64 && std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    names.push_back(line);
+  }
+#endif
+  if (names.size() != 64) {
+    names.clear();
+    for (int s = 0; s < 64; ++s) names.push_back("Team " + std::to_string(s + 1));
+  }
+  return names;
+}
+
+// A bracket in which seed a beats seed b with chance b / (a + b); rounds up
+// to `decided` are copied from `real`.
+void RandomBracket(const OutlookPool& pool, std::mt19937_64& rng, int decided, std::array<int16_t, 63>* out) {
+  std::array<int, 64> slot{};
+  for (int s = 0; s < 64; ++s) slot[s] = s;
+  for (int r = 1; r <= 6; ++r)
+    for (int j = 0; j < (64 >> r); ++j) {
+      int g = kFirstGame[r] + j;
+      int a = slot[2 * j], b = slot[2 * j + 1];
+      int w;
+      if (r <= decided) {
+        w = pool.winners[g] == pool.field[a] ? a : b;
+      } else {
+        double sa = kSeedOrder[a % 16], sb = kSeedOrder[b % 16];
+        w = std::uniform_real_distribution<double>(0, 1)(rng) < sb / (sa + sb) ? a : b;
+      }
+      (*out)[g] = pool.field[w];
+      slot[j] = w;
+    }
+}
+
+OutlookPool MakePool(int decided, int entries, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  OutlookPool pool;
+  pool.team_names = FieldNames();
+  for (int s = 0; s < 64; ++s) pool.field[s] = static_cast<int16_t>(s);
+  pool.weights = {0, 1, 2, 4, 8, 16, 32};
+  pool.results_through_round = decided;
+  pool.winners.fill(-1);
+  std::array<int16_t, 63> real{};
+  RandomBracket(pool, rng, 0, &real);
+  for (int g = 0; g < kFirstGame[decided + 1]; ++g) pool.winners[g] = real[g];
+  for (int e = 0; e < entries; ++e) {
+    OutlookEntry entry;
+    entry.name = "Entry " + std::to_string(e + 1);
+    RandomBracket(pool, rng, 0, &entry.picks);
+    pool.entries.push_back(std::move(entry));
+  }
+  return pool;
+}
+
+long PeakKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+struct Case {
+  const char* name;
+  int decided;
+  int entries;
+  bool simulate;
+  double target_seconds;  // on 15 cores
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int threads = 0;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--threads" && i + 1 < argc) {
+      threads = std::atoi(argv[++i]);
+    } else if (a == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else if (a == "--help" || a == "-h") {
+      std::printf(
+          "Usage: tournix_outlook_bench [--threads N] [--only CASE]\n"
+          "Times the outlook engine on generated pools:\n"
+          "  exact18    18 entries, 31 games left (exact)\n"
+          "  exact100   100 entries, 31 games left (exact)\n"
+          "  exact10k   10,000 entries, 15 games left (exact)\n"
+          "  sim10k     10,000 entries, 1,000,000 simulated tournaments\n"
+          "--threads N  worker threads (0, the default: all cores)\n");
+      return 0;
+    } else {
+      std::fprintf(stderr, "tournix_outlook_bench: unknown argument %s (try --help)\n", a.c_str());
+      return 2;
+    }
+  }
+  unsigned cores = std::thread::hardware_concurrency();
+  std::printf("cores: %u, threads: %d%s\n", cores, threads > 0 ? threads : static_cast<int>(cores),
+              threads > 0 ? "" : " (all)");
+  const Case cases[] = {
+      {"exact18", 1, 18, false, 2.0},
+      {"exact100", 1, 100, false, 10.0},
+      {"exact10k", 2, 10000, false, 0.2},
+      {"sim10k", 0, 10000, true, 10.0},
+  };
+  for (const Case& c : cases) {
+    if (!only.empty() && only != c.name) continue;
+    OutlookPool pool = MakePool(c.decided, c.entries, 2023);
+    OutlookOptions o;
+    o.threads = threads;
+    o.simulate = c.simulate;
+    o.tournaments = 1000000;
+    o.seed = 1;
+    OutlookResult r;
+    std::string error;
+    auto t0 = std::chrono::steady_clock::now();
+    if (!ComputeOutlook(pool, o, &r, &error)) {
+      std::fprintf(stderr, "%s: %s\n", c.name, error.c_str());
+      return 1;
+    }
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    int winners = 0, unknown = 0;
+    for (const auto& e : r.entries) {
+      winners += e.can_win == OutlookCanWin::kYes;
+      unknown += e.can_win == OutlookCanWin::kUnknown;
+    }
+    std::printf("%-9s %6d entries, %2d games left, %9llu %s: %8.3f s (target %.1f s on 15 cores, x%.2f)"
+                "  can win %d, unknown %d\n",
+                c.name, c.entries, r.games_left, static_cast<unsigned long long>(r.outcomes),
+                r.exact ? "outcomes  " : "tournaments", s, c.target_seconds, s / c.target_seconds, winners,
+                unknown);
+    std::fflush(stdout);
+  }
+  std::printf("peak memory: %ld MB\n", PeakKb() / 1024);
+  std::printf("again: make bench-outlook BENCH_ARGS=\"--threads %d%s%s\"\n", threads, only.empty() ? "" : " --only ",
+              only.c_str());
+  return 0;
+}

@@ -1,0 +1,399 @@
+#include "pool/outlook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+constexpr int kFirstGame[8] = {0, 0, 32, 48, 56, 60, 62, 63};
+
+int Round(int g) {
+  int r = 1;
+  while (g >= kFirstGame[r + 1]) ++r;
+  return r;
+}
+
+// A pool with a random consistent bracket decided through round k. With
+// `dups`, some field slots share ids (also within one game); picks are a
+// random consistent bracket per entry, with some picks replaced by -1 or by
+// any field id.
+OutlookPool MakePool(uint32_t seed, int k, int entries, std::array<int32_t, 7> weights, bool dups) {
+  std::mt19937 rng(seed);
+  OutlookPool pool;
+  for (int s = 0; s < 64; ++s) pool.field[s] = static_cast<int16_t>(s);
+  if (dups) {
+    pool.field[1] = pool.field[0];   // one game between equal ids
+    pool.field[40] = pool.field[9];  // equal ids in different regions
+    pool.field[63] = pool.field[9];
+  }
+  for (int s = 0; s < 64; ++s) pool.team_names.push_back("Team " + std::to_string(s));
+  pool.results_through_round = k;
+  pool.weights = weights;
+  auto random_bracket = [&](std::array<int16_t, 63>* picks, int decided) {
+    std::array<int16_t, 64> prev = pool.field;
+    for (int r = 1; r <= 6; ++r)
+      for (int j = 0; j < (64 >> r); ++j) {
+        int g = kFirstGame[r] + j;
+        int16_t w = r <= decided ? pool.winners[g] : prev[2 * j + (rng() & 1)];
+        (*picks)[g] = w;
+        prev[j] = w;
+      }
+  };
+  pool.winners.fill(-1);
+  std::array<int16_t, 63> real{};
+  random_bracket(&real, 0);
+  for (int g = 0; g < kFirstGame[k + 1]; ++g) pool.winners[g] = real[g];
+  for (int e = 0; e < entries; ++e) {
+    OutlookEntry entry;
+    entry.name = "Entry " + std::to_string(e);
+    random_bracket(&entry.picks, 0);
+    for (int g = 0; g < 63; ++g) {
+      uint32_t x = rng() % 20;
+      if (x == 0) entry.picks[g] = -1;
+      if (x == 1) entry.picks[g] = static_cast<int16_t>(rng() % 64);
+      if (x == 2 && g < kFirstGame[k + 1]) entry.picks[g] = pool.winners[g];  // more points so far
+    }
+    pool.entries.push_back(entry);
+  }
+  // An entry equal to another: ties in every outcome.
+  if (entries >= 3) pool.entries[entries - 1].picks = pool.entries[0].picks;
+  return pool;
+}
+
+// What the engine must find, by plain recursion over every outcome.
+struct Brute {
+  uint64_t outcomes = 0;
+  std::vector<uint64_t> alone, shared;
+  std::vector<int> best, worst;
+  std::vector<std::set<int16_t>> champions;
+  std::vector<double> win, share;
+  std::vector<std::vector<double>> first_and_side;  // entry x next game
+  std::vector<double> side;                         // next game: chance its first team wins
+};
+
+Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
+  int k = pool.results_through_round;
+  int E = static_cast<int>(pool.entries.size());
+  int nn = k < 6 ? 64 >> (k + 1) : 0;
+  Brute b;
+  b.alone.assign(E, 0);
+  b.shared.assign(E, 0);
+  b.best.assign(E, 1 << 30);
+  b.worst.assign(E, 0);
+  b.champions.resize(E);
+  b.win.assign(E, 0);
+  b.share.assign(E, 0);
+  b.first_and_side.assign(E, std::vector<double>(nn, 0));
+  b.side.assign(nn, 0);
+  std::array<int, 63> slot{};  // field slot of each game's winner
+  auto teams = [&](int g, int* a, int* c) {
+    int r = Round(g), j = g - kFirstGame[r];
+    *a = r == 1 ? 2 * j : slot[kFirstGame[r - 1] + 2 * j];
+    *c = r == 1 ? 2 * j + 1 : slot[kFirstGame[r - 1] + 2 * j + 1];
+  };
+  for (int g = 0; g < kFirstGame[k + 1]; ++g) {
+    int a, c;
+    teams(g, &a, &c);
+    slot[g] = pool.winners[g] == pool.field[a] ? a : c;
+  }
+  std::function<void(int, double)> rec = [&](int g, double p) {
+    if (g < 63) {
+      int a, c;
+      teams(g, &a, &c);
+      slot[g] = a;
+      rec(g + 1, p * OutlookWinChance(o.model, pool.field, o.ratings, a, c));
+      slot[g] = c;
+      rec(g + 1, p * OutlookWinChance(o.model, pool.field, o.ratings, c, a));
+      return;
+    }
+    ++b.outcomes;
+    std::vector<int64_t> score(E, 0);
+    for (int e = 0; e < E; ++e)
+      for (int x = 0; x < 63; ++x)
+        if (pool.entries[e].picks[x] == pool.field[slot[x]]) score[e] += pool.weights[Round(x)];
+    int64_t top = *std::max_element(score.begin(), score.end());
+    int c = static_cast<int>(std::count(score.begin(), score.end(), top));
+    for (int gi = 0; gi < nn; ++gi) {
+      int a, d;
+      teams(kFirstGame[k + 1] + gi, &a, &d);
+      if (slot[kFirstGame[k + 1] + gi] == a) b.side[gi] += p;
+    }
+    for (int e = 0; e < E; ++e) {
+      int rank = 1 + static_cast<int>(std::count_if(score.begin(), score.end(),
+                                                    [&](int64_t s) { return s > score[e]; }));
+      b.best[e] = std::min(b.best[e], rank);
+      b.worst[e] = std::max(b.worst[e], rank);
+      if (score[e] != top) continue;
+      ++(c == 1 ? b.alone : b.shared)[e];
+      b.champions[e].insert(pool.field[slot[62]]);
+      b.win[e] += p;
+      b.share[e] += p / c;
+      for (int gi = 0; gi < nn; ++gi) {
+        int a, d;
+        teams(kFirstGame[k + 1] + gi, &a, &d);
+        if (slot[kFirstGame[k + 1] + gi] == a) b.first_and_side[e][gi] += p;
+      }
+    }
+  };
+  rec(kFirstGame[k + 1], 1.0);
+  return b;
+}
+
+OutlookResult Outlook(const OutlookPool& pool, const OutlookOptions& o) {
+  OutlookResult r;
+  std::string error;
+  EXPECT_TRUE(ComputeOutlook(pool, o, &r, &error)) << error;
+  return r;
+}
+
+// Every field, doubles included, bit for bit.
+void ExpectIdentical(const OutlookResult& a, const OutlookResult& b) {
+  EXPECT_EQ(a.exact, b.exact);
+  EXPECT_EQ(a.outcomes, b.outcomes);
+  EXPECT_EQ(a.outcomes_total, b.outcomes_total);
+  EXPECT_EQ(a.mass_total, b.mass_total);
+  EXPECT_EQ(a.shard_index, b.shard_index);
+  EXPECT_EQ(a.shard_count, b.shard_count);
+  EXPECT_EQ(a.next_games, b.next_games);
+  EXPECT_EQ(a.next_first_mass, b.next_first_mass);
+  ASSERT_EQ(a.entries.size(), b.entries.size());
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    const auto &x = a.entries[i], &y = b.entries[i];
+    SCOPED_TRACE("entry " + std::to_string(i));
+    EXPECT_EQ(x.outcomes, y.outcomes);
+    EXPECT_EQ(x.first_alone, y.first_alone);
+    EXPECT_EQ(x.first_shared, y.first_shared);
+    EXPECT_EQ(x.best_finish, y.best_finish);
+    EXPECT_EQ(x.worst_finish, y.worst_finish);
+    EXPECT_EQ(x.can_win, y.can_win);
+    EXPECT_EQ(x.search, y.search);
+    EXPECT_EQ(x.champion_slots, y.champion_slots);
+    EXPECT_EQ(x.champions, y.champions);
+    EXPECT_EQ(x.win_mass, y.win_mass);
+    EXPECT_EQ(x.share_mass, y.share_mass);
+    EXPECT_EQ(x.win_chance, y.win_chance);
+    EXPECT_EQ(x.share, y.share);
+    EXPECT_EQ(x.first_alone_margin, y.first_alone_margin);
+    EXPECT_EQ(x.first_shared_margin, y.first_shared_margin);
+    EXPECT_EQ(x.next_first_mass, y.next_first_mass);
+    EXPECT_EQ(x.chance_if_first, y.chance_if_first);
+    EXPECT_EQ(x.chance_if_second, y.chance_if_second);
+  }
+}
+
+std::vector<double> Ratings() {
+  std::vector<double> r;
+  for (int i = 0; i < 64; ++i) r.push_back(1500 + 37 * ((i * 29) % 17) - 9 * (i % 5));
+  return r;
+}
+
+struct ExactCase {
+  const char* name;
+  int k;
+  int entries;
+  std::array<int32_t, 7> weights;
+  bool dups;
+  OutlookModel model;
+};
+
+TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
+  const ExactCase cases[] = {
+      {"final only", 5, 4, {0, 1, 2, 4, 8, 16, 32}, false, OutlookModel::kCoin},
+      {"nothing left", 6, 3, {0, 1, 2, 3, 4, 5, 6}, true, OutlookModel::kCoin},
+      {"semis", 4, 5, {0, 1, 1, 1, 1, 1, 1}, true, OutlookModel::kSeed},
+      {"elite eight", 3, 6, {0, 1, 2, 4, 8, 16, 32}, false, OutlookModel::kRatings},
+      {"zero and negative weights", 3, 7, {0, 3, -1, 0, 2, -4, 5}, true, OutlookModel::kSeed},
+      {"equal weights, many ties", 3, 9, {0, 1, 1, 1, 1, 1, 1}, true, OutlookModel::kCoin},
+      {"sweet sixteen", 2, 6, {0, 1, 2, 3, 4, 5, 6}, true, OutlookModel::kRatings},
+      {"all zero", 4, 3, {0, 0, 0, 0, 0, 0, 0}, false, OutlookModel::kCoin},
+      {"wide lanes", 4, 4, {0, 1000, 2000, 3000, 4000, 5000, 6000}, true, OutlookModel::kSeed},
+  };
+  uint32_t seed = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutlookPool pool = MakePool(seed++, c.k, c.entries, c.weights, c.dups);
+    OutlookOptions o;
+    o.model = c.model;
+    o.ratings = Ratings();
+    o.rooting = true;
+    o.threads = 3;
+    OutlookResult r = Outlook(pool, o);
+    Brute b = BruteForce(pool, o);
+    ASSERT_TRUE(r.exact);
+    EXPECT_EQ(r.outcomes, b.outcomes);
+    ASSERT_EQ(r.entries.size(), pool.entries.size());
+    for (size_t e = 0; e < r.entries.size(); ++e) {
+      SCOPED_TRACE("entry " + std::to_string(e));
+      const auto& x = r.entries[e];
+      EXPECT_EQ(x.outcomes, b.outcomes);
+      EXPECT_EQ(x.first_alone, b.alone[e]);
+      EXPECT_EQ(x.first_shared, b.shared[e]);
+      EXPECT_EQ(x.best_finish, b.best[e]);
+      EXPECT_EQ(x.worst_finish, b.worst[e]);
+      EXPECT_EQ(x.can_win, b.alone[e] + b.shared[e] ? OutlookCanWin::kYes : OutlookCanWin::kNo);
+      EXPECT_EQ(std::set<int16_t>(x.champions.begin(), x.champions.end()), b.champions[e]);
+      EXPECT_NEAR(x.win_chance, b.win[e], 1e-12);
+      EXPECT_NEAR(x.share, b.share[e], 1e-12);
+      ASSERT_EQ(x.chance_if_first.size(), b.side.size());
+      for (size_t g = 0; g < b.side.size(); ++g) {
+        EXPECT_NEAR(x.chance_if_first[g], b.first_and_side[e][g] / b.side[g], 1e-9);
+        EXPECT_NEAR(x.chance_if_second[g], (b.win[e] - b.first_and_side[e][g]) / (1 - b.side[g]),
+                    1e-9);
+      }
+    }
+  }
+}
+
+TEST(OutlookTest, ThreadCountAndShardSplitDoNotChangeOneBit) {
+  OutlookPool pool = MakePool(99, 2, 40, {0, 1, 2, 4, 8, 16, 32}, true);
+  for (bool simulate : {false, true}) {
+    SCOPED_TRACE(simulate ? "simulated" : "exact");
+    OutlookOptions o;
+    o.model = OutlookModel::kSeed;
+    o.rooting = true;
+    o.simulate = simulate;
+    o.tournaments = 50000;
+    o.seed = 12345;
+    o.threads = 1;
+    OutlookResult one = Outlook(pool, o);
+    o.threads = 7;
+    ExpectIdentical(one, Outlook(pool, o));
+    for (int n : {2, 5}) {
+      std::vector<OutlookResult> parts;
+      for (int s = n - 1; s >= 0; --s) {  // any order
+        o.shard_index = s;
+        o.shard_count = n;
+        o.threads = 1 + s;
+        parts.push_back(Outlook(pool, o));
+      }
+      OutlookResult merged;
+      std::string error;
+      ASSERT_TRUE(MergeOutlook(parts, &merged, &error)) << error;
+      ExpectIdentical(one, merged);
+      parts.pop_back();
+      EXPECT_FALSE(MergeOutlook(parts, &merged, &error));
+    }
+  }
+}
+
+TEST(OutlookTest, SimulationRepeatsItsSeedAndLiesWithinItsMarginsOfTheExactCounts) {
+  OutlookPool pool = MakePool(5, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
+  OutlookOptions o;
+  OutlookResult exact = Outlook(pool, o);
+  o.simulate = true;
+  o.tournaments = 400000;
+  o.seed = 20240321;
+  OutlookResult sim = Outlook(pool, o);
+  ExpectIdentical(sim, Outlook(pool, o));
+  o.seed = 20240322;
+  OutlookResult other = Outlook(pool, o);
+  auto alone = [](const OutlookResult& r) {
+    std::vector<uint64_t> v;
+    for (const auto& e : r.entries) v.push_back(e.first_alone);
+    return v;
+  };
+  EXPECT_NE(alone(other), alone(sim));
+  ASSERT_FALSE(sim.exact);
+  EXPECT_EQ(sim.outcomes, o.tournaments);
+  double n = static_cast<double>(o.tournaments), total = static_cast<double>(exact.outcomes);
+  for (size_t e = 0; e < sim.entries.size(); ++e) {
+    SCOPED_TRACE("entry " + std::to_string(e));
+    const auto &s = sim.entries[e], &x = exact.entries[e];
+    // A 95 % margin misses now and then; twice the margin plus one does not
+    // for this fixed seed, and a wrong model or count misses by far more.
+    EXPECT_NEAR(s.first_alone, x.first_alone / total * n, 2 * s.first_alone_margin + 1);
+    EXPECT_NEAR(s.first_shared, x.first_shared / total * n, 2 * s.first_shared_margin + 1);
+    EXPECT_GE(s.best_finish, x.best_finish);
+    EXPECT_LE(s.worst_finish, x.worst_finish);
+    EXPECT_NEAR(s.win_chance, x.win_chance, 0.01);
+  }
+}
+
+TEST(OutlookTest, CanWinSearchAgreesWithTheExactAnswer) {
+  // One sample only, so the search decides nearly every entry.
+  for (uint32_t seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    OutlookPool pool = MakePool(seed, 3, 30, {0, 1, 2, 4, 8, 16, 32}, true);
+    OutlookOptions o;
+    OutlookResult exact = Outlook(pool, o);
+    o.simulate = true;
+    o.tournaments = 1;
+    o.can_win_budget = 1000000;  // the whole tree of 7 games fits
+    OutlookResult sim = Outlook(pool, o);
+    for (size_t e = 0; e < pool.entries.size(); ++e)
+      EXPECT_EQ(sim.entries[e].can_win, exact.entries[e].can_win) << "entry " << e;
+  }
+}
+
+TEST(OutlookTest, MaxPossibleCanLookAliveWhenFirstIsOutOfReach) {
+  // B's picks equal A's in every game still to play, so B can never pass A,
+  // although B's maximum (every remaining pick right) beats A's score today.
+  OutlookPool pool = MakePool(3, 1, 2, {0, 1, 2, 4, 8, 16, 32}, false);
+  auto& a = pool.entries[0];
+  auto& b = pool.entries[1];
+  for (int g = 0; g < 32; ++g) {
+    a.picks[g] = pool.winners[g];
+    b.picks[g] = pool.winners[g] == pool.field[2 * g] ? pool.field[2 * g + 1] : pool.field[2 * g];
+  }
+  b.picks[0] = pool.winners[0];
+  for (int g = 32; g < 63; ++g) {  // a consistent bracket of round 1 winners
+    int r = Round(g), j = g - kFirstGame[r];
+    a.picks[g] = b.picks[g] = r == 2 ? pool.winners[2 * j] : a.picks[kFirstGame[r - 1] + 2 * j];
+  }
+  OutlookOptions o;
+  o.simulate = true;
+  o.tournaments = 1000;
+  OutlookResult r = Outlook(pool, o);
+  EXPECT_EQ(r.entries[0].can_win, OutlookCanWin::kYes);
+  EXPECT_EQ(r.entries[1].can_win, OutlookCanWin::kNo);
+  EXPECT_EQ(r.entries[1].search, OutlookCanWin::kNo);
+  EXPECT_EQ(r.entries[1].best_finish, 2);
+}
+
+TEST(OutlookTest, RejectsWhatIsNotAPool) {
+  OutlookPool good = MakePool(1, 2, 3, {0, 1, 2, 3, 4, 5, 6}, false);
+  OutlookOptions o;
+  OutlookResult r;
+  std::string error;
+  OutlookPool bad = good;
+  bad.winners[33] = bad.field[0] == bad.winners[33] ? bad.field[5] : bad.field[0];
+  EXPECT_FALSE(ComputeOutlook(bad, o, &r, &error));
+  EXPECT_NE(error.find("game 34"), std::string::npos) << error;
+  bad = good;
+  bad.entries.clear();
+  EXPECT_FALSE(ComputeOutlook(bad, o, &r, &error));
+  bad = good;
+  bad.results_through_round = 7;
+  EXPECT_FALSE(ComputeOutlook(bad, o, &r, &error));
+  o.shard_index = 2;
+  o.shard_count = 2;
+  EXPECT_FALSE(ComputeOutlook(good, o, &r, &error));
+  o = {};
+  o.model = OutlookModel::kRatings;
+  o.ratings.assign(10, 1500);
+  EXPECT_FALSE(ComputeOutlook(good, o, &r, &error));
+}
+
+TEST(OutlookTest, ProgressReachesTheTotal) {
+  OutlookPool pool = MakePool(2, 2, 5, {0, 1, 2, 3, 4, 5, 6}, false);
+  OutlookOptions o;
+  uint64_t last = 0, total = 0;
+  int calls = 0;
+  o.progress = [&](uint64_t done, uint64_t t) {
+    EXPECT_GE(done, last);
+    last = done;
+    total = t;
+    ++calls;
+  };
+  Outlook(pool, o);
+  EXPECT_GE(calls, 2);
+  EXPECT_EQ(total, uint64_t{1} << 15);
+  EXPECT_EQ(last, total);
+}
+
+}  // namespace

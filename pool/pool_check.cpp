@@ -1,0 +1,285 @@
+#include "pool/pool_check.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "pool/picks_file.h"
+#include "pool/pool_files.h"
+#include "pool/scoring.h"
+#include "pool/tournament.h"
+
+namespace {
+
+using Severity = PoolFinding::Severity;
+
+constexpr int kBadPicksShown = 3;  // the picks of one entry shown one by one
+
+class Checker {
+ public:
+  explicit Checker(std::string_view dir) : dir_(dir) {}
+
+  void Add(Severity severity, const std::string& name, int64_t line, std::string what) {
+    check_.findings.push_back({severity, PoolPath(dir_, name), line, std::move(what)});
+  }
+
+  // The lines of a pool file (cut to 255); nullopt when it does not open,
+  // with a finding when a read fails.
+  std::optional<std::vector<std::string>> Lines(const std::string& name) {
+    TextFile file;
+    if (file.OpenRead(PoolPath(dir_, name)) != 0) return std::nullopt;
+    std::vector<std::string> lines;
+    try {
+      while (!file.Eof()) lines.push_back(file.ReadLine(kMaxLineLength));
+      file.Close();
+    } catch (const RuntimeError& e) {
+      if (e.IsInterruption()) throw;
+      Add(Severity::kError, name, static_cast<int64_t>(lines.size()) + 1,
+          "read failed: runtime error " + IntText(e.ExitStatus()) + " at " + e.Location());
+    }
+    return lines;
+  }
+
+  // Lines after the data of a file: stray text is an error, blanks a warning.
+  void AfterData(const std::string& name, const std::vector<std::string>& lines, size_t used,
+                 const std::string& data) {
+    for (size_t i = used; i < lines.size(); ++i) {
+      if (FirstWord(lines[i]).empty()) {
+        Add(Severity::kWarning, name, static_cast<int64_t>(i) + 1, "blank line after " + data);
+      } else {
+        Add(Severity::kError, name, static_cast<int64_t>(i) + 1,
+            "stray line after " + data + ": \"" + lines[i] + "\" (ignored when the pool is read)");
+      }
+    }
+  }
+
+  // FIELD.DAT and the round files; false when there is no field.
+  bool Results() {
+    const std::string field_name = RoundDataFileName(0);
+    std::optional<std::vector<std::string>> field = Lines(field_name);
+    if (!field) {
+      Add(Severity::kError, field_name, 0, "missing: the field has not been set up");
+      return false;
+    }
+    std::unordered_map<std::string, int> seen;
+    for (int t = 1; t <= kFieldSize; ++t) {
+      if (static_cast<size_t>(t) > field->size()) {
+        Add(Severity::kError, field_name, t,
+            "the file ends after " + IntText(t - 1) + " of the 64 teams");
+        break;
+      }
+      const std::string& line = (*field)[t - 1];
+      const std::string team(Scorer::PickText(line));
+      results_[0][t] = team;
+      if (team.empty()) {
+        Add(Severity::kError, field_name, t, "blank line where team " + IntText(t) + " belongs");
+        continue;
+      }
+      if (line.size() > TeamName::kMaxLength) {
+        Add(Severity::kWarning, field_name, t,
+            "name longer than 19 characters: only \"" + team + "\" counts");
+      }
+      auto [at, fresh] = seen.emplace(team, t);
+      if (!fresh) {
+        Add(Severity::kWarning, field_name, t,
+            "team \"" + team + "\" also stands at line " + IntText(at->second));
+      }
+    }
+    AfterData(field_name, *field, kFieldSize, "the 64 teams");
+    int missing = 0;  // the first round without a file
+    for (int r = 1; r <= kRounds; ++r) {
+      const std::string name = RoundDataFileName(r);
+      std::optional<std::vector<std::string>> lines = Lines(name);
+      if (!lines) {
+        if (missing == 0) missing = r;
+        continue;
+      }
+      if (missing != 0) {
+        // Its winners have no games to be checked against.
+        Add(Severity::kError, name, 0,
+            "results of round " + IntText(r) + " but none of round " + IntText(missing) + " (" +
+                RoundDataFileName(missing) + " is missing)");
+        continue;
+      }
+      for (int g = 1; g <= GamesInRound(r); ++g) {
+        if (static_cast<size_t>(g) > lines->size()) {
+          Add(Severity::kError, name, g,
+              "the file ends after " + IntText(g - 1) + " of the " + IntText(GamesInRound(r)) +
+                  " games of round " + IntText(r));
+          break;
+        }
+        const std::string& line = (*lines)[g - 1];
+        const TeamName winner = Scorer::PickText(line);
+        results_[r][g] = winner;
+        const TeamName& first = results_[r - 1][2 * g - 1];
+        const TeamName& second = results_[r - 1][2 * g];
+        if (winner == first || winner == second) continue;
+        if (FirstWord(line).empty()) {
+          Add(Severity::kError, name, g,
+              "blank line where the winner of game " + IntText(g) + " belongs");
+        } else {
+          Add(Severity::kError, name, g,
+              "inconsistent data: in the game between " + first.str() + " and " + second.str() +
+                  ", the results file indicates the winner is " + winner.str());
+        }
+      }
+      AfterData(name, *lines, GamesInRound(r), "the " + IntText(GamesInRound(r)) + " winners");
+    }
+    return true;
+  }
+
+  // WEIGHTS.DAT, read as ReadWeights reads it: the first word of each line
+  // that has one.
+  void Weights() {
+    std::optional<std::vector<std::string>> lines = Lines(kWeightsFileName);
+    if (!lines) {
+      Add(Severity::kError, kWeightsFileName, 0,
+          "missing: no weights have been entered (option W)");
+      return;
+    }
+    int count = 0;
+    size_t i = 0;
+    for (; i < lines->size() && count < kRounds; ++i) {
+      const std::string_view word = FirstWord((*lines)[i]);
+      if (word.empty()) {
+        Add(Severity::kWarning, kWeightsFileName, static_cast<int64_t>(i) + 1, "blank line");
+        continue;
+      }
+      int16_t value = 0;
+      if (word.size() > 32 || !ParseInteger(word, value)) {
+        Add(Severity::kError, kWeightsFileName, static_cast<int64_t>(i) + 1,
+            "the weight of round " + IntText(count + 1) +
+                " is no whole number from -32768 to 32767");
+      }
+      ++count;
+    }
+    if (count < kRounds) {
+      // A file that still has (blank) lines reads the missing weight as 0.
+      Add(Severity::kError, kWeightsFileName, static_cast<int64_t>(lines->size()),
+          "only " + IntText(count) + " of the 6 weights");
+    }
+    AfterData(kWeightsFileName, *lines, i, "the 6 weights");
+  }
+
+  void Picks(bool have_field, const std::function<void(int64_t, uint64_t)>& on_batch) {
+    EntryReader reader;
+    if (reader.Open(dir_) != 0) {
+      Add(Severity::kWarning, kPicksFileName, 0, "missing: no entries yet");
+      return;
+    }
+    std::unordered_map<std::string, std::vector<int>> slots;
+    for (int t = 1; t <= kFieldSize; ++t) slots[results_[0][t].str()].push_back(t);
+    std::unordered_map<std::string, int64_t> players;   // player line -> its line
+    std::unordered_map<std::string, int64_t> brackets;  // the picks -> the player line's line
+    std::string bracket;
+    uint64_t bytes = 0;
+    int64_t entry_number = 0;
+    for (LineSpan lines = reader.Next(); !lines.empty(); lines = reader.Next()) {
+      for (size_t i = 0; i < lines.size(); i += kEntryLines) {
+        const LineSpan entry = lines.Sub(i, std::min(kEntryLines, lines.size() - i));
+        const int64_t first_line = entry_number * static_cast<int64_t>(kEntryLines) + 1;
+        ++entry_number;
+        const std::string player(entry[0]);
+        if (entry.size() < kEntryLines) {
+          Add(Severity::kError, kPicksFileName, first_line,
+              "the entry of \"" + player + "\" ends after " + IntText(entry.size() - 1) +
+                  " of its 63 picks (the file ends inside it: lines lost or added by hand?)");
+          continue;
+        }
+        if (FirstWord(player).empty())
+          Add(Severity::kWarning, kPicksFileName, first_line, "blank player line");
+        auto [at, fresh] = players.emplace(player, first_line);
+        if (!fresh) {
+          Add(Severity::kWarning, kPicksFileName, first_line,
+              "the same player line as line " + IntText(at->second) + ": \"" + player + "\"");
+        }
+        bracket.clear();
+        int bad_picks = 0;  // beyond a few, one line says how many more
+        int line = 1;
+        for (int r = 1; r <= kRounds; ++r) {
+          for (int g = 1; g <= GamesInRound(r); ++g, ++line) {
+            const std::string_view pick = Scorer::PickText(entry[line]);
+            bracket.append(pick);
+            bracket.push_back('\n');
+            if (!have_field) continue;
+            const int64_t at_line = first_line + line;
+            if (FirstWord(entry[line]).empty()) {
+              Add(Severity::kError, kPicksFileName, at_line,
+                  "blank line where the pick of round " + IntText(r) + " game " + IntText(g) +
+                      " of \"" + player + "\" belongs");
+              continue;
+            }
+            if (!CanReach(slots, pick, r, g) && ++bad_picks <= kBadPicksShown) {
+              Add(Severity::kError, kPicksFileName, at_line,
+                  "the pick of round " + IntText(r) + " game " + IntText(g) + " of \"" + player +
+                      "\" is \"" + std::string(pick) + "\", none of the teams that can play there");
+            }
+          }
+        }
+        if (bad_picks > kBadPicksShown) {
+          Add(Severity::kError, kPicksFileName, first_line,
+              IntText(bad_picks - kBadPicksShown) + " more picks of \"" + player +
+                  "\" fit no game (a line lost or added by hand above?)");
+        }
+        auto [same, new_bracket] = brackets.emplace(bracket, first_line);
+        if (!new_bracket) {
+          Add(Severity::kWarning, kPicksFileName, first_line,
+              "the same bracket as the entry at line " + IntText(same->second));
+        }
+      }
+      if (on_batch) {
+        const std::string_view last = lines[lines.size() - 1];
+        const char* end = last.data() + last.size();
+        if (end > lines[0].data()) bytes += static_cast<uint64_t>(end - lines[0].data()) + 2;
+        on_batch(entry_number, bytes);
+      }
+    }
+    if (const std::optional<IoFailure>& io = reader.Failure()) {
+      Add(Severity::kError, kPicksFileName, 0,
+          "read failed: runtime error " + IntText(io->code) + " at " + io->location);
+    }
+    check_.entries = entry_number;
+  }
+
+  // A pick of round r game g can be a team of the field slots under it.
+  static bool CanReach(const std::unordered_map<std::string, std::vector<int>>& slots,
+                       std::string_view pick, int r, int g) {
+    const auto at = slots.find(std::string(pick));
+    if (at == slots.end()) return false;
+    for (int slot : at->second)
+      if (((slot - 1) >> r) == g - 1) return true;
+    return false;
+  }
+
+  PoolCheck Take() { return std::move(check_); }
+
+ private:
+  std::string dir_;
+  PoolCheck check_;
+  Bracket results_;
+};
+
+}  // namespace
+
+bool PoolCheck::HasErrors() const {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const PoolFinding& f) { return f.severity == Severity::kError; });
+}
+
+PoolCheck CheckPool(std::string_view dir, const std::function<void(int64_t, uint64_t)>& on_batch) {
+  Checker checker(dir);
+  const bool have_field = checker.Results();
+  checker.Weights();
+  checker.Picks(have_field, on_batch);
+  return checker.Take();
+}
+
+std::string FindingText(const PoolFinding& finding) {
+  std::string text = finding.file;
+  if (finding.line > 0) text += ":" + IntText(finding.line);
+  text += finding.severity == Severity::kError ? ": error: " : ": warning: ";
+  return text + finding.what;
+}

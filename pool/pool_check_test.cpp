@@ -1,0 +1,156 @@
+#include "pool/pool_check.h"
+
+#include <filesystem>
+
+#include "pool/pool_files.h"
+#include "tests/pools.h"
+
+namespace {
+
+using Severity = PoolFinding::Severity;
+using Lines = std::vector<std::string>;
+
+class PoolCheckTest : public PoolTest {
+ protected:
+  // A healthy pool: the 2023 field through round 2, weights, two entries.
+  void SetUp() override {
+    PoolTest::SetUp();
+    InstallResults(Results2023(), 2);
+    WriteWeights({1, 2, 3, 4, 5, 6});
+    Bracket other = Results2023();
+    other[1][1] = "Purdue";  // a pick that lost is still a possible pick
+    entries_ = {EntryLines("Pat Doe [145]", Results2023()), EntryLines("Lee", other)};
+  }
+  // The findings as text, after writing the entries.
+  Lines Findings() {
+    WritePicksFile(entries_);
+    const PoolCheck check = CheckPool("");
+    Lines texts;
+    for (const PoolFinding& f : check.findings) texts.push_back(FindingText(f));
+    has_errors_ = check.HasErrors();
+    return texts;
+  }
+  std::vector<Lines> entries_;
+  bool has_errors_ = false;
+};
+
+TEST_F(PoolCheckTest, AHealthyPoolHasNothingToSay) {
+  EXPECT_EQ(Findings(), Lines{});
+  EXPECT_FALSE(has_errors_);
+}
+
+// Each hand edit of the picks file, with the line it is found at.
+TEST_F(PoolCheckTest, PicksFileProblems) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<Lines>&)> edit;
+    Lines findings;
+    bool error;
+  } cases[] = {
+      {"a pick that cannot reach its game",
+       [](std::vector<Lines>& e) { e[1][33] = "Duke"; },  // round 2 game 1: teams of games 1-2
+       {"TOURNIX.DAT:98: error: the pick of round 2 game 1 of \"Lee\" is \"Duke\", none of the "
+        "teams that can play there"},
+       true},
+      {"compared as the standings compare: cut to 19, quotes stripped",
+       [](std::vector<Lines>& e) {
+         e[1][1] = "\"Purdue\"";
+         e[1][2] = "Florida Atlantic and more";  // the first 19: "Florida Atlantic an"
+       },
+       {"TOURNIX.DAT:67: error: the pick of round 1 game 2 of \"Lee\" is \"Florida Atlantic an\", "
+        "none of the teams that can play there"},
+       true},
+      {"a blank line inserted shifts the rest",
+       [](std::vector<Lines>& e) { e[0].insert(e[0].begin() + 63, ""); },
+       {"TOURNIX.DAT:64: error: blank line where the pick of round 6 game 1 of \"Pat Doe [145]\" "
+        "belongs",
+        "TOURNIX.DAT:66: error: the pick of round 1 game 1 of \"UConn\" is \"Lee\", none of the "
+        "teams that can play there",
+        "TOURNIX.DAT:67: error: the pick of round 1 game 2 of \"UConn\" is \"Purdue\", none of "
+        "the teams that can play there",
+        "TOURNIX.DAT:68: error: the pick of round 1 game 3 of \"UConn\" is \"Florida Atlantic\", "
+        "none of the teams that can play there",
+        "TOURNIX.DAT:65: error: 59 more picks of \"UConn\" fit no game (a line lost or added by "
+        "hand above?)",
+        "TOURNIX.DAT:129: error: the entry of \"UConn\" ends after 0 of its 63 picks "
+        "(the file ends inside it: lines lost or added by hand?)"},
+       true},
+      {"the same player twice and the same bracket: warnings",
+       [](std::vector<Lines>& e) { e.push_back(EntryLines("Pat Doe [145]", Results2023())); },
+       {"TOURNIX.DAT:129: warning: the same player line as line 1: \"Pat Doe [145]\"",
+        "TOURNIX.DAT:129: warning: the same bracket as the entry at line 1"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.edit(entries_);
+    const Lines findings = Findings();
+    EXPECT_EQ(findings, c.findings) << c.what;
+    EXPECT_EQ(has_errors_, c.error) << c.what;
+  }
+}
+
+TEST_F(PoolCheckTest, ResultsAndWeightsProblems) {
+  Lines field = SplitLines(ReadFileBytes("FIELD.DAT"));
+  Lines round1 = SplitLines(ReadFileBytes("ROUND1.DAT"));
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    Lines findings;
+  } cases[] = {
+      {"inconsistent winner",
+       [&] {
+         Lines r = round1;
+         r[2] = "Purdue";
+         WriteFileBytes("ROUND1.DAT", CrLfLines(r));
+       },
+       {"ROUND1.DAT:3: error: inconsistent data: in the game between Duke and Oral Roberts, the "
+        "results file indicates the winner is Purdue"}},
+      {"short round file and stray lines",
+       [&] {
+         Lines r(round1.begin(), round1.begin() + 30);
+         WriteFileBytes("ROUND1.DAT", CrLfLines(r));
+         Lines f = field;
+         f.push_back("");
+         f.push_back("Gonzaga again");
+         WriteFileBytes("FIELD.DAT", CrLfLines(f));
+       },
+       {"FIELD.DAT:65: warning: blank line after the 64 teams",
+        "FIELD.DAT:66: error: stray line after the 64 teams: \"Gonzaga again\" (ignored when the "
+        "pool is read)",
+        "ROUND1.DAT:31: error: the file ends after 30 of the 32 games of round 1",
+        // Its last game has no teams.
+        "ROUND2.DAT:16: error: inconsistent data: in the game between  and , the results file "
+        "indicates the winner is UCLA"}},
+      {"a gap in the round files",
+       [] { std::filesystem::remove("ROUND1.DAT"); },
+       {"ROUND2.DAT: error: results of round 2 but none of round 1 (ROUND1.DAT is missing)"}},
+      {"weights",
+       [] { WriteFileBytes("WEIGHTS.DAT", "1\r\n2\r\n\r\nthree\r\n4\r\n"); },
+       {"WEIGHTS.DAT:3: warning: blank line",
+        "WEIGHTS.DAT:4: error: the weight of round 3 is no whole number from -32768 to 32767",
+        "WEIGHTS.DAT:5: error: only 4 of the 6 weights"}},
+      {"no weights",
+       [] { std::filesystem::remove("WEIGHTS.DAT"); },
+       {"WEIGHTS.DAT: error: missing: no weights have been entered (option W)"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.edit();
+    EXPECT_EQ(Findings(), c.findings) << c.what;
+    EXPECT_TRUE(has_errors_) << c.what;
+  }
+}
+
+TEST_F(PoolCheckTest, NoFieldNoPicks) {
+  std::filesystem::remove("FIELD.DAT");
+  for (int r = 1; r <= kRounds; ++r) std::filesystem::remove(RoundDataFileName(r));
+  std::filesystem::remove("WEIGHTS.DAT");
+  const PoolCheck check = CheckPool("");
+  ASSERT_EQ(check.findings.size(), 3u);
+  EXPECT_EQ(FindingText(check.findings[0]),
+            "FIELD.DAT: error: missing: the field has not been set up");
+  EXPECT_EQ(FindingText(check.findings[2]), "TOURNIX.DAT: warning: missing: no entries yet");
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// pool_loader.h: a PoolView filled from the pool in a directory through the
+// pool core, and the outlook's result laid into it.
+//
+// Scores, statuses and the standings order are the core's: the order of the
+// console's standings report (highest max possible first, ties in file
+// order), rank 1 + the number of entries with a strictly higher max
+// possible. A pick is right or wrong once its round is decided; in an
+// undecided round it is wrong as soon as its team is out, else still open.
+// Cost: one pass over TOURNIX.DAT; the view holds every entry.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pool/outlook.h"
+#include "web/pool_view.h"
+
+namespace web {
+
+// The pool as it is on disk now; the outlook is left empty (`computing`
+// when it can be computed, else its reason).
+std::shared_ptr<PoolView> LoadPoolView(const std::string& dir);
+
+// Lays an outlook result (of the pool the view was read from, whose team
+// names by id are `team_names`) into `view`, with the time it was computed.
+void FillOutlook(PoolView& view, const OutlookResult& result,
+                 const std::vector<std::string>& team_names, const std::string& computed_at);
+
+// The local time now, "2027-03-19 12:00:05 CET".
+std::string LocalTimeText();
+
+}  // namespace web

@@ -1,0 +1,119 @@
+// The view of a real pool through the core, and the watcher that follows the
+// files and computes the outlook behind the pages.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "pool/outlook_input.h"
+#include "pool/standings.h"
+#include "tests/pools.h"
+#include "web/pool_loader.h"
+#include "web/pool_watch.h"
+
+namespace web {
+namespace {
+
+class PoolLoaderTest : public PoolTest {
+ protected:
+  void CopyDemo() {
+    for (const auto& file : std::filesystem::directory_iterator(SourcePath("demo")))
+      std::filesystem::copy(file.path(), file.path().filename(),
+                            std::filesystem::copy_options::overwrite_existing);
+  }
+};
+
+TEST_F(PoolLoaderTest, DemoPoolInTheConsolesOrder) {
+  CopyDemo();
+  auto view = LoadPoolView("");
+  ASSERT_TRUE(view->field_reason.empty()) << view->field_reason;
+  EXPECT_EQ(view->field.size(), 64u);
+  EXPECT_EQ(view->results_through, 2);
+  EXPECT_EQ(view->results.size(), 48u);
+  ASSERT_TRUE(view->weights);
+  ASSERT_EQ(view->entries.size(), 12u);
+  ASSERT_EQ(view->standings.size(), 12u);
+  EXPECT_TRUE(view->outlook.computing);
+
+  // The same players, points and order as the standings report.
+  const PoolBasics basics = ReadPoolBasics("");
+  const Scorer scorer(basics.results.results, 2, basics.weights.weights);
+  StandingsPass pass = ScorePicksFile("", scorer);
+  for (size_t n = 0; n < view->standings.size(); ++n) {
+    const StandingEntry& expected = pass.standings[pass.standings.Order()[n]];
+    const StandingsRow& row = view->standings[n];
+    EXPECT_EQ(StandingNameOf(row.name), expected.NameText()) << n;
+    EXPECT_EQ(row.score, expected.Score) << n;
+    EXPECT_EQ(row.max_possible, expected.MaxPossible) << n;
+    long sum = 0;
+    for (long p : row.per_round) sum += p;
+    EXPECT_EQ(sum, row.score);
+    if (n > 0) {
+      EXPECT_GE(row.rank, view->standings[n - 1].rank);
+    }
+  }
+  // Round 1 and 2 picks are right or wrong; later picks of teams that are
+  // out are wrong, the rest open.
+  const Entry& first = view->entries[0];
+  int right = 0, open = 0;
+  for (int i = 0; i < kPicks; ++i) {
+    right += first.state[i] == PickState::kRight;
+    open += first.state[i] == PickState::kOpen;
+    if (i < 48) {
+      EXPECT_NE(first.state[i], PickState::kOpen) << i;
+    }
+  }
+  EXPECT_GT(right, 0);
+  EXPECT_LE(open, 15);
+}
+
+TEST_F(PoolLoaderTest, ReasonsInsteadOfPages) {
+  auto view = LoadPoolView("");
+  EXPECT_FALSE(view->field_reason.empty());
+  EXPECT_FALSE(view->outlook.computing);
+  CopyDemo();
+  std::filesystem::remove("WEIGHTS.DAT");
+  view = LoadPoolView("");
+  EXPECT_TRUE(view->standings.empty());
+  EXPECT_NE(view->standings_reason.find("round weights"), std::string::npos);
+  CopyDemo();
+  WriteFileBytes("TOURNIX.DAT", ReadFileBytes("TOURNIX.DAT") + "Late Entry\r\n");
+  view = LoadPoolView("");
+  EXPECT_EQ(view->standings_reason.find("Did not find enough picks for player Late Entry"), 0u);
+}
+
+TEST_F(PoolLoaderTest, WatcherFollowsTheFilesAndComputesTheOutlook) {
+  CopyDemo();
+  OutlookOptions options;
+  options.threads = 2;
+  PoolWatcher watcher("", options);
+  std::shared_ptr<const PoolView> view = watcher.Current();
+  EXPECT_EQ(view->entries.size(), 12u);
+  for (int tries = 0; tries < 600 && view->outlook.computing; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    view = watcher.Current();
+  }
+  ASSERT_FALSE(view->outlook.computing);
+  EXPECT_TRUE(view->outlook.reason.empty()) << view->outlook.reason;
+  EXPECT_EQ(view->outlook.games_left, 15);
+  ASSERT_EQ(view->outlook.entries.size(), 12u);
+  EXPECT_EQ(view->outlook.rooting.size(), 8u);  // the games of round 3
+  EXPECT_FALSE(view->outlook.computed_at.empty());
+
+  // A new entry appears on the pages once its file changes; the last
+  // outlook stays until the new one is ready.
+  const std::string bytes = ReadFileBytes("TOURNIX.DAT");
+  const std::vector<std::string> lines = SplitLines(bytes);
+  WriteFileBytes("TOURNIX.DAT", bytes + CrLfLines({lines.begin(), lines.begin() + 64}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  view = watcher.Current();
+  EXPECT_EQ(view->entries.size(), 13u);
+  EXPECT_FALSE(view->outlook.computing);
+  for (int tries = 0; tries < 600 && view->outlook.entries.size() != 13; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    view = watcher.Current();
+  }
+  EXPECT_EQ(view->outlook.entries.size(), 13u) << view->outlook.reason;
+}
+
+}  // namespace
+}  // namespace web
