@@ -21,7 +21,7 @@ using Synonym = BoundedString<24>;
 constexpr int kMaxSynonyms = 256;
 
 struct SynonymsRead {
-  std::vector<Synonym> words;   // none when the file is missing
+  std::vector<Synonym> words;  // none when the file is missing
   std::optional<IoFailure> io;  // a failed read
 };
 SynonymsRead ReadSynonyms(std::string_view dir);

@@ -54,21 +54,21 @@ constexpr uint64_t kGolden = 0x9e3779b97f4a7c15ULL;
 // Everything the workers read, fixed before they start.
 struct Prep {
   int k = 0, m = 0, F = 0, E = 0, Epad = 0;
-  bool wide = false;  // int32 lanes
+  bool wide = false;                 // int32 lanes
   bool coin = true;
-  std::vector<int16_t> fid;  // frontier (teams alive) ids
-  std::vector<int> fslot;    // their field slots
-  std::vector<double> q;     // F x F: chance that frontier a beats b
+  std::vector<int16_t> fid;          // frontier (teams alive) ids
+  std::vector<int> fslot;            // their field slots
+  std::vector<double> q;             // F x F: chance that frontier a beats b
   std::array<int32_t, kOutlookGames> w{};
-  std::vector<int32_t> score0;  // points from decided games
-  std::vector<int16_t> picks;   // kOutlookGames x Epad, padding -1
-  std::vector<int> level_game;  // per level: its game, -1 for the champion
-  std::vector<int> branch;      // options per level
-  int U = 0, nb = 0;            // upper levels, block levels
-  int nn = 0;                   // games of the next round
+  std::vector<int32_t> score0;       // points from decided games
+  std::vector<int16_t> picks;        // kOutlookGames x Epad, padding -1
+  std::vector<int> level_game;       // per level: its game, -1 for the champion
+  std::vector<int> branch;           // options per level
+  int U = 0, nb = 0;                 // upper levels, block levels
+  int nn = 0;                        // games of the next round
   uint64_t coin_pfix = 0;
-  std::vector<uint64_t> fmask;     // per game: dense ids of the teams that can reach it
-  std::vector<int8_t> dense_pick;  // kOutlookGames x E: dense id of the pick, -1 none
+  std::vector<uint64_t> fmask;       // per game: dense ids of the teams that can reach it
+  std::vector<int8_t> dense_pick;    // kOutlookGames x E: dense id of the pick, -1 none
 };
 
 // Field slot of the winner of every decided game, bottom up.
@@ -321,8 +321,7 @@ struct Worker {
   };
   std::vector<BlockLevel> bl;
 
-  Worker(const Prep& p, const OutlookOptions& o)
-      : P(p), O(o), E(p.E), Epad(p.Epad), nv(p.Epad / kW) {
+  Worker(const Prep& p, const OutlookOptions& o) : P(p), O(o), E(p.E), Epad(p.Epad), nv(p.Epad / kW) {
     acc.Init(E, P.nn);
     picks.assign(P.picks.begin(), P.picks.end());
     int L = P.U + P.nb;
@@ -384,8 +383,7 @@ struct Worker {
 
   // One outcome with scores s: first place, masses, the rooting guide, and
   // the ranks of the candidates (all entries when `all`).
-  [[gnu::always_inline]] inline void Leaf(const Lane* s, uint64_t pfix, int champ_f, uint32_t nm,
-                                          bool all) {
+  [[gnu::always_inline]] inline void Leaf(const Lane* s, uint64_t pfix, int champ_f, uint32_t nm, bool all) {
     V vm = Load(s);
     for (int v = 1; v < nv; ++v) {
       V x = Load(s + v * kW);
@@ -590,8 +588,7 @@ struct Worker {
           V vw = Splat(Lane(P.w[g]));
           const Lane* pk = &picks[static_cast<size_t>(g) * Epad];
           Lane* c = cur.data();
-          for (int v = 0; v < nv; ++v)
-            Store(c + v * kW, Load(c + v * kW) + ((Load(pk + v * kW) == vid) & vw));
+          for (int v = 0; v < nv; ++v) Store(c + v * kW, Load(c + v * kW) + ((Load(pk + v * kW) == vid) & vw));
         }
       Leaf(cur.data(), kSampleMass, P.k == 6 ? 0 : win[kOutlookGames - 1], nm, true);
     }
@@ -599,22 +596,18 @@ struct Worker {
   void Simulate(uint64_t t0, uint64_t t1);
 };
 
-__attribute__((target_clones("avx2", "default"))) void WalkBlock16(Worker<int16_t>& w,
-                                                                   const int16_t* base, double p,
-                                                                   uint32_t nm) {
+__attribute__((target_clones("avx2", "default"))) void WalkBlock16(Worker<int16_t>& w, const int16_t* base,
+                                                                   double p, uint32_t nm) {
   w.WalkBlockImpl(base, p, nm);
 }
-__attribute__((target_clones("avx2", "default"))) void WalkBlock32(Worker<int32_t>& w,
-                                                                   const int32_t* base, double p,
-                                                                   uint32_t nm) {
+__attribute__((target_clones("avx2", "default"))) void WalkBlock32(Worker<int32_t>& w, const int32_t* base,
+                                                                   double p, uint32_t nm) {
   w.WalkBlockImpl(base, p, nm);
 }
-__attribute__((target_clones("avx2", "default"))) void Simulate16(Worker<int16_t>& w, uint64_t t0,
-                                                                  uint64_t t1) {
+__attribute__((target_clones("avx2", "default"))) void Simulate16(Worker<int16_t>& w, uint64_t t0, uint64_t t1) {
   w.SimulateImpl(t0, t1);
 }
-__attribute__((target_clones("avx2", "default"))) void Simulate32(Worker<int32_t>& w, uint64_t t0,
-                                                                  uint64_t t1) {
+__attribute__((target_clones("avx2", "default"))) void Simulate32(Worker<int32_t>& w, uint64_t t0, uint64_t t1) {
   w.SimulateImpl(t0, t1);
 }
 template <>
@@ -635,8 +628,7 @@ void Worker<int32_t>::Simulate(uint64_t t0, uint64_t t1) {
 }
 
 int ThreadCount(const OutlookOptions& o, uint64_t tasks) {
-  uint64_t n = o.threads > 0 ? static_cast<uint64_t>(o.threads)
-                             : std::max(1u, std::thread::hardware_concurrency());
+  uint64_t n = o.threads > 0 ? static_cast<uint64_t>(o.threads) : std::max(1u, std::thread::hardware_concurrency());
   return static_cast<int>(std::max<uint64_t>(1, std::min(n, tasks)));
 }
 
@@ -842,9 +834,7 @@ void Finalize(OutlookResult* res) {
     for (size_t gi = 0; gi < nn; ++gi) {
       uint64_t side = res->next_first_mass[gi];
       uint64_t other = res->mass_total - side;
-      if (side > 0)
-        e.chance_if_first[gi] =
-            static_cast<double>(e.next_first_mass[gi]) / static_cast<double>(side);
+      if (side > 0) e.chance_if_first[gi] = static_cast<double>(e.next_first_mass[gi]) / static_cast<double>(side);
       if (other > 0)
         e.chance_if_second[gi] =
             static_cast<double>(e.win_mass - e.next_first_mass[gi]) / static_cast<double>(other);
@@ -852,8 +842,7 @@ void Finalize(OutlookResult* res) {
   }
 }
 
-std::vector<int16_t> ChampionIds(uint64_t slots,
-                                 const std::array<int16_t, kOutlookFieldSize>& field) {
+std::vector<int16_t> ChampionIds(uint64_t slots, const std::array<int16_t, kOutlookFieldSize>& field) {
   std::vector<int16_t> ids;
   for (int s = 0; s < kOutlookFieldSize; ++s)
     if ((slots >> s) & 1) ids.push_back(field[s]);
@@ -872,19 +861,17 @@ void Compute(const OutlookPool& pool, const Prep& P, const OutlookOptions& o, Ou
     while (depth < P.U && tasks < kTaskTarget) tasks *= P.branch[depth++];
     uint64_t t0 = tasks * K / N, t1 = tasks * (K + 1) / N;
     uint64_t per = (uint64_t{1} << P.m) / tasks;
-    RunTasks<Lane>(
-        P, o, t0, t1, per, per * (t1 - t0),
-        [depth](Worker<Lane>& w, uint64_t t) { w.RunTask(t, depth); }, &total);
+    RunTasks<Lane>(P, o, t0, t1, per, per * (t1 - t0),
+                   [depth](Worker<Lane>& w, uint64_t t) { w.RunTask(t, depth); }, &total);
   } else {
     uint64_t n0 = o.tournaments * K / N, n1 = o.tournaments * (K + 1) / N;
     uint64_t chunks = (n1 - n0 + kSimChunk - 1) / kSimChunk;
-    RunTasks<Lane>(
-        P, o, 0, chunks, kSimChunk, n1 - n0,
-        [n0, n1](Worker<Lane>& w, uint64_t c) {
-          uint64_t a = n0 + c * kSimChunk;
-          w.Simulate(a, std::min(n1, a + kSimChunk));
-        },
-        &total);
+    RunTasks<Lane>(P, o, 0, chunks, kSimChunk, n1 - n0,
+                   [n0, n1](Worker<Lane>& w, uint64_t c) {
+                     uint64_t a = n0 + c * kSimChunk;
+                     w.Simulate(a, std::min(n1, a + kSimChunk));
+                   },
+                   &total);
   }
   res->outcomes = total.outcomes;
   res->mass_total = total.mass_total;
@@ -928,7 +915,8 @@ void Compute(const OutlookPool& pool, const Prep& P, const OutlookOptions& o, Ou
 double OutlookWinChance(OutlookModel model, const std::array<int16_t, kOutlookFieldSize>& field,
                         const std::vector<double>& ratings, int a, int b) {
   switch (model) {
-    case OutlookModel::kCoin: return 0.5;
+    case OutlookModel::kCoin:
+      return 0.5;
     case OutlookModel::kSeed: {
       double sa = kSeedOrder[a % 16], sb = kSeedOrder[b % 16];
       return sb / (sa + sb);
@@ -966,8 +954,7 @@ bool ComputeOutlook(const OutlookPool& pool, const OutlookOptions& options, Outl
   return true;
 }
 
-bool MergeOutlook(const std::vector<OutlookResult>& parts, OutlookResult* merged,
-                  std::string* error) {
+bool MergeOutlook(const std::vector<OutlookResult>& parts, OutlookResult* merged, std::string* error) {
   auto fail = [&](std::string m) {
     if (error) *error = std::move(m);
     return false;
@@ -980,10 +967,9 @@ bool MergeOutlook(const std::vector<OutlookResult>& parts, OutlookResult* merged
   for (const auto& p : parts) {
     if (p.shard_count != n || p.shard_index < 0 || p.shard_index >= n || by[p.shard_index])
       return fail("parts are not each of 0.." + std::to_string(n - 1) + " once");
-    if (p.exact != a.exact || p.model != a.model || p.seed != a.seed ||
-        p.tournaments != a.tournaments || p.games_left != a.games_left ||
-        p.outcomes_total != a.outcomes_total || p.entries.size() != a.entries.size() ||
-        p.next_games != a.next_games)
+    if (p.exact != a.exact || p.model != a.model || p.seed != a.seed || p.tournaments != a.tournaments ||
+        p.games_left != a.games_left || p.outcomes_total != a.outcomes_total ||
+        p.entries.size() != a.entries.size() || p.next_games != a.next_games)
       return fail("parts belong to different runs");
     by[p.shard_index] = &p;
   }
@@ -994,13 +980,11 @@ bool MergeOutlook(const std::vector<OutlookResult>& parts, OutlookResult* merged
     const OutlookResult& p = *by[s];
     res.outcomes += p.outcomes;
     res.mass_total += p.mass_total;
-    for (size_t g = 0; g < res.next_first_mass.size(); ++g)
-      res.next_first_mass[g] += p.next_first_mass[g];
+    for (size_t g = 0; g < res.next_first_mass.size(); ++g) res.next_first_mass[g] += p.next_first_mass[g];
     for (size_t i = 0; i < res.entries.size(); ++i) {
       auto& e = res.entries[i];
       const auto& q = p.entries[i];
-      if (q.best_finish > 0)
-        e.best_finish = e.best_finish > 0 ? std::min(e.best_finish, q.best_finish) : q.best_finish;
+      if (q.best_finish > 0) e.best_finish = e.best_finish > 0 ? std::min(e.best_finish, q.best_finish) : q.best_finish;
       e.worst_finish = std::max(e.worst_finish, q.worst_finish);
       e.first_alone += q.first_alone;
       e.first_shared += q.first_shared;
@@ -1012,8 +996,7 @@ bool MergeOutlook(const std::vector<OutlookResult>& parts, OutlookResult* merged
                      std::back_inserter(ids));
       e.champions = std::move(ids);
       if (e.search == OutlookCanWin::kUnknown) e.search = q.search;
-      for (size_t g = 0; g < e.next_first_mass.size(); ++g)
-        e.next_first_mass[g] += q.next_first_mass[g];
+      for (size_t g = 0; g < e.next_first_mass.size(); ++g) e.next_first_mass[g] += q.next_first_mass[g];
     }
   }
   if (res.outcomes != res.outcomes_total) return fail("parts do not add up to the whole run");

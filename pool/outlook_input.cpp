@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/text.h"
 #include "pool/picks_file.h"
+#include "platform/text.h"
 #include "pool/scoring.h"
 #include "pool/standings.h"
 
 OutlookInput ReadOutlookInput(std::string_view dir, const PoolBasics& basics) {
   OutlookInput input;
   if (!basics.Usable()) {
-    input.problem =
-        basics.results_problem.empty() ? basics.weights_problem : basics.results_problem;
+    input.problem = basics.results_problem.empty() ? basics.weights_problem : basics.results_problem;
     return input;
   }
   OutlookPool& pool = input.pool;

@@ -73,7 +73,7 @@ struct Brute {
   std::vector<std::set<int16_t>> champions;
   std::vector<double> win, share;
   std::vector<std::vector<double>> first_and_side;  // entry x next game
-  std::vector<double> side;                         // next game: chance its first team wins
+  std::vector<double> side;                          // next game: chance its first team wins
 };
 
 Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
@@ -124,8 +124,7 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
       if (slot[kFirstGame[k + 1] + gi] == a) b.side[gi] += p;
     }
     for (int e = 0; e < E; ++e) {
-      int rank = 1 + static_cast<int>(std::count_if(score.begin(), score.end(),
-                                                    [&](int64_t s) { return s > score[e]; }));
+      int rank = 1 + static_cast<int>(std::count_if(score.begin(), score.end(), [&](int64_t s) { return s > score[e]; }));
       b.best[e] = std::min(b.best[e], rank);
       b.worst[e] = std::max(b.worst[e], rank);
       if (score[e] != top) continue;
@@ -242,8 +241,7 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
       ASSERT_EQ(x.chance_if_first.size(), b.side.size());
       for (size_t g = 0; g < b.side.size(); ++g) {
         EXPECT_NEAR(x.chance_if_first[g], b.first_and_side[e][g] / b.side[g], 1e-9);
-        EXPECT_NEAR(x.chance_if_second[g], (b.win[e] - b.first_and_side[e][g]) / (1 - b.side[g]),
-                    1e-9);
+        EXPECT_NEAR(x.chance_if_second[g], (b.win[e] - b.first_and_side[e][g]) / (1 - b.side[g]), 1e-9);
       }
     }
   }

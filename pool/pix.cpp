@@ -46,8 +46,7 @@ TimeOfDay NextHundredth(TimeOfDay t) {
 std::string FreePixFileName(std::string_view dir, TimeOfDay t) {
   // A name is taken in any letter case: 09050730.pix takes 09050730.PIX.
   std::unordered_set<std::string> taken;
-  for (const std::string& entry : ListDirectory(std::string(dir)))
-    taken.insert(UpCaseString(entry));
+  for (const std::string& entry : ListDirectory(std::string(dir))) taken.insert(UpCaseString(entry));
   std::string name = PixFileNameAt(t);
   for (long tries = 1; taken.count(name) != 0 && tries < kHundredthsPerDay; ++tries) {
     t = NextHundredth(t);

@@ -54,17 +54,17 @@ struct PixFileCheck {
 PixFileCheck CheckPixFile(const std::string& path, const Bracket& field);
 // CheckPixFile for every path, on up to `threads` threads (0: one per core);
 // the results in the order of `paths`.
-std::vector<PixFileCheck> CheckPixFiles(const std::vector<std::string>& paths, const Bracket& field,
-                                        unsigned threads = 0);
+std::vector<PixFileCheck> CheckPixFiles(const std::vector<std::string>& paths,
+                                        const Bracket& field, unsigned threads = 0);
 
 // The journal of a batch.
 struct PixJournal {
   struct Record {
-    std::string claimed;   // the claimed file's name
+    std::string claimed;  // the claimed file's name
     long long offset = 0;  // where its entry lies in TOURNIX.DAT
     long long length = 0;
   };
-  long long start = 0;          // the size of TOURNIX.DAT before the batch
+  long long start = 0;  // the size of TOURNIX.DAT before the batch
   std::vector<Record> records;  // the batch's entries in file order; records
                                 // of earlier batches that still wait come first
 };
@@ -75,9 +75,9 @@ std::optional<PixJournal> ParseJournal(std::string_view text);
 
 // What the journal of a batch cut short means for each of its files.
 struct PixRecovery {
-  std::vector<std::string> added;      // in TOURNIX.DAT: the claimed file is to go
+  std::vector<std::string> added;     // in TOURNIX.DAT: the claimed file is to go
   std::vector<std::string> not_added;  // to be imported again
-  long long cut_to = -1;               // TOURNIX.DAT ends in part of the batch: cut it back here
+  long long cut_to = -1;  // TOURNIX.DAT ends in part of the batch: cut it back here
 };
 // Judges each record whose file is still there (`entries[i]`, the entry
 // that record i's file makes, or nothing when the file is gone or no longer
@@ -112,11 +112,11 @@ std::vector<std::string> DeleteImportedPixFiles(std::string_view dir,
 
 // What finishing a batch that a crash cut short did.
 struct PixBatchFinish {
-  std::vector<std::string> removed;         // claimed files already added, now deleted
-  std::vector<std::string> not_removed;     // already added, but they could not be deleted
+  std::vector<std::string> removed;      // claimed files already added, now deleted
+  std::vector<std::string> not_removed;  // already added, but they could not be deleted
   std::vector<PixJournal::Record> waiting;  // their records, for the next journal
-  bool cut = false;                         // TOURNIX.DAT lost the part of an entry
-  IoFailure failure;                        // code 0 unless TOURNIX.DAT could not be read or cut
+  bool cut = false;                      // TOURNIX.DAT lost the part of an entry
+  IoFailure failure;                     // code 0 unless TOURNIX.DAT could not be read or cut
 };
 // Finishes the batch of `dir`'s journal, if there is one: judges each of its
 // claimed files by JudgeJournal, cuts TOURNIX.DAT back where a write was cut

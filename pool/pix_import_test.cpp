@@ -87,7 +87,7 @@ TEST(PixClaimTest, AnotherOwnersFileInAStickyDirectoryCannotBeClaimed) {
     const int root_code = ClaimPixFile(dir, "ROOT.PIX", claimed);
     const int mine_code = ClaimPixFile(dir, "MINE.PIX", claimed);
     _exit(root_code == kDosAccessDenied && mine_code == 0 && claimed == "MINE.PIX.IMPORTING" ? 0
-                                                                                             : 1);
+                                                                                           : 1);
   }
   int status = 0;
   waitpid(pid, &status, 0);

@@ -118,8 +118,7 @@ class Checker {
         const TeamName& second = results_[r - 1][2 * g];
         if (winner == first || winner == second) continue;
         if (FirstWord(line).empty()) {
-          Add(Severity::kError, name, g,
-              "blank line where the winner of game " + IntText(g) + " belongs");
+          Add(Severity::kError, name, g, "blank line where the winner of game " + IntText(g) + " belongs");
         } else {
           Add(Severity::kError, name, g,
               "inconsistent data: in the game between " + first.str() + " and " + second.str() +
@@ -136,8 +135,7 @@ class Checker {
   void Weights() {
     std::optional<std::vector<std::string>> lines = Lines(kWeightsFileName);
     if (!lines) {
-      Add(Severity::kError, kWeightsFileName, 0,
-          "missing: no weights have been entered (option W)");
+      Add(Severity::kError, kWeightsFileName, 0, "missing: no weights have been entered (option W)");
       return;
     }
     int count = 0;
@@ -151,8 +149,7 @@ class Checker {
       int16_t value = 0;
       if (word.size() > 32 || !ParseInteger(word, value)) {
         Add(Severity::kError, kWeightsFileName, static_cast<int64_t>(i) + 1,
-            "the weight of round " + IntText(count + 1) +
-                " is no whole number from -32768 to 32767");
+            "the weight of round " + IntText(count + 1) + " is no whole number from -32768 to 32767");
       }
       ++count;
     }

@@ -130,8 +130,7 @@ TEST_F(PoolCheckTest, ResultsAndWeightsProblems) {
        {"WEIGHTS.DAT:3: warning: blank line",
         "WEIGHTS.DAT:4: error: the weight of round 3 is no whole number from -32768 to 32767",
         "WEIGHTS.DAT:5: error: only 4 of the 6 weights"}},
-      {"no weights",
-       [] { std::filesystem::remove("WEIGHTS.DAT"); },
+      {"no weights", [] { std::filesystem::remove("WEIGHTS.DAT"); },
        {"WEIGHTS.DAT: error: missing: no weights have been entered (option W)"}},
   };
   for (const Case& c : cases) {
@@ -148,8 +147,7 @@ TEST_F(PoolCheckTest, NoFieldNoPicks) {
   std::filesystem::remove("WEIGHTS.DAT");
   const PoolCheck check = CheckPool("");
   ASSERT_EQ(check.findings.size(), 3u);
-  EXPECT_EQ(FindingText(check.findings[0]),
-            "FIELD.DAT: error: missing: the field has not been set up");
+  EXPECT_EQ(FindingText(check.findings[0]), "FIELD.DAT: error: missing: the field has not been set up");
   EXPECT_EQ(FindingText(check.findings[2]), "TOURNIX.DAT: warning: missing: no entries yet");
 }
 

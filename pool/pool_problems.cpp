@@ -25,8 +25,7 @@ std::string WeightsProblem(const WeightsRead& read) {
              "weights option before using this option.";
     case Status::kShort:
       return "Did not find enough weights in the weights file. This indicates a fatal error in "
-             "your " +
-             std::string(kWeightsFileName) + " file";
+             "your " + std::string(kWeightsFileName) + " file";
     case Status::kIoFailure: return IoProblem(read.io);
     case Status::kComplete: return "";
   }

@@ -124,8 +124,7 @@ TEST_F(PoolReadersTest, SynonymsAndGameResults) {
   Bracket results = NumberedField();
   PlayOut(results, [](int, int game) { return game % 2 == 1; });
   StringSink sink;
-  WriteRoundReport(
-      results, 5, {}, [](int) { return 0; }, sink);
+  WriteRoundReport(results, 5, {}, [](int) { return 0; }, sink);
   EXPECT_EQ(sink.text, "\r\n  In round 5 ...\r\n\r\n  " + results[5][1].str() + " defeated " +
                            results[4][2].str() + "\r\n  " + results[5][2].str() + " defeated " +
                            results[4][3].str() + "\r\n");

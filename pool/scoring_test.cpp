@@ -1,11 +1,10 @@
 // The one scoring, against a model written straight from the rule, and the
 // standings pass and report built on it.
-#include "pool/scoring.h"
-
 #include <random>
 
 #include "pool/picks_file.h"
 #include "pool/pool_test_util.h"
+#include "pool/scoring.h"
 #include "pool/standings.h"
 #include "tests/pools.h"
 
@@ -45,8 +44,8 @@ class PoolScoringTest : public PoolTest {};
 TEST_F(PoolScoringTest, EveryRoundOfResultsAsTheModel) {
   Bracket full = Results2023();
   const std::vector<std::string> lines = SplitLines(GeneratedPool(full, 400, 7));
-  const RoundWeights weight_sets[] = {
-      {0, 1, 2, 3, 4, 5, 6}, {0, 1, 1, 1, 1, 1, 1}, {0, -3, 0, 7, 32767, -32768, 100}};
+  const RoundWeights weight_sets[] = {{0, 1, 2, 3, 4, 5, 6}, {0, 1, 1, 1, 1, 1, 1},
+                                      {0, -3, 0, 7, 32767, -32768, 100}};
   for (int k = 0; k <= kRounds; ++k) {
     Bracket results = full;
     for (int r = k + 1; r <= kRounds; ++r) results[r] = {};
@@ -114,9 +113,9 @@ TEST_F(PoolScoringTest, StandingsPassAndReport) {
   ASSERT_GT(ann.max_possible, cy.max_possible);
   const std::string top = "After round 1 with " + IntText(ann.max_possible) + " possible points (" +
                           IntText(ann.score) + " so far) ";
-  EXPECT_EQ(sink.text, "  There are 3 players.\r\n\r\n\r\n" + top + "Ann\r\n" + top +
-                           "Bob\r\n\r\n" + "After round 1 with " + IntText(cy.max_possible) +
-                           " possible points (" + IntText(cy.score) + " so far) Cy\r\n");
+  EXPECT_EQ(sink.text, "  There are 3 players.\r\n\r\n\r\n" + top + "Ann\r\n" + top + "Bob\r\n\r\n" +
+                           "After round 1 with " + IntText(cy.max_possible) + " possible points (" +
+                           IntText(cy.score) + " so far) Cy\r\n");
 
   // A file that ends inside its last entry: counted, named, no standing.
   std::string bytes = CrLfLines(a) + CrLfLines({b.begin(), b.begin() + 10});

@@ -14,7 +14,7 @@ TEST(TiebreakerTest, TheLastBracketThatEndsTheLine) {
       {"Pat Doe [ 145 ]  ", 145},
       {"Pat [2] Doe [0]", 0},
       {"Pat [old] [150]", 150},
-      {"Pat Doe [150] x", std::nullopt},  // not at the end
+      {"Pat Doe [150] x", std::nullopt},    // not at the end
       {"Pat Doe [about 150]", std::nullopt},
       {"Pat Doe [-5]", std::nullopt},
       {"Pat Doe [1.5]", std::nullopt},

@@ -1,6 +1,5 @@
-#include "pool/all_picks.h"
-
 #include "entries/entries.h"
+#include "pool/all_picks.h"
 #include "scoring/scoring.h"
 #include "tests/pools.h"
 

@@ -9,4 +9,6 @@ void ResetScoringState() {
   AbandonScoringFiles();
 }
 
-void AbandonScoringFiles() { WeightsFile.Abandon(); }
+void AbandonScoringFiles() {
+  WeightsFile.Abandon();
+}

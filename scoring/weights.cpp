@@ -1,13 +1,12 @@
 // Option W and WEIGHTS.DAT.
-#include "pool/weights.h"
-
 #include <string>
 
-#include "console/console.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "console/console.h"
 #include "pool/pool_files.h"
+#include "pool/weights.h"
 #include "scoring/scoring.h"
 
 int16_t Weights[kRounds + 1];
