@@ -2,11 +2,10 @@
 // pools of 1,000 to 1,000,000 entries, each figure beside `wc -l` on the same
 // TOURNIX.DAT, which stands for reading the file once.
 //
-// Usage: tournix_bench [work-dir] [--max N] [--repeat K]
-//        tournix_bench --run OPERATION POOL-DIR
-// The second form runs one operation once in a pool made by the first
-// (standings, all-picks, start-up or import), for a profiler or for the peak
-// memory, which the benchmark measures in a fresh process of that form.
+// Usage: see kUsage. The second form runs one operation once in a pool made
+// by the first (standings, all-picks, start-up or import), for a profiler or
+// for the peak memory, which the benchmark measures in a fresh process of
+// that form.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,15 +21,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console/console.h"
 #include "entries/entries.h"
 #include "platform/command_line.h"
 #include "platform/directory.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "pool/parallel.h"
 #include "scoring/scoring.h"
 #include "shell/shell.h"
 #include "tests/scripted_console.h"
@@ -42,6 +45,22 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+const char kUsage[] =
+    "Usage: tournix_bench [WORK-DIR] [--max N] [--repeat K] [--threads T]\n"
+    "       tournix_bench [--threads T] --run OPERATION POOL-DIR\n"
+    "\n"
+    "Times options P (standings), A (all picks), F (import), the start-up and\n"
+    "the menu on generated pools of 1,000 to N entries (default 1000000) in\n"
+    "WORK-DIR (default bench-data), the best of K runs (default 5), each beside\n"
+    "its baseline: `wc -l` on the same TOURNIX.DAT, for the import the least\n"
+    "durable work (read every file, one append, one sync, delete, sync the\n"
+    "directory). T: threads of the passes (default 0: every core). The reports\n"
+    "are also timed on 1 and 2 threads, and the peak memory of each option\n"
+    "on 1,000,000 entries measured in a fresh process.\n"
+    "\n"
+    "--run OPERATION POOL-DIR runs standings, all-picks, start-up or import\n"
+    "once in a pool the first form made, for a profiler.\n";
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
@@ -112,14 +131,16 @@ void WritePool(const std::string& path, const std::vector<std::string>& field, l
 
 // Starts `argv` with its output to /dev/null and waits for it; returns the
 // seconds it took and, in `usage`, what it used.
-double RunProcess(std::vector<std::string> args, struct rusage* usage = nullptr) {
+double RunProcess(std::vector<std::string> args, struct rusage* usage = nullptr,
+                  const std::string& errors = "/dev/null") {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   auto start = Clock::now();
   pid_t pid;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
@@ -220,22 +241,71 @@ double RunImport(const std::string& dir, long files) {
   return seconds;
 }
 
+// The least durable import: every .PIX file read, their bytes appended to
+// TOURNIX.DAT in one write, one sync, the files deleted, the directory synced.
+double ImportBaseline(const std::string& dir) {
+  auto start = Clock::now();
+  std::vector<std::string> names = FindFilesWithExtension(".PIX");
+  std::string all;
+  for (const std::string& name : names) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int fd = open((dir + "/TOURNIX.DAT").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 || write(fd, all.data(), all.size()) != static_cast<ssize_t>(all.size()) ||
+      fsync(fd) != 0)
+    Fail(dir + ": the baseline import failed");
+  close(fd);
+  for (const std::string& name : names) unlink((dir + "/" + name).c_str());
+  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0 || fsync(dir_fd) != 0) Fail(dir + ": cannot sync the directory");
+  close(dir_fd);
+  return Seconds(start);
+}
+
+// Writes `bytes` bytes to a new file `path` in 2 MB writes, then removes it.
+double WriteSeconds(const std::string& path, size_t bytes) {
+  std::vector<char> block(size_t{2} << 20, 'x');
+  fs::remove(path);
+  auto start = Clock::now();
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("cannot write " + path);
+  for (size_t done = 0; done < bytes;) {
+    const size_t n = std::min(block.size(), bytes - done);
+    if (write(fd, block.data(), n) != static_cast<ssize_t>(n)) Fail("cannot write " + path);
+    done += n;
+  }
+  close(fd);
+  const double seconds = Seconds(start);
+  fs::remove(path);
+  return seconds;
+}
+
 double Best(int repeat, const std::function<double()>& run) {
   double best = 1e9;
   for (int i = 0; i < repeat; ++i) best = std::min(best, run());
   return best;
 }
 
-// Peak resident memory of the standings in a fresh process, in MiB.
-double StandingsPeakMiB(const char* self, const std::string& dir) {
-  struct rusage usage;
-  RunProcess({self, "--run", "standings", dir}, &usage);
-  return usage.ru_maxrss / 1024.0;
+// Peak resident memory of an operation in a fresh process, in MiB, as the
+// process itself reports it: the rusage of a spawned child counts the
+// parent's memory too.
+double PeakMiB(const char* self, const std::string& operation, const std::string& dir) {
+  const std::string report = dir + "/peak.txt";
+  RunProcess({self, "--threads", std::to_string(PassThreadCount), "--run", operation, dir}, nullptr,
+             report);
+  std::ifstream in(report);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(report);
+  const size_t at = text.find("peak ");
+  if (at == std::string::npos) Fail(operation + ": no peak memory reported");
+  return std::atol(text.c_str() + at + 5) / 1024.0;
 }
 
-void Row(const char* what, long entries, int through, double seconds, double wc) {
-  std::printf("%-28s %9ld  round %d  %9.4f s   wc -l %8.4f s   ratio %7.2f\n", what, entries,
-              through, seconds, wc, wc > 0 ? seconds / wc : 0.0);
+void Row(const char* what, long entries, int through, double seconds, double base,
+         const char* base_name = "wc -l") {
+  std::printf("%-30s %9ld  round %d  %9.4f s   %-8s %8.4f s   ratio %7.2f\n", what, entries,
+              through, seconds, base_name, base, base > 0 ? seconds / base : 0.0);
   std::fflush(stdout);
 }
 
@@ -251,19 +321,25 @@ int RunOne(const std::string& operation, const std::string& dir) {
   } else if (operation == "import") {
     seconds = RunOperation(dir, ImportPixFiles, "");
   } else {
-    Fail("unknown operation " + operation);
+    Fail("unknown operation " + operation + "\n" + kUsage);
   }
-  std::fprintf(stderr, "%s: %.4f s\n", operation.c_str(), seconds);
+  // The peak of this process's own memory since its start (the rusage of a
+  // spawned child also counts the parent it was spawned from).
+  long peak_kib = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peak_kib = std::atol(line.c_str() + 6);
+  std::fprintf(stderr, "%s: %.4f s, peak %ld KiB\n", operation.c_str(), seconds, peak_kib);
   return 0;
 }
 
 // The figures that the targets are judged by.
 struct Figures {
   std::map<std::pair<long, int>, double> standings, standings_ratio, all_picks, all_picks_ratio,
-      pool_csv_ratio,
-      start_up, add_player;
-  std::map<long, double> import;
-  double peak_mib = 0;
+      pool_csv_ratio, start_up, add_player;
+  std::map<long, double> import, import_baseline;
+  std::map<std::string, double> peak_mib;                 // by operation, 1,000,000 entries
+  std::map<unsigned, double> standings_on, all_picks_on;  // by threads, the largest pool
 };
 
 void Target(const char* what, double figure, double limit, const char* unit = "") {
@@ -271,14 +347,16 @@ void Target(const char* what, double figure, double limit, const char* unit = ""
               figure <= limit ? "met" : "NOT MET");
 }
 
-void PrintTargets(const Figures& f, long max_entries) {
+void PrintTargets(const Figures& f, long max_entries, unsigned threads) {
   std::printf("targets:\n");
   if (max_entries >= 1000000) {
     double worst = 0;
     for (int through : {0, 2, 5}) worst = std::max(worst, f.standings_ratio.at({1000000, through}));
-    Target("standings of 1,000,000 entries / wc -l (worst round)", worst, 4);
-    Target("  stretch", worst, 2);
-    Target("peak memory of the standings of 1,000,000 entries", f.peak_mib, 150, " MiB");
+    Target("standings of 1,000,000 entries / wc -l (worst round)", worst, 1);
+    Target("  stretch", worst, 0.5);
+    Target("all picks of 1,000,000 entries / wc -l", f.all_picks_ratio.at({1000000, 2}), 2);
+    for (const auto& [operation, mib] : f.peak_mib)
+      Target(("peak memory of " + operation + ", 1,000,000 entries").c_str(), mib, 150, " MiB");
     double csv = 0;
     for (int through : {0, 2, 5}) csv = std::max(csv, f.pool_csv_ratio.at({1000000, through}));
     Target("tournix-pool standings csv, 1,000,000 entries / wc -l", csv, 2);
@@ -303,8 +381,15 @@ void PrintTargets(const Figures& f, long max_entries) {
     for (int through : {0, 2, 5}) worst = std::max(worst, f.all_picks_ratio.at({100000, through}));
     Target("all-picks of 100,000 entries / wc -l (worst round)", worst, 10);
   }
+  // About half the time on 2 threads as on 1.
+  if (f.standings_on.count(2)) {
+    Target("standings on 2 threads / on 1", f.standings_on.at(2) / f.standings_on.at(1), 0.6);
+    Target("all picks on 2 threads / on 1", f.all_picks_on.at(2) / f.all_picks_on.at(1), 0.6);
+  }
   Target("import of 10,000 .PIX files / import of 1,000", f.import.at(10000) / f.import.at(1000),
          12);
+  Target("import of 10,000 .PIX files", f.import.at(10000), 0.5, " s");
+  (void)threads;
 }
 
 }  // namespace
@@ -313,17 +398,29 @@ int main(int argc, char** argv) {
   std::string work = "bench-data";
   long max_entries = 1000000;
   int repeat = 5;  // the best of five: the machine may be busy with other work
+  unsigned threads = 0;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--run") && i + 2 < argc) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (!std::strcmp(argv[i], "--run") && i + 2 < argc) {
+      PassThreadCount = threads;
       return RunOne(argv[i + 1], fs::canonical(argv[i + 2]));
     } else if (!std::strcmp(argv[i], "--max") && i + 1 < argc) {
       max_entries = std::atol(argv[++i]);
     } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
+      threads = static_cast<unsigned>(std::max(0, std::atoi(argv[++i])));  // 0: every core
+    } else if (argv[i][0] == '-') {
+      std::fputs(kUsage, stderr);
+      return 2;
     } else {
       work = argv[i];
     }
   }
+  PassThreadCount = threads;
+  const unsigned used = PassThreads(threads);
   const std::string self = fs::canonical("/proc/self/exe");
   const std::string source = TOURNIX_SOURCE_DIR;
   fs::create_directories(work);
@@ -331,7 +428,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> field = ReadLines(source + "/demo/FIELD.DAT");
   if (field.size() != 64) Fail("demo/FIELD.DAT must hold 64 teams");
 
-  std::printf("tournix benchmark: best of %d runs, times include all file I/O\n\n", repeat);
+  std::printf(
+      "tournix benchmark: %u threads (of %u cores), best of %d runs, times include all file "
+      "I/O\n\n",
+      used, std::max(1u, std::thread::hardware_concurrency()), repeat);
   Figures figures;
   const int kThrough[] = {0, 2, 5};
   for (long entries = 1000; entries <= max_entries; entries *= 10) {
@@ -366,8 +466,8 @@ int main(int argc, char** argv) {
       Row("standings to a file", entries, through, standings, wc);
       // The second program, a fresh process as a user runs it.
       double pool_csv = Best(repeat, [&] {
-        return RunProcess({TOURNIX_POOL_BINARY, "--quiet", "--dir", pool, "standings", "--format",
-                           "csv"});
+        return RunProcess(
+            {TOURNIX_POOL_BINARY, "--quiet", "--dir", pool, "standings", "--format", "csv"});
       });
       figures.pool_csv_ratio[key] = pool_csv / wc;
       Row("tournix-pool standings csv", entries, through, pool_csv, wc);
@@ -378,31 +478,64 @@ int main(int argc, char** argv) {
         figures.all_picks[key] = all_picks;
         figures.all_picks_ratio[key] = all_picks / wc;
         Row("all-picks report to a file", entries, through, all_picks, wc);
+        if (entries == max_entries) {
+          // What writing the report's bytes alone takes: one file, 2 MB writes.
+          const size_t bytes = fs::file_size(pool + "/allpicks.txt");
+          const double write =
+              Best(repeat, [&] { return WriteSeconds(pool + "/write.tmp", bytes); });
+          Row("  writing its bytes alone", entries, through, write, wc);
+        }
         fs::remove(pool + "/allpicks.txt");
       }
     }
+    if (entries == max_entries && used > 1) {
+      // The reports on fewer threads, round 5 (all picks: any round).
+      const double wc = Best(repeat, [&] { return WcSeconds(picks); });
+      for (unsigned t : {1u, 2u, used}) {
+        PassThreadCount = t;
+        const double standings = Best(repeat, [&] { return RunStandings(pool); });
+        const double all_picks = Best(repeat, [&] { return RunAllPicks(pool); });
+        fs::remove(pool + "/allpicks.txt");
+        figures.standings_on[t] = standings;
+        figures.all_picks_on[t] = all_picks;
+        const std::string s_name = "standings, " + std::to_string(t) + " threads";
+        const std::string a_name = "all picks, " + std::to_string(t) + " threads";
+        Row(s_name.c_str(), entries, 5, standings, wc);
+        Row(a_name.c_str(), entries, 5, all_picks, wc);
+      }
+      PassThreadCount = threads;
+    }
     if (entries == 1000000) {
-      figures.peak_mib = StandingsPeakMiB(self.c_str(), pool);
-      std::printf("peak memory of the standings of %ld entries (round 5): %.1f MiB\n", entries,
-                  figures.peak_mib);
+      for (const char* operation : {"standings", "all-picks", "start-up"}) {
+        figures.peak_mib[operation] = PeakMiB(self.c_str(), operation, pool);
+        std::printf("peak memory of %s, %ld entries (round 5): %.1f MiB\n", operation, entries,
+                    figures.peak_mib[operation]);
+      }
+      fs::remove(pool + "/allpicks.txt");
     }
     std::printf("\n");
   }
 
   for (long files : {1000L, 10000L}) {
     std::string pool = work + "/import-" + std::to_string(files);
-    double best = 1e9, wc = 0;
+    double best = 1e9, baseline = 1e9;
     for (int i = 0; i < repeat; ++i) {
       MakePixFiles(pool, field, files);
       best = std::min(best, RunImport(pool, files));
-      wc = WcSeconds(pool + "/TOURNIX.DAT");
+      MakePixFiles(pool, field, files);
+      fs::current_path(pool);
+      baseline = std::min(baseline, ImportBaseline(pool));
     }
     figures.import[files] = best;
-    Row("import of .PIX files", files, 0, best, wc);
+    figures.import_baseline[files] = baseline;
+    Row("import of .PIX files", files, 0, best, baseline, "baseline");
     fs::current_path(work);
     fs::remove_all(pool);
   }
   std::printf("\n");
-  PrintTargets(figures, max_entries);
+  PrintTargets(figures, max_entries, used);
+  std::printf("\nto run again: %s %s --max %ld --repeat %d%s\n", self.c_str(), work.c_str(),
+              max_entries, repeat,
+              threads ? (" --threads " + std::to_string(threads)).c_str() : "");
   return 0;
 }

@@ -3,10 +3,16 @@
 // console's fatal ending.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
+#include "platform/screen.h"
 #include "platform/text_file.h"
 #include "pool/byte_sink.h"
+#include "pool/entry_scan.h"
 #include "pool/pool_files.h"
 
 // Empty line, "  Hit any key to continue ...", empty line, then one key.
@@ -30,3 +36,37 @@ class ReportFileSink : public ByteSink {
 
 // Ends the program as "Runtime error <code> at <location>.".
 [[noreturn]] void FailWith(const IoFailure& failure);
+
+// The last row of the screen while long work runs: what is being done and a
+// count, "  Writing the standings: 5000 of 90000 players", redrawn at most a
+// few times a second. Only the screen model holds it (never a report), and
+// Clear puts the row back as it was before anything else is written.
+class ProgressRow {
+ public:
+  // `total` 0: no "of N".
+  ProgressRow(std::string what, std::string unit, int64_t total = 0);
+  ~ProgressRow() { Clear(); }
+  ProgressRow(const ProgressRow&) = delete;
+  ProgressRow& operator=(const ProgressRow&) = delete;
+  // Shows the count (on the console's thread), unless the row was drawn less
+  // than a tenth of a second ago.
+  void Show(int64_t count);
+  // Restores the row and shows the screen; nothing if the row is not shown.
+  void Clear();
+
+ private:
+  std::string what_, unit_;
+  int64_t total_;
+  bool shown_ = false;
+  ScreenCell saved_[kScreenColumns];
+  std::chrono::steady_clock::time_point drawn_{};
+};
+
+// The threads of the pool core's passes: 0, every core. Only the benchmark
+// and tests change it; the console has no option for it.
+extern unsigned PassThreadCount;
+
+// How the console runs a pass of the core that writes into ReportFile: a
+// report to the screen model goes on the console's thread alone; to a file or
+// the printer, on every core, with `progress` (when given) on the last row.
+PassOptions ReportPassOptions(ProgressRow* progress);

@@ -38,6 +38,9 @@ class ConsoleBackend {
   // One byte of the key protocol: a character, or 0 followed on the next call
   // by a PC scan code. Blocks. May throw RuntimeError::Interrupted.
   virtual int ReadKeyCode() = 0;
+  // Called while long work runs, between key reads, to show the model as it
+  // is now (a progress row).
+  virtual void Refresh(const ScreenModel& screen) { (void)screen; }
   // Character 7 was written.
   virtual void Bell() {}
   // True when the program's standard output is this console, so that a

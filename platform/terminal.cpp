@@ -129,6 +129,7 @@ class TerminalConsole : public ConsoleBackend {
     model_ = screen;
     Paint();
   }
+  void Refresh(const ScreenModel& screen) override { Present(screen); }
   int ReadKeyCode() override;
   void Bell() override {
     if (CanPaint()) beep();

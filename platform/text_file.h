@@ -63,6 +63,8 @@ class TextFile {
   int OpenPrinter();
 
   bool IsOpen() const { return mode_ != Mode::kClosed; }
+  // Opened by OpenStandardOutput onto the screen model.
+  bool IsScreen() const { return mode_ == Mode::kScreen; }
   const std::string& Name() const { return name_; }
 
   // Reading. A line at the end of the file is empty (no failure).

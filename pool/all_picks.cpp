@@ -5,15 +5,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/short_text.h"
 #include "platform/utf8.h"
+#include "pool/parallel.h"
 #include "pool/picks_file.h"
 
 namespace {
 
 constexpr size_t kColumnWidth = 19;
 const char kStars[] = "*************************";
+constexpr unsigned kMostThreads = 8;
 // The text of a missing line, readable for as long as a line of a LineSpan.
 const char kNoText[kLineSlack] = {};
 
@@ -97,10 +102,76 @@ std::string PadTeamName(std::string_view text) {
   return padded;
 }
 
-AllPicksPass WriteAllPicksReport(
-    std::string_view dir, ByteSink& sink,
-    const std::function<void(int64_t, std::string_view)>& on_entry) {
+namespace {
+
+// The report's buffers, used again piece after piece: a fresh block of a few
+// megabytes each time would cost the kernel as much as writing it.
+class Buffers {
+ public:
+  std::vector<char> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return {};
+    std::vector<char> b = std::move(free_.back());
+    free_.pop_back();
+    return b;
+  }
+  void GiveBack(std::vector<char> b) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(b));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<char>> free_;
+};
+
+// The blocks of one piece of the picks file, written in order.
+class AllPicksPiece : public PieceWork {
+ public:
+  AllPicksPiece(ByteSink& sink, Buffers& buffers)
+      : sink_(sink), buffers_(buffers), text_(buffers.Take()) {}
+  ~AllPicksPiece() override { buffers_.GiveBack(std::move(text_)); }
+  void Entry(int64_t, const LineSpan& lines) override {
+    ReadPicksEntry(lines, entry_);
+    if (text_.size() - used_ < kPicksBlockSize) text_.resize(2 * text_.size() + kPicksBlockSize);
+    used_ += FormatPicksEntry(entry_, text_.data() + used_);
+  }
+  void Commit() override { sink_.Write(std::string_view(text_.data(), used_)); }
+
+ private:
+  ByteSink& sink_;
+  Buffers& buffers_;
+  PicksEntry entry_;
+  std::vector<char> text_;  // the blocks, then room
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+AllPicksPass WriteAllPicksReport(std::string_view dir, ByteSink& sink,
+                                 const std::function<void(int64_t, std::string_view)>& on_entry,
+                                 const PassOptions& options) {
   AllPicksPass pass;
+  if (!on_entry) {
+    Buffers buffers;
+    // The blocks of a piece are twice its bytes, and are written one piece
+    // after the other: a few threads make them as fast as they are written,
+    // more would only hold more of them. A piece ahead a thread.
+    PassOptions capped = options;
+    capped.threads = std::min(PassThreads(options.threads), kMostThreads);
+    // A little more than 255 kept, so that a cut can stop before a character.
+    capped.line_kept = kEntryLineKept;
+    const EntryScan scan = ScanEntries(
+        dir, capped,
+        [&]() -> std::unique_ptr<PieceWork> {
+          return std::make_unique<AllPicksPiece>(sink, buffers);
+        },
+        1);
+    pass.open_code = scan.open_code;
+    pass.entries = scan.entries;
+    pass.io = scan.io;
+    return pass;
+  }
   EntryReader reader;
   if ((pass.open_code = reader.Open(dir, kEntryLineKept)) != 0) return pass;
   PicksEntry entry;
@@ -108,7 +179,7 @@ AllPicksPass WriteAllPicksReport(
   for (LineSpan lines = reader.Next(); !lines.empty(); lines = reader.Next()) {
     for (size_t i = 0; i < lines.size(); i += kEntryLines) {
       ReadPicksEntry(lines.Sub(i, std::min(kEntryLines, lines.size() - i)), entry);
-      if (on_entry) on_entry(pass.entries, entry.player);
+      on_entry(pass.entries, entry.player);
       sink.Write(std::string_view(block, FormatPicksEntry(entry, block)));
       ++pass.entries;
     }

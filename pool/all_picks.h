@@ -20,6 +20,7 @@
 
 #include "platform/text_file.h"
 #include "pool/byte_sink.h"
+#include "pool/entry_scan.h"
 #include "pool/pool_files.h"
 #include "pool/tournament.h"
 
@@ -50,8 +51,12 @@ struct AllPicksPass {
   std::optional<IoFailure> io;  // a failed read, which ends the pass
 };
 // Writes the block of every entry of TOURNIX.DAT in `dir` to `sink`, in file
-// order; on_entry(number, player line), when given, is told each entry
-// before its block (number counts from 0).
+// order. The blocks are formatted on the threads of `options` (ScanEntries)
+// and written in order, the same bytes on any number; `options.progress` is
+// told the entries written so far. on_entry(number, player line), when
+// given, is told each entry before its block (number counts from 0), and
+// the report is then made one entry at a time on the caller's thread.
 AllPicksPass WriteAllPicksReport(
     std::string_view dir, ByteSink& sink,
-    const std::function<void(int64_t, std::string_view)>& on_entry = nullptr);
+    const std::function<void(int64_t, std::string_view)>& on_entry = nullptr,
+    const PassOptions& options = {});

@@ -6,7 +6,7 @@
 // line per entry, "After round k with M possible points (S so far) Name",
 // with a blank line before each group of equal M (none before a first group
 // of 0). Nothing is printed; the report goes to a ByteSink. Cost: one pass
-// over the file, 48 bytes of memory an entry, a linear sort.
+// over the file, 52 bytes of memory an entry, a linear sort.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pool/byte_sink.h"
+#include "pool/entry_scan.h"
 #include "pool/picks_file.h"
 #include "pool/scoring.h"
 
@@ -50,6 +51,7 @@ class Standings {
   Standings& operator=(Standings&&) noexcept;
 
   void Add(const StandingEntry& entry);
+  void Add(const StandingEntry* entries, size_t count);
   size_t size() const { return size_; }
   const StandingEntry& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
   // Puts the standings in report order; Order()[n] is the file index of the
@@ -66,6 +68,7 @@ class Standings {
   static constexpr size_t kMask = (size_t{1} << kShift) - 1;
   std::vector<std::unique_ptr<StandingEntry[]>> blocks_;
   size_t size_ = 0;
+  std::vector<uint32_t> keys_;  // the sort key of each, so that the sort reads 4 bytes, not 48
   std::vector<uint32_t> order_;
 };
 
@@ -73,25 +76,30 @@ class Standings {
 class ScoringTrace {
  public:
   virtual ~ScoringTrace() = default;
-  virtual void BeginEntry(std::string_view name) = 0;           // the standing's name
+  virtual void BeginEntry(std::string_view name) = 0;  // the standing's name
   virtual void OpenPick(std::string_view name, int round, std::string_view pick) = 0;
   virtual void EndEntry(int64_t number, std::string_view name) = 0;  // only a whole entry
 };
 
 struct StandingsPass {
-  int open_code = 0;       // DOS code when TOURNIX.DAT could not be opened
+  int open_code = 0;         // DOS code when TOURNIX.DAT could not be opened
   int64_t player_count = 0;  // entries read, one cut short included
   // The name of an entry that the file ends inside; it gets no standing and
   // ends the pass.
   std::optional<std::string> short_entry;
   std::optional<IoFailure> io;  // a failed read, which ends the pass
-  Standings standings;        // sorted, unless the pass failed
+  Standings standings;          // sorted, unless the pass failed
 };
 
-// Scores every entry of TOURNIX.DAT in `dir` with `scorer`. `trace`, when
-// given, is told every step (and the pass slows to one entry at a time).
+// Scores every entry of TOURNIX.DAT in `dir` with `scorer`, on the threads
+// of `options` (ScanEntries); the standings are the same on any number.
+// `trace`, when given, is told every step, and the pass goes one entry at a
+// time in file order on the caller's thread.
 StandingsPass ScorePicksFile(std::string_view dir, const Scorer& scorer,
-                             ScoringTrace* trace = nullptr);
+                             ScoringTrace* trace = nullptr, const PassOptions& options = {});
 
 // Writes the standings report of `pass` (sorted): nothing for 0 players.
-void WriteStandingsReport(const StandingsPass& pass, int through_round, ByteSink& sink);
+// Parts of the report are formatted on the threads of `options` and written
+// in order; `options.progress` is told the lines written so far.
+void WriteStandingsReport(const StandingsPass& pass, int through_round, ByteSink& sink,
+                          const PassOptions& options = {});

@@ -1,50 +1,81 @@
+// The detail pass is the standings pass of ScanEntries with more kept per
+// piece: each piece's standings, round points and player lines are added in
+// file order at its commit.
 #include "pool/standings_detail.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DetailPiece : public PieceWork {
+ public:
+  DetailPiece(const Scorer& scorer, bool keep_lines, StandingsDetail& detail)
+      : scorer_(scorer), keep_lines_(keep_lines), detail_(detail) {}
+  void Entry(int64_t, const LineSpan& lines) override {
+    if (scorer_.Score(lines, score_) < kGames) {
+      short_entry_ = std::string(StandingNameOf(lines[0]));
+      return;
+    }
+    StandingEntry standing;
+    const std::string_view name = StandingNameOf(lines[0]);
+    standing.NameLength = static_cast<uint8_t>(name.size());
+    std::memcpy(standing.Name, name.data(), name.size());
+    standing.Score = score_.score;
+    standing.StillPossible = score_.still_possible;
+    standing.MaxPossible = score_.max_possible;
+    standings_.push_back(standing);
+    std::array<int32_t, kRounds> points;
+    std::copy(score_.round_points.begin() + 1, score_.round_points.end(), points.begin());
+    points_.push_back(points);
+    if (keep_lines_) {
+      lines_.append(lines[0]);
+      ends_.push_back(lines_.size());
+    }
+  }
+  void Commit() override {
+    StandingsPass& pass = detail_.pass;
+    pass.standings.Add(standings_.data(), standings_.size());
+    detail_.round_points.insert(detail_.round_points.end(), points_.begin(), points_.end());
+    const uint64_t base = detail_.player_lines_.size();
+    detail_.player_lines_.append(lines_);
+    for (uint64_t end : ends_) detail_.line_ends_.push_back(base + end);
+    if (short_entry_) pass.short_entry = std::move(short_entry_);
+  }
+
+ private:
+  const Scorer& scorer_;
+  bool keep_lines_;
+  StandingsDetail& detail_;
+  EntryScore score_;
+  std::vector<StandingEntry> standings_;
+  std::vector<std::array<int32_t, kRounds>> points_;
+  std::string lines_;
+  std::vector<uint64_t> ends_;
+  std::optional<std::string> short_entry_;
+};
+
+}  // namespace
 
 StandingsDetail ScorePicksFileInDetail(std::string_view dir, const Scorer& scorer,
                                        bool keep_player_lines,
-                                       const std::function<void(int64_t, uint64_t)>& on_batch) {
+                                       const std::function<void(int64_t, uint64_t)>& on_batch,
+                                       const PassOptions& options) {
   StandingsDetail detail;
   StandingsPass& pass = detail.pass;
-  EntryReader reader;
-  if ((pass.open_code = reader.Open(dir)) != 0) return detail;
-  EntryScore score;
-  uint64_t bytes = 0;
-  for (LineSpan lines = reader.Next(); !lines.empty(); lines = reader.Next()) {
-    for (size_t i = 0; i < lines.size(); i += kEntryLines) {
-      const LineSpan entry = lines.Sub(i, std::min(kEntryLines, lines.size() - i));
-      ++pass.player_count;
-      if (scorer.Score(entry, score) < kGames) {
-        pass.short_entry = std::string(StandingNameOf(entry[0]));
-        return detail;
-      }
-      StandingEntry standing;
-      const std::string_view name = StandingNameOf(entry[0]);
-      standing.NameLength = static_cast<uint8_t>(name.size());
-      std::memcpy(standing.Name, name.data(), name.size());
-      standing.Score = score.score;
-      standing.StillPossible = score.still_possible;
-      standing.MaxPossible = score.max_possible;
-      pass.standings.Add(standing);
-      std::array<int32_t, kRounds> points;
-      std::copy(score.round_points.begin() + 1, score.round_points.end(), points.begin());
-      detail.round_points.push_back(points);
-      if (keep_player_lines) {
-        detail.player_lines_.append(entry[0]);
-        detail.line_ends_.push_back(detail.player_lines_.size());
-      }
-    }
-    if (on_batch) {
-      // The batch's lines lie in one block: its extent is what was read.
-      const std::string_view last = lines[lines.size() - 1];
-      const char* end = last.data() + last.size();
-      if (end > lines[0].data()) bytes += static_cast<uint64_t>(end - lines[0].data()) + 2;
-      on_batch(pass.player_count, bytes);
-    }
-  }
-  if ((pass.io = reader.Failure())) return detail;
+  PassOptions run = options;
+  if (on_batch) run.progress = on_batch;
+  const EntryScan scan = ScanEntries(dir, run, [&]() -> std::unique_ptr<PieceWork> {
+    return std::make_unique<DetailPiece>(scorer, keep_player_lines, detail);
+  });
+  pass.open_code = scan.open_code;
+  pass.player_count = scan.entries;
+  pass.io = scan.io;
+  if (pass.open_code != 0 || pass.io || pass.short_entry) return detail;
   pass.standings.Sort();
   return detail;
 }

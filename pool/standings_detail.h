@@ -30,9 +30,12 @@ struct StandingsDetail {
   std::vector<uint64_t> line_ends_;
 };
 
-// Scores every entry of TOURNIX.DAT in `dir`. `keep_player_lines`: keep the
-// whole player lines. `on_batch(entries, bytes)`, when given, is told after
-// each batch how many entries and about how many bytes have been read.
+// Scores every entry of TOURNIX.DAT in `dir`, on the threads of `options`
+// (ScanEntries). `keep_player_lines`: keep the whole player lines.
+// `on_batch(entries, bytes)`, when given, is told a few times a second on the
+// caller's thread how many entries and about how many bytes of the file have
+// been read.
 StandingsDetail ScorePicksFileInDetail(
     std::string_view dir, const Scorer& scorer, bool keep_player_lines,
-    const std::function<void(int64_t, uint64_t)>& on_batch = nullptr);
+    const std::function<void(int64_t, uint64_t)>& on_batch = nullptr,
+    const PassOptions& options = {});

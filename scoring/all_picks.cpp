@@ -1,20 +1,26 @@
 // Option A: every entry of the picks file printed as a bracket.
+#include "pool/all_picks.h"
+
 #include <string>
 
 #include "console/console.h"
 #include "platform/screen.h"
 #include "platform/text.h"
-#include "pool/all_picks.h"
 #include "scoring/scoring.h"
 
 void ReportAllPicks() {
   ClrScr();
   OpenReport();
   ReportFileSink sink;
-  const AllPicksPass pass =
-      WriteAllPicksReport("", sink, [](int64_t count, std::string_view player) {
-        if (Debug) WriteLn("  Writing picks for player #" + IntText(count) + " " + std::string(player));
-      });
+  AllPicksPass pass;
+  if (Debug) {
+    pass = WriteAllPicksReport("", sink, [](int64_t count, std::string_view player) {
+      WriteLn("  Writing picks for player #" + IntText(count) + " " + std::string(player));
+    });
+  } else {
+    ProgressRow progress("Writing all picks", "entries");
+    pass = WriteAllPicksReport("", sink, nullptr, ReportPassOptions(&progress));
+  }
   if (pass.open_code != 0) {
     WriteLn();
     WriteLn("  Unable to open file " + std::string(kPicksFileName) + " due to error " +

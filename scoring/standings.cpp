@@ -48,7 +48,14 @@ void ScoreAllEntries() {
   for (int r = 1; r <= kRounds; ++r) weights[r] = Weights[r];
   const Scorer scorer(Results, ResultsThroughRound, weights);
   DebugTrace trace;
-  StandingsPass pass = ScorePicksFile("", scorer, Debug ? &trace : nullptr);
+  StandingsPass pass;
+  {
+    ProgressRow progress("Scoring the entries", "entries");
+    PassOptions options;
+    options.threads = PassThreadCount;
+    options.progress = [&progress](int64_t done, uint64_t) { progress.Show(done); };
+    pass = ScorePicksFile("", scorer, Debug ? &trace : nullptr, options);
+  }
   PlayerCount = pass.player_count;
   if (pass.open_code != 0) {
     WriteLn("  Not able to open file containing picks.");
@@ -69,7 +76,10 @@ void ScoreAllEntries() {
 void PrintStandings() {
   if (!g_pass) return;
   ReportFileSink sink;
-  WriteStandingsReport(*g_pass, ResultsThroughRound, sink);
+  {
+    ProgressRow progress("Writing the standings", "players", g_pass->player_count);
+    WriteStandingsReport(*g_pass, ResultsThroughRound, sink, ReportPassOptions(&progress));
+  }
   g_pass.reset();
 }
 

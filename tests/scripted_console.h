@@ -19,6 +19,9 @@ class ScriptedConsole : public ConsoleBackend {
 
   void AddKeys(std::string_view script);
   void Present(const ScreenModel& screen) override;
+  // The screens shown between key reads (progress rows), apart from Snapshots().
+  void Refresh(const ScreenModel& screen) override { refreshes_.push_back(screen); }
+  const std::vector<ScreenModel>& Refreshes() const { return refreshes_; }
   // Throws RuntimeError 100 at "script" once the script is used up.
   int ReadKeyCode() override;
   void Bell() override { ++bells_; }
@@ -41,6 +44,7 @@ class ScriptedConsole : public ConsoleBackend {
   std::vector<int> keys_;
   size_t next_ = 0;
   std::vector<ScreenModel> snapshots_;
+  std::vector<ScreenModel> refreshes_;
   int bells_ = 0;
   bool stdout_is_console_ = true;
 };
