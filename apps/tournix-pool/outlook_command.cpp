@@ -344,7 +344,8 @@ void AddOutlookCommand(CLI::App& app, CommandContext& context) {
       command
           ->add_option("--ratings", o->ratings_file,
                        "CSV team,rating (Elo) for every team of the field: the ratings model")
-          ->type_name("FILE");
+          ->type_name("FILE")
+          ->check(CLI::ExistingFile);
   ratings->excludes(model);
   command->add_flag("--next", o->next,
                     "the rooting guide: each entry's chance of first place if the one or the "
