@@ -199,16 +199,157 @@ check(rc == 0 and b"TOURNIX.DAT:385: warning: the same player line as line 1" in
       and b"TOURNIX.DAT:385: warning: the same bracket as the entry at line 1" in out
       and b"error" not in out, "check warnings: %d %r" % (rc, out))
 
+# outlook: who can still win. The demo pool is the 2023 field after round
+# 2 with 12 entries: 15 games left, so exact over 2^15 outcomes.
+DEMO = os.path.join(SOURCE, "demo")
+OUTLOOK_HEADER = ["name", "score", "max_score", "outcomes", "first_alone", "first_shared",
+                  "best_finish", "worst_finish", "can_win"]
+rc, out, err = run("outlook", "--format", "csv", pool=DEMO)
+rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+check(rc == 0 and err == "" and rows[0] == OUTLOOK_HEADER, "outlook csv header: %r %r" % (rows[:1], err))
+check([r[0] for r in rows[1:]] == [e[0].decode() for e in entries(DEMO)],
+      "outlook rows in the order of TOURNIX.DAT")
+standing = {r[1]: r for r in csv.reader(io.StringIO(
+    run("standings", "--format", "csv", pool=DEMO)[1].decode(), newline=""))}
+for r in rows[1:]:
+    check(standing[r[0]][2] == r[1] and standing[r[0]][3] == r[2],
+          "outlook score and max as the standings: %r" % r)
+    check(r[3] == "32768" and int(r[4]) + int(r[5]) <= 32768 and r[8] in ("yes", "no")
+          and (r[8] == "yes") == (int(r[4]) + int(r[5]) > 0) and 1 <= int(r[6]) <= int(r[7]) <= 12,
+          "outlook row consistent: %r" % r)
+check(sum(int(r[4]) for r in rows[1:]) <= 32768, "alone first at most once an outcome")
+rc, out, err = run("outlook", pool=DEMO)
+check(rc == 0 and out.startswith(b"Outlook after round 2, 15 games left: exact, every one of the "
+                                 b"32768 outcomes; model coin"), "outlook text head: %r" % out[:120])
+doc = json.loads(run("outlook", "--format", "json", "--model", "seed", pool=DEMO)[1])
+check(doc["method"] == "exact" and doc["model"] == "seed" and doc["games_left"] == 15
+      and len(doc["entries"]) == 12, "outlook json head")
+check(abs(sum(e["share"] for e in doc["entries"]) - 1) < 1e-9, "the shares of first add up to 1")
+check([[e["first_alone"], e["first_shared"]] for e in doc["entries"]] ==
+      [[int(r[4]), int(r[5])] for r in rows[1:]], "exact counts do not depend on the model")
+check(all(set(e["champions"]) <= set(t.decode() for t in
+          open(os.path.join(DEMO, "ROUND2.DAT"), "rb").read().split(b"\r\n") if t)
+          for e in doc["entries"]), "champions are teams still in")
+
+# The rooting guide: eight games of round 3, every entry for each.
+rc, out, err = run("outlook", "--next", "--format", "csv", pool=DEMO)
+guide = list(csv.reader(io.StringIO(out.decode(), newline="")))
+check(rc == 0 and guide[0] == ["round", "game", "first_team", "second_team", "name",
+                               "chance_if_first", "chance_if_second", "root_for"]
+      and len(guide) == 1 + 8 * 12 and set(r[0] for r in guide[1:]) == {"3"}, "rooting csv")
+for r in guide[1:]:
+    a, b = float(r[5]), float(r[6])
+    check(r[7] == (r[2] if a > b else r[3] if b > a else "either"), "root for: %r" % r)
+doc = json.loads(run("outlook", "--next", "--format", "json", pool=DEMO)[1])
+check(len(doc["rooting"]) == 8 and doc["rooting"][0]["first_team"] == guide[1][2], "rooting json")
+# Under the coin, the chance of first is the mean of its two sides.
+for g in doc["rooting"]:
+    for e, a, b in zip(doc["entries"], g["chance_if_first"], g["chance_if_second"]):
+        check(abs((a + b) / 2 - e["chance_first"]) < 1e-9, "rooting sides average to the chance")
+
+# Threads and shards never change the bytes.
+for args in (["--format", "json", "--next"], ["--simulate", "30000", "--seed", "7", "--format", "csv"]):
+    whole = run("outlook", *args, pool=DEMO)
+    check(whole[0] == 0 and run("outlook", "--threads", "1", *args, pool=DEMO)[1] == whole[1],
+          "one thread, the same bytes: %r" % args)
+    tmp = tempfile.mkdtemp(prefix="tournix-pool-shards.")
+    atexit.register(shutil.rmtree, tmp, True)
+    compute = [a for a in args if a not in ("--format", "json", "csv")]
+    fmt = args[args.index("--format"):args.index("--format") + 2]
+    parts = []
+    for k in range(1, 6):
+        rc, out, err = run("outlook", "--shard", "%d/5" % k, *compute, pool=DEMO)
+        parts.append(os.path.join(tmp, "part%d.json" % k))
+        with open(parts[-1], "wb") as f:
+            f.write(out)
+        check(rc == 0 and json.loads(out)["shard"] == k, "shard %d of 5" % k)
+    merged = run("outlook", "--merge", *(parts[::-1] + fmt + [a for a in args if a == "--next"]),
+                 pool=DEMO)
+    check(merged[0] == 0 and merged[1] == whole[1], "shards merged equal one run: %r %r" % (args, merged[2]))
+    rc, out, err = run("outlook", "--merge", *parts[:4], pool=DEMO)
+    check(rc == 2 and "shard 5 of 5 is missing" in err, "a shard missing: %r" % err)
+    rc, out, err = run("outlook", "--merge", parts[0], *parts, pool=DEMO)
+    check(rc == 2 and "shard 1 again" in err, "a shard twice: %r" % err)
+other = make_pool(2)
+rc, out, err = run("outlook", "--merge", *parts, pool=other)
+check(rc == 2 and "another pool" in err, "shards of another pool: %r" % err)
+rc, out, err = run("outlook", "--merge", parts[0], os.path.join(DEMO, "FIELD.DAT"), pool=DEMO)
+check(rc == 2 and "FIELD.DAT: not JSON" in err, "not a shard: %r" % err)
+
+# Simulations: the seed is told, and the same seed gives the same bytes.
+a = run("outlook", "--simulate", "20000", "--seed", "3", pool=DEMO)
+check(a[0] == 0 and b"simulated, 20000 tournaments with seed 3" in a[1], "simulated head")
+check(run("outlook", "--simulate", "20000", "--seed", "3", pool=DEMO)[1] == a[1], "same seed, same bytes")
+check(run("outlook", "--simulate", "20000", "--seed", "4", pool=DEMO)[1] != a[1], "another seed differs")
+rc, out, err = run("outlook", "--simulate", "20000", "--format", "csv", pool=DEMO)
+seed = err.strip().rsplit(" ", 1)[-1]
+check(rc == 0 and err.startswith("tournix-pool: outlook: --seed ") and seed.isdigit(),
+      "the seed drawn is told: %r" % err)
+check(run("outlook", "--simulate", "20000", "--seed", seed, "--format", "csv", pool=DEMO)[1] == out,
+      "the seed told gives the same bytes")
+rows = list(csv.reader(io.StringIO(out.decode(), newline="")))
+check(rows[0] == OUTLOOK_HEADER + ["first_alone_margin", "first_shared_margin"] and
+      all(r[3] == "20000" for r in rows[1:]), "simulated csv columns")
+# Before round 1 every game is open: simulated by default, never exact.
+fresh = make_pool(0)
+rc, out, err = run("outlook", "--seed", "1", "--simulate", "5000", pool=fresh)
+check(rc == 0 and b"63 games left: simulated" in out, "63 games left are simulated: %r" % out[:80])
+rc, out, err = run("outlook", "--exact", pool=fresh)
+check(rc == 2 and out == b"" and "63 games are left" in err, "--exact with 63 games: %r" % err)
+rc, out, err = run("outlook", "--shard", "1/4", pool=fresh)
+check(rc == 2 and "--seed" in err, "simulated shards need a seed: %r" % err)
+
+# Ratings: every team of the field, else the missing one is named.
+teams = [t.decode() for t in open(os.path.join(DEMO, "FIELD.DAT"), "rb").read().split(b"\r\n") if t]
+ratings = os.path.join(tempfile.mkdtemp(prefix="tournix-pool-ratings."), "elo.csv")
+atexit.register(shutil.rmtree, os.path.dirname(ratings), True)
+with open(ratings, "w", newline="") as f:
+    w = csv.writer(f)
+    w.writerow(["team", "rating"])
+    for i, t in enumerate(teams):
+        w.writerow([t, 1500 + (64 - i) * 3])
+rc, out, err = run("outlook", "--ratings", ratings, "--format", "json", pool=DEMO)
+check(rc == 0 and json.loads(out)["model"] == "ratings", "ratings model: %r" % err)
+with open(ratings, "w", newline="") as f:
+    csv.writer(f).writerows([[t, 1500] for t in teams[1:]])
+rc, out, err = run("outlook", "--ratings", ratings, pool=DEMO)
+check(rc == 2 and out == b"" and err == "tournix-pool: %s: no rating for %s\n" % (ratings, teams[0]),
+      "a team without a rating: %r" % err)
+
+# Names with commas, quotes and UTF-8 survive the outlook's CSV and JSON.
+pool = make_pool(2)
+es = entries(pool)
+for e, name in zip(es, names):
+    e[0] = name.encode("utf-8")
+write_entries(pool, es)
+rc, out, err = run("outlook", "--format", "csv", pool=pool)
+check(rc == 0 and [r[0] for r in csv.reader(io.StringIO(out.decode("utf-8"), newline=""))][1:] == names,
+      "outlook csv names: %r" % out[:300])
+rc, out, err = run("outlook", "--format", "json", "--next", pool=pool)
+check(rc == 0 and [e["name"] for e in json.loads(out)["entries"]] == names, "outlook json names")
+rc, out, err = run("outlook", "--next", pool=pool)
+check(rc == 0 and "Zoë Ångström [151]" in out.decode("utf-8"), "outlook text names")
+
+# A bad pool: the console's reasons, exit 1.
+pool = make_pool(2)
+os.remove(os.path.join(pool, "WEIGHTS.DAT"))
+rc, out, err = run("outlook", pool=pool)
+check(rc == 1 and out == b"" and "WEIGHTS.DAT: Unable to open" in err, "outlook without weights: %r" % err)
+
 # Usage: help everywhere, bad usage exit 2.
 for args in ([], ["--help"], ["standings", "--help"], ["games", "--help"], ["picks", "--help"],
-             ["check", "--help"]):
+             ["check", "--help"], ["outlook", "--help"]):
     rc, out, err = run(*args)
     if args:
         check(rc == 0 and b"Usage" in out, "%r: %d" % (args, rc))
     else:
         check(rc == 2 and "subcommand" in err, "no subcommand: %d %r" % (rc, err))
 for args in (["standings", "--format", "xml"], ["nonsense"], ["games", "--seed", "x"],
-             ["standings", "--final-points", "-3"]):
+             ["standings", "--final-points", "-3"], ["outlook", "--shard", "0/3"],
+             ["outlook", "--shard", "4/3"], ["outlook", "--shard", "x"], ["outlook", "--simulate", "0"],
+             ["outlook", "--model", "elo"], ["outlook", "--exact", "--simulate", "9"],
+             ["outlook", "--merge", "--seed", "1", os.path.join(DATA, "2023", "FIELD.DAT")],
+             ["outlook", "--ratings", "no-such-file.csv"], ["outlook", "--merge"]):
     rc, out, err = run(*args)
     check(rc == 2 and out == b"", "%r: exit %d" % (args, rc))
 

@@ -46,6 +46,7 @@ void AddStandingsCommand(CLI::App& app, CommandContext& context);
 void AddGamesCommand(CLI::App& app, CommandContext& context);
 void AddPicksCommand(CLI::App& app, CommandContext& context);
 void AddCheckCommand(CLI::App& app, CommandContext& context);
+void AddOutlookCommand(CLI::App& app, CommandContext& context);
 void AddServeCommand(CLI::App& app, CommandContext& context);
 void AddPageCommand(CLI::App& app, CommandContext& context);
 

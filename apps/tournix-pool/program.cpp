@@ -117,6 +117,7 @@ int RunPoolProgram(int argc, char** argv) {
   AddGamesCommand(app, context);
   AddPicksCommand(app, context);
   AddCheckCommand(app, context);
+  AddOutlookCommand(app, context);
   AddServeCommand(app, context);
   AddPageCommand(app, context);
   try {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 
 #include "platform/text.h"
@@ -22,20 +23,21 @@ std::string Clock(double seconds) {
 
 bool ProgressWanted(bool quiet) { return !quiet && isatty(STDERR_FILENO); }
 
-Progress::Progress(bool enabled, uint64_t total)
-    : enabled_(enabled), total_(total), start_(std::chrono::steady_clock::now()), last_(start_) {}
+Progress::Progress(bool enabled, uint64_t total, std::string unit)
+    : enabled_(enabled), total_(total), unit_(std::move(unit)), start_(std::chrono::steady_clock::now()), last_(start_) {}
 
 Progress::~Progress() { Finish(); }
 
-std::string Progress::Line(uint64_t done, uint64_t total, int64_t items, double seconds) {
+std::string Progress::Line(uint64_t done, uint64_t total, int64_t items, double seconds,
+                           const std::string& unit) {
   const double fraction = total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / total);
   const int filled = static_cast<int>(fraction * kBarWidth);
   std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
-  char text[96];
+  char text[160];
   const double rate = seconds > 0 ? items / seconds : 0;
   const double left = fraction > 0 ? seconds * (1 - fraction) / fraction : 0;
-  std::snprintf(text, sizeof text, "%3d%%  %s entries  %.0f/s  %s left",
-                static_cast<int>(fraction * 100), IntText(items).c_str(), rate, Clock(left).c_str());
+  std::snprintf(text, sizeof text, "%3d%%  %s %s  %.0f/s  %s left",
+                static_cast<int>(fraction * 100), IntText(items).c_str(), unit.c_str(), rate, Clock(left).c_str());
   return line + text;
 }
 
@@ -47,7 +49,7 @@ void Progress::Update(uint64_t done, int64_t items) {
   if (shown_ && std::chrono::duration<double>(now - last_).count() < kRedrawSeconds) return;
   last_ = now;
   shown_ = true;
-  std::fprintf(stderr, "\r%s\033[K", Line(done, total_, items, seconds).c_str());
+  std::fprintf(stderr, "\r%s\033[K", Line(done, total_, items, seconds, unit_).c_str());
   std::fflush(stderr);
 }
 
