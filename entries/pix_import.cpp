@@ -70,8 +70,22 @@ void PixImport::Claim() {
     names.push_back(items_[i].name);
     which.push_back(i);
   }
+  // Claiming is the long part of a large import, one rename a file: the last
+  // row counts them.
+  constexpr size_t kClaimsAtATime = 256;
+  ProgressRow row("Claiming the .PIX files", "files", static_cast<int64_t>(names.size()));
   std::vector<std::string> claimed;
-  const std::vector<int> codes = ClaimPixFiles("", names, claimed);
+  std::vector<int> codes;
+  for (size_t at = 0; at < names.size(); at += kClaimsAtATime) {
+    const std::vector<std::string> some(names.begin() + at,
+                                        names.begin() + std::min(names.size(), at + kClaimsAtATime));
+    std::vector<std::string> some_claimed;
+    const std::vector<int> some_codes = ClaimPixFiles("", some, some_claimed);
+    claimed.insert(claimed.end(), some_claimed.begin(), some_claimed.end());
+    codes.insert(codes.end(), some_codes.begin(), some_codes.end());
+    if (names.size() > kClaimsAtATime) row.Show(static_cast<int64_t>(claimed.size()));
+  }
+  row.Clear();
   for (size_t k = 0; k < which.size(); ++k) {
     PixItem& item = items_[which[k]];
     item.claimed = claimed[k];

@@ -386,6 +386,21 @@ TEST_F(PixImportTest, TheDemoPixFilesAreAccepted) {
   EXPECT_FALSE(FileExists("19451002.PIX"));
 }
 
+// A large import counts its claims on the last row, which is gone from the
+// screens that follow.
+TEST_F(PixImportTest, ClaimingManyFilesIsCountedOnTheLastRow) {
+  const std::string bytes = CrLfLines(PatLines());
+  for (int n = 0; n < 600; ++n) WriteFileBytes(IntText(10000000 + n) + ".PIX", bytes);
+  WriteFileBytes("TOURNIX.DAT", "");
+  ScriptedConsole console("");
+  ImportPixFiles();
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT").size(), 600 * bytes.size());
+  ASSERT_FALSE(console.Refreshes().empty());
+  EXPECT_EQ(console.Refreshes().front().Row(25).substr(0, 45),
+            "  Claiming the .PIX files: 256 of 600 files  ");
+  EXPECT_EQ(Screen().Row(25).find("Claiming"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
