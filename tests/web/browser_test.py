@@ -190,6 +190,14 @@ try:
     # The demo pool after two rounds: every page, and the closed form.
     proc, url = start(os.path.join(source, "demo"))
     servers.append(proc)
+    # The outlook is computed in the background once the server has read
+    # the pool: the pages show it as soon as it is done.
+    for _ in range(300):
+        driver.get(url + "outlook.html")
+        if "being computed" not in driver.page_source:
+            break
+        time.sleep(0.1)
+    assert "Each entry" in driver.page_source, driver.page_source[:1500]
     for name, path in (("standings", ""), ("results", "results.html"), ("entries", "entries.html"),
                        ("entry", "entry-1.html"), ("outlook", "outlook.html"), ("closed", "enter")):
         driver.get(url + path)
