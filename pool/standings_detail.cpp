@@ -3,6 +3,8 @@
 // file order at its commit.
 #include "pool/standings_detail.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -67,6 +69,19 @@ StandingsDetail ScorePicksFileInDetail(std::string_view dir, const Scorer& score
                                        const PassOptions& options) {
   StandingsDetail detail;
   StandingsPass& pass = detail.pass;
+  // Room for every entry at once: growing these while the pieces wait for
+  // their commit, one after the other, would copy them again and again. An
+  // entry takes at least 128 bytes of the file (64 line ends and a byte
+  // each); room that is not used is never touched, so it costs no memory.
+  struct stat st;
+  if (stat(PoolFilePath(dir, kPicksFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const size_t most = static_cast<size_t>(st.st_size) / 128 + 1;
+    detail.round_points.reserve(most);
+    if (keep_player_lines) {
+      detail.line_ends_.reserve(most);
+      detail.player_lines_.reserve(static_cast<size_t>(st.st_size) / 64 + 1);
+    }
+  }
   PassOptions run = options;
   if (on_batch) run.progress = on_batch;
   const EntryScan scan = ScanEntries(dir, run, [&]() -> std::unique_ptr<PieceWork> {
