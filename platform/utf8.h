@@ -8,6 +8,8 @@
 // bytes there are not one (overlong forms, surrogates and values past
 // U+10FFFF included).
 size_t Utf8SequenceLength(std::string_view s);
+// The same, with the code point of that sequence in `cp`.
+size_t DecodeUtf8(std::string_view s, char32_t& cp);
 
 // The longest start of `s` of at most `max` bytes that does not end inside a
 // valid UTF-8 character of `s`.

@@ -18,11 +18,9 @@
 #include <new>
 #include <thread>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/errors.h"
+#include "platform/line_end_masks.h"
 #include "pool/parallel.h"
 #include "pool/picks_file.h"
 
@@ -39,33 +37,6 @@ constexpr unsigned kMostThreads = 24;
 // The kernel copies from the page cache fastest into a page-aligned block
 // from a page-aligned place in the file.
 constexpr size_t kPage = 4096;
-
-struct LineEndMasks {
-  uint64_t cr = 0;  // bit i for byte i
-  uint64_t lf = 0;
-  uint64_t ctrl_z = 0;
-};
-
-LineEndMasks MasksOf(const char* p) {
-  LineEndMasks m;
-#if defined(__SSE2__)
-  auto mask = [p](int i, char byte) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(byte)))))
-           << (16 * i);
-  };
-  m.cr = mask(0, '\r') | mask(1, '\r') | mask(2, '\r') | mask(3, '\r');
-  m.lf = mask(0, '\n') | mask(1, '\n') | mask(2, '\n') | mask(3, '\n');
-  m.ctrl_z = mask(0, kCtrlZ) | mask(1, kCtrlZ) | mask(2, kCtrlZ) | mask(3, kCtrlZ);
-#else
-  for (int i = 0; i < 64; ++i) {
-    m.cr |= uint64_t(p[i] == '\r') << i;
-    m.lf |= uint64_t(p[i] == '\n') << i;
-    m.ctrl_z |= uint64_t(p[i] == kCtrlZ) << i;
-  }
-#endif
-  return m;
-}
 
 // A thread's room: the piece as read, its lines, and an entry read on its
 // own when it reaches past what was read.
