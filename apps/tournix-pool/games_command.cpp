@@ -8,6 +8,7 @@
 #include "apps/tournix-pool/pool_command.h"
 #include "apps/tournix-pool/seeded_random.h"
 #include "pool/game_results.h"
+#include "pool/pool_problems.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ int RunGames(const CommandContext& context, const GamesOptions& options) {
     case Format::kText: {
       const SynonymsRead synonyms = ReadSynonyms(context.dir);
       if (synonyms.io) {
-        Complain("Runtime error " + std::to_string(synonyms.io->code) + " at " +
-                 synonyms.io->location + ".");
+        Complain(IoProblem(*synonyms.io));
         return kExitPoolError;
       }
       uint64_t seed = 0;

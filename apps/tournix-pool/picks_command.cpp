@@ -9,6 +9,7 @@
 #include "pool/all_picks.h"
 #include "pool/picks_file.h"
 #include "pool/pool_files.h"
+#include "pool/pool_problems.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int RunPicks(const CommandContext& context, const PicksOptions& options) {
     sink.Flush();
     if (pass.open_code != 0) return OpenFailure(context, pass.open_code);
     if (pass.io) {
-      Complain("Runtime error " + IntText(pass.io->code) + " at " + pass.io->location + ".");
+      Complain(IoProblem(*pass.io));
       return kExitPoolError;
     }
     return kExitOk;
@@ -74,7 +75,7 @@ int RunPicks(const CommandContext& context, const PicksOptions& options) {
   writer->End();
   sink.Flush();
   if (const std::optional<IoFailure>& io = reader.Failure()) {
-    Complain("Runtime error " + IntText(io->code) + " at " + io->location + ".");
+    Complain(IoProblem(*io));
     return kExitPoolError;
   }
   return kExitOk;

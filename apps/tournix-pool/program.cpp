@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "pool/pool_files.h"
+#include "pool/pool_problems.h"
 
 void Complain(std::string_view message) {
   std::fprintf(stderr, "tournix-pool: %.*s\n", static_cast<int>(message.size()), message.data());
@@ -38,44 +39,23 @@ std::optional<PoolResults> LoadPoolResults(std::string_view dir) {
   const RoundFileRead& read = *pool.failure;
   const int r = pool.failure_round;
   const std::string file = PoolPath(dir, RoundDataFileName(r));
+  const std::string problem = RoundProblem(r, read);
   switch (read.status) {
-    case Status::kShort:
-      Complain(file + ":" + IntText(read.games_read + 1) +
-               ": Unexpected end of file in results file for round " + IntText(r) + "!");
-      break;
-    case Status::kInconsistent:
-      Complain(file + ":" + IntText(read.games_read) + ": The results file for round " +
-               IntText(r) + " contains inconsistent data! In the game between " +
-               read.first.str() + " and " + read.second.str() +
-               ", the results file indicates the winner is " + read.teams[read.games_read].str() +
-               ".");
-      break;
-    default:
-      Complain("Runtime error " + IntText(read.io.code) + " at " + read.io.location + ".");
-      break;
+    case Status::kShort: Complain(file + ":" + IntText(read.games_read + 1) + ": " + problem); break;
+    case Status::kInconsistent: Complain(file + ":" + IntText(read.games_read) + ": " + problem); break;
+    default: Complain(problem); break;
   }
   return std::nullopt;
 }
 
 std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
-  using Status = WeightsRead::Status;
   const WeightsRead read = ReadWeights(dir);
-  const std::string file = PoolPath(dir, kWeightsFileName);
-  switch (read.status) {
-    case Status::kComplete: return read.weights;
-    case Status::kMissing:
-      Complain(file +
-               ": Unable to open the file containing round weights. You must go through the "
-               "weights option before using this option.");
-      break;
-    case Status::kShort:
-      Complain(file + ": Did not find enough weights in the weights file. This indicates a "
-                      "fatal error in your " + std::string(kWeightsFileName) + " file");
-      break;
-    case Status::kIoFailure:
-      Complain("Runtime error " + IntText(read.io.code) + " at " + read.io.location + ".");
-      break;
-  }
+  if (read.status == WeightsRead::Status::kComplete) return read.weights;
+  // An unreadable file names its place itself, in the runtime error.
+  const std::string problem = WeightsProblem(read);
+  Complain(read.status == WeightsRead::Status::kIoFailure
+               ? problem
+               : PoolPath(dir, kWeightsFileName) + ": " + problem);
   return std::nullopt;
 }
 
@@ -88,14 +68,12 @@ bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
     return false;
   }
   if (pass.io) {
-    Complain("Runtime error " + IntText(pass.io->code) + " at " + pass.io->location + ".");
+    Complain(IoProblem(*pass.io));
     return false;
   }
   if (pass.short_entry) {
     const int64_t line = (pass.player_count - 1) * static_cast<int64_t>(kEntryLines) + 1;
-    Complain(file + ":" + IntText(line) + ": Did not find enough picks for player " +
-             *pass.short_entry + ". This indicates a fatal error in your " +
-             std::string(kPicksFileName) + " file");
+    Complain(file + ":" + IntText(line) + ": " + ShortEntryProblem(*pass.short_entry));
     return false;
   }
   return true;
