@@ -18,11 +18,13 @@ class DetailPiece : public PieceWork {
  public:
   DetailPiece(const Scorer& scorer, bool keep_lines, StandingsDetail& detail)
       : scorer_(scorer), keep_lines_(keep_lines), detail_(detail) {}
-  void Entry(int64_t, const LineSpan& lines) override {
+  void Entry(int64_t number, const LineSpan& lines) override {
     if (scorer_.Score(lines, score_) < kGames) {
       short_entry_ = std::string(StandingNameOf(lines[0]));
       return;
     }
+    const size_t i = static_cast<size_t>(number);
+    if (i >= detail_.capacity_) return;  // cannot be: the room is for the whole file
     StandingEntry standing;
     const std::string_view name = StandingNameOf(lines[0]);
     standing.NameLength = static_cast<uint8_t>(name.size());
@@ -31,21 +33,24 @@ class DetailPiece : public PieceWork {
     standing.StillPossible = score_.still_possible;
     standing.MaxPossible = score_.max_possible;
     standings_.push_back(standing);
-    std::array<int32_t, kRounds> points;
-    std::copy(score_.round_points.begin() + 1, score_.round_points.end(), points.begin());
-    points_.push_back(points);
+    std::copy(score_.round_points.begin() + 1, score_.round_points.end(),
+              detail_.round_points_[i].begin());
     if (keep_lines_) {
+      detail_.lines_at_[i] = {0, static_cast<uint32_t>(lines_.size()),
+                              static_cast<uint32_t>(lines[0].size())};
       lines_.append(lines[0]);
-      ends_.push_back(lines_.size());
+      if (first_ < 0) first_ = number;
     }
   }
   void Commit() override {
     StandingsPass& pass = detail_.pass;
     pass.standings.Add(standings_.data(), standings_.size());
-    detail_.round_points.insert(detail_.round_points.end(), points_.begin(), points_.end());
-    const uint64_t base = detail_.player_lines_.size();
-    detail_.player_lines_.append(lines_);
-    for (uint64_t end : ends_) detail_.line_ends_.push_back(base + end);
+    if (keep_lines_ && first_ >= 0) {
+      const uint32_t block = static_cast<uint32_t>(detail_.line_blocks_.size());
+      detail_.line_blocks_.push_back(std::move(lines_));
+      for (size_t k = 0; k < standings_.size(); ++k)
+        detail_.lines_at_[static_cast<size_t>(first_) + k].block = block;
+    }
     if (short_entry_) pass.short_entry = std::move(short_entry_);
   }
 
@@ -55,9 +60,8 @@ class DetailPiece : public PieceWork {
   StandingsDetail& detail_;
   EntryScore score_;
   std::vector<StandingEntry> standings_;
-  std::vector<std::array<int32_t, kRounds>> points_;
   std::string lines_;
-  std::vector<uint64_t> ends_;
+  int64_t first_ = -1;  // the number of the piece's first entry
   std::optional<std::string> short_entry_;
 };
 
@@ -69,18 +73,14 @@ StandingsDetail ScorePicksFileInDetail(std::string_view dir, const Scorer& score
                                        const PassOptions& options) {
   StandingsDetail detail;
   StandingsPass& pass = detail.pass;
-  // Room for every entry at once: growing these while the pieces wait for
-  // their commit, one after the other, would copy them again and again. An
-  // entry takes at least 128 bytes of the file (64 line ends and a byte
-  // each); room that is not used is never touched, so it costs no memory.
+  // Room for every entry the file can hold (an entry has 64 line ends), left
+  // untouched until an entry is written there, so unused room costs no
+  // memory.
   struct stat st;
   if (stat(PoolFilePath(dir, kPicksFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    const size_t most = static_cast<size_t>(st.st_size) / 128 + 1;
-    detail.round_points.reserve(most);
-    if (keep_player_lines) {
-      detail.line_ends_.reserve(most);
-      detail.player_lines_.reserve(static_cast<size_t>(st.st_size) / 64 + 1);
-    }
+    detail.capacity_ = static_cast<size_t>(st.st_size) / kEntryLines + 1;
+    detail.round_points_.reset(new std::array<int32_t, kRounds>[detail.capacity_]);
+    if (keep_player_lines) detail.lines_at_.reset(new StandingsDetail::LineAt[detail.capacity_]);
   }
   PassOptions run = options;
   if (on_batch) run.progress = on_batch;

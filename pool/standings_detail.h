@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +20,23 @@
 struct StandingsDetail {
   StandingsPass pass;  // sorted, unless it failed
   // By file index: the points earned in rounds 1..6 ([0] is round 1).
-  std::vector<std::array<int32_t, kRounds>> round_points;
+  const std::array<int32_t, kRounds>& RoundPoints(size_t i) const { return round_points_[i]; }
   // By file index, when kept: the player line as it stands (at most 255).
   std::string_view PlayerLine(size_t i) const {
-    const uint64_t begin = i == 0 ? 0 : line_ends_[i - 1];
-    return std::string_view(player_lines_).substr(begin, line_ends_[i] - begin);
+    const LineAt& at = lines_at_[i];
+    return std::string_view(line_blocks_[at.block]).substr(at.begin, at.length);
   }
 
-  std::string player_lines_;
-  std::vector<uint64_t> line_ends_;
+  // Room for every entry the file can hold, written by the pass's threads
+  // at each entry's own index (so they fill it in parallel, and nothing is
+  // copied in file order), and the player lines piece by piece.
+  struct LineAt {  // no initialisers: the room is not touched until used
+    uint32_t block, begin, length;
+  };
+  std::unique_ptr<std::array<int32_t, kRounds>[]> round_points_;
+  std::unique_ptr<LineAt[]> lines_at_;
+  std::vector<std::string> line_blocks_;
+  size_t capacity_ = 0;
 };
 
 // Scores every entry of TOURNIX.DAT in `dir`, on the threads of `options`

@@ -30,9 +30,9 @@ TEST_F(StandingsDetailTest, SameStandingsAsThePassWithRoundsAndLines) {
       EXPECT_EQ(a.NameText(), b.NameText());
       int32_t sum = 0;
       for (int r = 0; r < kRounds; ++r) {
-        sum += detail.round_points[i][r];
+        sum += detail.RoundPoints(i)[r];
         if (r >= through) {
-          EXPECT_EQ(detail.round_points[i][r], 0);
+          EXPECT_EQ(detail.RoundPoints(i)[r], 0);
         }
       }
       EXPECT_EQ(sum, b.Score);

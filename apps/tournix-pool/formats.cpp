@@ -65,7 +65,7 @@ void StandingsCsvRows(const StandingsDetail& detail, const std::vector<int64_t>&
     // The records of one rank lie far apart in the file: fetch ahead.
     if (n + kPrefetch < end) {
       __builtin_prefetch(&standings[order[n + kPrefetch]]);
-      __builtin_prefetch(&detail.round_points[order[n + kPrefetch]]);
+      __builtin_prefetch(&detail.RoundPoints(order[n + kPrefetch]));
       __builtin_prefetch(detail.PlayerLine(order[n + kPrefetch]).data());
     }
     const uint32_t i = order[n];
@@ -77,7 +77,7 @@ void StandingsCsvRows(const StandingsDetail& detail, const std::vector<int64_t>&
     PutInt(out, entry.Score);
     out.push_back(',');
     PutInt(out, entry.MaxPossible);
-    for (int32_t points : detail.round_points[i]) {
+    for (int32_t points : detail.RoundPoints(i)) {
       out.push_back(',');
       PutInt(out, points);
     }
@@ -146,7 +146,7 @@ void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t
     out += ", \"round_points\": [";
     for (int r = 0; r < kRounds; ++r) {
       if (r > 0) out += ", ";
-      PutInt(out, detail.round_points[i][r]);
+      PutInt(out, detail.RoundPoints(i)[r]);
     }
     out += "], \"tiebreaker\": ";
     if (const std::optional<int64_t> tiebreaker = TiebreakerOf(line)) PutInt(out, *tiebreaker);
