@@ -8,6 +8,7 @@
 #include "platform/directory.h"
 #include "platform/durable.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "pool/picks_file.h"
 #include "pool/pix.h"
 
@@ -83,9 +84,7 @@ std::string PixNameOfClaim(std::string_view claimed) {
     name = name.substr(0, tilde);
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return "";
-  std::string extension(name.substr(dot));
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return extension == kPixExtension ? std::string(name) : "";
+  return UpCaseString(name.substr(dot)) == kPixExtension ? std::string(name) : "";
 }
 
 std::string_view PixFileCheck::PlayerLine() const {

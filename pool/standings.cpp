@@ -45,23 +45,6 @@ char* Put(char* out, std::string_view text) {
   return out + text.size();
 }
 
-StandingEntry MakeStanding(std::string_view player_line, const EntryScore& score) {
-  StandingEntry entry;
-  std::string_view name = StandingNameOf(player_line);
-  entry.NameLength = static_cast<uint8_t>(name.size());
-  std::memcpy(entry.Name, name.data(), name.size());
-  // A cut that splits a UTF-8 character leaves its first bytes at the end
-  // (never a quote, so StripQuotes kept them): blanks take their place, to
-  // the same width, so that the report stays valid UTF-8.
-  if (player_line.size() > StandingName::kMaxLength) {
-    size_t split = StandingName::kMaxLength - Utf8CutLength(player_line, StandingName::kMaxLength);
-    std::memset(entry.Name + entry.NameLength - split, ' ', split);
-  }
-  entry.Score = score.score;
-  entry.StillPossible = score.still_possible;
-  entry.MaxPossible = score.max_possible;
-  return entry;
-}
 
 }  // namespace
 
@@ -187,12 +170,15 @@ StandingsPass ScorePicksFile(std::string_view dir, const Scorer& scorer, Scoring
   const EntryScan scan = ScanEntries(dir, options, [&]() -> std::unique_ptr<PieceWork> {
     return std::make_unique<StandingsPiece>(scorer, pass);
   });
+  FinishStandingsPass(pass, scan);
+  return pass;
+}
+
+void FinishStandingsPass(StandingsPass& pass, const EntryScan& scan) {
   pass.open_code = scan.open_code;
   pass.player_count = scan.entries;
   pass.io = scan.io;
-  if (pass.open_code != 0 || pass.io || pass.short_entry) return pass;
-  pass.standings.Sort();
-  return pass;
+  if (pass.open_code == 0 && !pass.io && !pass.short_entry) pass.standings.Sort();
 }
 
 namespace {
@@ -266,4 +252,22 @@ void WriteStandingsReport(const StandingsPass& pass, int through_round, ByteSink
                        written_bytes.load(std::memory_order_relaxed));
     };
   RunOrdered(parts, threads, texts.size(), work);
+}
+
+StandingEntry MakeStanding(std::string_view player_line, const EntryScore& score) {
+  StandingEntry entry;
+  std::string_view name = StandingNameOf(player_line);
+  entry.NameLength = static_cast<uint8_t>(name.size());
+  std::memcpy(entry.Name, name.data(), name.size());
+  // A cut that splits a UTF-8 character leaves its first bytes at the end
+  // (never a quote, so StripQuotes kept them): blanks take their place, to
+  // the same width, so that the report stays valid UTF-8.
+  if (player_line.size() > StandingName::kMaxLength) {
+    size_t split = StandingName::kMaxLength - Utf8CutLength(player_line, StandingName::kMaxLength);
+    std::memset(entry.Name + entry.NameLength - split, ' ', split);
+  }
+  entry.Score = score.score;
+  entry.StillPossible = score.still_possible;
+  entry.MaxPossible = score.max_possible;
+  return entry;
 }

@@ -41,6 +41,11 @@ inline std::string_view StandingNameOf(std::string_view player_line) {
   return StripQuotes(player_line.substr(0, StandingName::kMaxLength));
 }
 
+// The standing of the entry whose player line is `player_line` and whose
+// score is `score`: its name as StandingNameOf gives it, a UTF-8 character
+// the cut splits blanked to the same width.
+StandingEntry MakeStanding(std::string_view player_line, const EntryScore& score);
+
 // Standings in file order, kept in blocks so that a million of them are
 // never moved as they grow, and the order to report them in.
 class Standings {
@@ -97,6 +102,10 @@ struct StandingsPass {
 // time in file order on the caller's thread.
 StandingsPass ScorePicksFile(std::string_view dir, const Scorer& scorer,
                              ScoringTrace* trace = nullptr, const PassOptions& options = {});
+
+// Fills `pass` from the scan that made its standings: the counts and the
+// failures, and the report order once nothing failed.
+void FinishStandingsPass(StandingsPass& pass, const EntryScan& scan);
 
 // Writes the standings report of `pass` (sorted): nothing for 0 players.
 // Parts of the report are formatted on the threads of `options` and written

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,14 +24,7 @@ class DetailPiece : public PieceWork {
     }
     const size_t i = static_cast<size_t>(number);
     if (i >= detail_.capacity_) return;  // cannot be: the room is for the whole file
-    StandingEntry standing;
-    const std::string_view name = StandingNameOf(lines[0]);
-    standing.NameLength = static_cast<uint8_t>(name.size());
-    std::memcpy(standing.Name, name.data(), name.size());
-    standing.Score = score_.score;
-    standing.StillPossible = score_.still_possible;
-    standing.MaxPossible = score_.max_possible;
-    standings_.push_back(standing);
+    standings_.push_back(MakeStanding(lines[0], score_));
     std::copy(score_.round_points.begin() + 1, score_.round_points.end(),
               detail_.round_points_[i].begin());
     if (keep_lines_) {
@@ -87,10 +79,6 @@ StandingsDetail ScorePicksFileInDetail(std::string_view dir, const Scorer& score
   const EntryScan scan = ScanEntries(dir, run, [&]() -> std::unique_ptr<PieceWork> {
     return std::make_unique<DetailPiece>(scorer, keep_player_lines, detail);
   });
-  pass.open_code = scan.open_code;
-  pass.player_count = scan.entries;
-  pass.io = scan.io;
-  if (pass.open_code != 0 || pass.io || pass.short_entry) return detail;
-  pass.standings.Sort();
+  FinishStandingsPass(pass, scan);
   return detail;
 }

@@ -59,8 +59,7 @@ int RunPicks(const CommandContext& context, const PicksOptions& options) {
         sink.Flush();
         progress.Finish();
         Complain(path + ":" + IntText((entries - 1) * static_cast<int64_t>(kEntryLines) + 1) +
-                 ": Did not find enough picks for player " + std::string(StandingNameOf(span[0])) +
-                 ". This indicates a fatal error in your " + std::string(kPicksFileName) + " file");
+                 ": " + ShortEntryProblem(StandingNameOf(span[0])));
         return kExitPoolError;
       }
       ReadPicksEntry(span, entry);
