@@ -55,3 +55,19 @@ TEST_F(StandingsDetailTest, ShortEntryAndMissingFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name whose character the 32-byte cut splits reads as in the standings
+// report: the character's first bytes blanked.
+TEST_F(StandingsDetailTest, NameCutAsTheStandingsCutIt) {
+  InstallResults(Results2023(), 1);
+  const Scorer scorer(Results2023(), 1, RoundWeights{0, 1, 1, 1, 1, 1, 1});
+  WritePicksFile({EntryLines(std::string(31, 'a') + "\xC3\xA9", Results2023())});
+  const StandingsDetail detail = ScorePicksFileInDetail("", scorer, true);
+  ASSERT_EQ(detail.pass.standings.size(), 1u);
+  EXPECT_EQ(detail.pass.standings[0].NameText(), std::string(31, 'a') + " ");
+  EXPECT_EQ(detail.pass.standings[0].NameText(), ScorePicksFile("", scorer).standings[0].NameText());
+}
+
+}  // namespace
