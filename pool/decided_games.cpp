@@ -1,5 +1,7 @@
 #include "pool/decided_games.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -189,7 +191,11 @@ std::vector<DecidedFinding> DecidedFindings(std::string_view dir, const DecidedR
       break;
     default: break;
   }
-  for (const GameConflict& c : d.conflicts)
+  std::vector<GameConflict> conflicts = d.conflicts;
+  std::sort(conflicts.begin(), conflicts.end(), [](const GameConflict& a, const GameConflict& b) {
+    return a.recorded.line < b.recorded.line;
+  });
+  for (const GameConflict& c : conflicts)
     findings.push_back({true, games, c.recorded.line,
                         "game " + GameText(c.recorded.game) + ": " + c.recorded.winner.str() +
                             " recorded, but " + c.what});

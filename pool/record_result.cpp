@@ -1,5 +1,7 @@
 #include "pool/record_result.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/directory.h"
@@ -146,6 +148,8 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
   return plan;
 }
 
+namespace {
+
 // The one place where `result` writes; each file is replaced whole and
 // durably, a round file only where no other program has made it meanwhile.
 std::string WritePoolChanges(std::string_view dir, const std::vector<PoolFileChange>& changes) {
@@ -164,4 +168,22 @@ std::string WritePoolChanges(std::string_view dir, const std::vector<PoolFileCha
     if (!file.Close()) return path + " was made meanwhile by another program; it is kept";
   }
   return "";
+}
+
+}  // namespace
+
+std::string CommitResult(std::string_view dir, const GameRef& game, std::string_view winner,
+                         std::optional<int64_t> points, const std::vector<PoolFileChange>& shown) {
+  std::optional<DirectoryLock> lock;
+  lock.emplace(std::string(dir));
+  for (int tries = 0; lock->Busy() && tries < 50; ++tries) {  // 5 s
+    usleep(100000);
+    lock.reset();
+    lock.emplace(std::string(dir));
+  }
+  if (lock->Busy()) return "nothing changed: another program is writing to the pool";
+  const ResultPlan plan = PlanResult(dir, ReadDecidedResults(dir), game, winner, points);
+  if (plan.refusal != ResultPlan::Refusal::kNone || plan.changes != shown)
+    return "nothing changed: another program changed the pool meanwhile; run it again";
+  return WritePoolChanges(dir, plan.changes);
 }

@@ -47,7 +47,9 @@ struct ResultPlan {
 ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const GameRef& game,
                       std::string_view winner, std::optional<int64_t> points);
 
-// Writes `changes` into the pool in `dir`, in order. Returns "" or why it
-// stopped ("ROUND2.DAT was made meanwhile by another program"), with the
-// files before that one written.
-std::string WritePoolChanges(std::string_view dir, const std::vector<PoolFileChange>& changes);
+// Records the result in `dir` under the pool's lock: the pool is read again
+// and the changes are written only while they are still `shown`, what the
+// user agreed to. Returns "" or why nothing (or, for a failure midway, not
+// all) was written.
+std::string CommitResult(std::string_view dir, const GameRef& game, std::string_view winner,
+                         std::optional<int64_t> points, const std::vector<PoolFileChange>& shown);

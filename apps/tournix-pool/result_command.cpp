@@ -3,11 +3,9 @@
 
 #include <cstdio>
 #include <iostream>
-#include <optional>
 
 #include "apps/tournix-pool/output.h"
 #include "apps/tournix-pool/pool_command.h"
-#include "platform/durable.h"
 #include "platform/text.h"
 #include "pool/record_result.h"
 
@@ -63,26 +61,9 @@ int RunResult(const CommandContext& context, const ResultOptions& options) {
       return kExitPoolError;
     }
   }
-  // What was shown is what is written: the pool is read again under the
-  // lock, and a change by another program meanwhile stops the write.
-  std::optional<DirectoryLock> lock;
-  lock.emplace(context.dir);
-  for (int tries = 0; lock->Busy() && tries < 50; ++tries) {  // 5 s
-    usleep(100000);
-    lock.reset();
-    lock.emplace(context.dir);
-  }
-  if (lock->Busy()) {
-    Complain("nothing changed: another program is writing to the pool");
-    return kExitPoolError;
-  }
-  const ResultPlan again = PlanResult(context.dir, ReadDecidedResults(context.dir), *parse.game,
-                                      options.winner, options.points);
-  if (again.refusal != ResultPlan::Refusal::kNone || again.changes != plan.changes) {
-    Complain("nothing changed: another program changed the pool meanwhile; run it again");
-    return kExitPoolError;
-  }
-  if (const std::string failure = WritePoolChanges(context.dir, plan.changes); !failure.empty()) {
+  const std::string failure =
+      CommitResult(context.dir, *parse.game, options.winner, options.points, plan.changes);
+  if (!failure.empty()) {
     Complain(failure);
     return kExitPoolError;
   }
