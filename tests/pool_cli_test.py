@@ -102,10 +102,12 @@ write_entries(pool, es)
 rc, out, err = run("standings", "--format", "csv", pool=pool)
 rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
 check(rc == 0 and rows[0] == ["rank", "name", "score", "max_possible", "round1", "round2",
-                              "round3", "round4", "round5", "round6"], "standings csv header")
+                              "round3", "round4", "round5", "round6", "winner"],
+      "standings csv header")
 check(sorted(r[1] for r in rows[1:]) == sorted(names), "standings csv names: %r" % rows)
 for r in rows[1:]:
-    check(int(r[2]) == sum(int(x) for x in r[4:]), "rounds add up to the score: %r" % r)
+    check(int(r[2]) == sum(int(x) for x in r[4:10]), "rounds add up to the score: %r" % r)
+    check(r[10] == "false", "no winner before the final: %r" % r)
 check([r[0] for r in rows[1:]] == ["1", "1", "3", "3", "3", "6"], "ranks: %r" % rows)
 rc, out, err = run("standings", "--format", "json", pool=pool)
 doc = json.loads(out)

@@ -41,11 +41,33 @@ std::optional<PoolResults> LoadPoolResults(std::string_view dir) {
   const std::string file = PoolPath(dir, RoundDataFileName(r));
   const std::string problem = RoundProblem(r, read);
   switch (read.status) {
-    case Status::kShort: Complain(file + ":" + IntText(read.games_read + 1) + ": " + problem); break;
-    case Status::kInconsistent: Complain(file + ":" + IntText(read.games_read) + ": " + problem); break;
+    case Status::kShort:
+      Complain(file + ":" + IntText(read.games_read + 1) + ": " + problem);
+      break;
+    case Status::kInconsistent:
+      Complain(file + ":" + IntText(read.games_read) + ": " + problem);
+      break;
     default: Complain(problem); break;
   }
   return std::nullopt;
+}
+
+std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whole_rounds) {
+  if (!LoadPoolResults(dir)) return std::nullopt;
+  DecidedResults decided = ReadDecidedResults(dir);
+  const std::string problem = DecidedFilesProblem(dir, decided);
+  if (problem.empty()) return decided;
+  Complain(problem);
+  if (whole_rounds) return decided;
+  return std::nullopt;
+}
+
+void NoteGamesLeftOut(const DecidedResults& decided) {
+  if (decided.recorded == 0) return;
+  Complain("the report counts whole rounds, as the console's does: " + IntText(decided.recorded) +
+           (decided.recorded == 1 ? " game" : " games") + " of " + kGamesFileName +
+           " left out (--format csv or json counts " + (decided.recorded == 1 ? "it" : "them") +
+           ")");
 }
 
 std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
@@ -62,8 +84,7 @@ std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
 bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
   const std::string file = PoolPath(dir, kPicksFileName);
   if (pass.open_code != 0) {
-    Complain(file + ": Not able to open file containing picks (error " +
-             IntText(pass.open_code) +
+    Complain(file + ": Not able to open file containing picks (error " + IntText(pass.open_code) +
              "). You must enter at least one entry before using this option.");
     return false;
   }
