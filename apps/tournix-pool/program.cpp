@@ -41,12 +41,8 @@ std::optional<PoolResults> LoadPoolResults(std::string_view dir) {
   const std::string file = PoolPath(dir, RoundDataFileName(r));
   const std::string problem = RoundProblem(r, read);
   switch (read.status) {
-    case Status::kShort:
-      Complain(file + ":" + IntText(read.games_read + 1) + ": " + problem);
-      break;
-    case Status::kInconsistent:
-      Complain(file + ":" + IntText(read.games_read) + ": " + problem);
-      break;
+    case Status::kShort: Complain(file + ":" + IntText(read.games_read + 1) + ": " + problem); break;
+    case Status::kInconsistent: Complain(file + ":" + IntText(read.games_read) + ": " + problem); break;
     default: Complain(problem); break;
   }
   return std::nullopt;
@@ -84,7 +80,8 @@ std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
 bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
   const std::string file = PoolPath(dir, kPicksFileName);
   if (pass.open_code != 0) {
-    Complain(file + ": Not able to open file containing picks (error " + IntText(pass.open_code) +
+    Complain(file + ": Not able to open file containing picks (error " +
+             IntText(pass.open_code) +
              "). You must enter at least one entry before using this option.");
     return false;
   }

@@ -51,7 +51,8 @@ int RunStandings(const CommandContext& context, const StandingsOptions& options)
     sink.Flush();
     return kExitOk;
   }
-  Progress progress(ProgressWanted(context.quiet), FileSize(PoolPath(context.dir, kPicksFileName)));
+  Progress progress(ProgressWanted(context.quiet),
+                    FileSize(PoolPath(context.dir, kPicksFileName)));
   StandingsDetail detail = ScorePicksFileInDetail(
       context.dir, scorer, true,
       [&progress](int64_t entries, uint64_t bytes) { progress.Update(bytes, entries); });
@@ -84,8 +85,7 @@ int RunStandings(const CommandContext& context, const StandingsOptions& options)
 void AddStandingsCommand(CLI::App& app, CommandContext& context) {
   auto options = std::make_shared<StandingsOptions>();
   CLI::App* command = app.add_subcommand(
-      "standings",
-      "the pool standings of option P: every entry scored, highest max possible first");
+      "standings", "the pool standings of option P: every entry scored, highest max possible first");
   AddFormatOption(*command, options->format);
   command
       ->add_option_function<int64_t>(
