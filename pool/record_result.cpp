@@ -105,8 +105,9 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
                                   results[through].begin() + 1 + GamesInRound(through));
     plan.changes.push_back({RoundDataFileName(through), RoundFileBytes(winners), true});
     plan.review.push_back(
-        RoundDataFileName(through) + ": created, the " + IntText(GamesInRound(through)) +
-        " winner" + (GamesInRound(through) == 1 ? "" : "s") + " of round " + IntText(through));
+        RoundDataFileName(through) + ": created, the " +
+        (GamesInRound(through) == 1 ? "winner" : IntText(GamesInRound(through)) + " winners") +
+        " of round " + IntText(through));
   }
   // GAMES.DAT keeps the games beyond the round files and the conflicts.
   std::vector<RecordedGame> kept;
