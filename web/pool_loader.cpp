@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/text.h"
+#include "pool/decided_games.h"
 #include "pool/game_results.h"
 #include "pool/picks_file.h"
 #include "pool/pool_problems.h"
@@ -43,6 +44,7 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   const int k = basics.results.failure ? basics.results.failure_round - 1
                                        : basics.results.through_round;
   v.results_through = std::max(0, k);
+  if (!basics.results.failure) v.recorded_games = ReadDecidedResults(dir).recorded;
   for (int r = 1; r <= v.results_through; ++r) {
     std::vector<std::string> winners;
     for (const ::GameResult& game : RoundResults(results, r)) {

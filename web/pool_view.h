@@ -101,9 +101,12 @@ struct PoolView {
 
   Outlook outlook;
 
+  int recorded_games = 0;  // games of GAMES.DAT beyond the round files (tournix-pool result)
+
   // True when the entry form should not take brackets any more for reasons
-  // of the pool itself (round 1 has results); the server adds its close time.
-  bool Round1Decided() const { return results_through >= 1; }
+  // of the pool itself (round 1 has results, or a game's result is
+  // recorded); the server adds its close time.
+  bool Round1Decided() const { return results_through >= 1 || recorded_games > 0; }
 };
 
 }  // namespace web
