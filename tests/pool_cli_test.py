@@ -400,6 +400,13 @@ for r in range(1, 7):
             check(doc["through_round"] == r - 1 and
                   doc["decided_games"] == sum(len(x) for x in real[1:r]) + g,
                   "json decided games: %r" % doc["decided_games"])
+            games = list(csv.reader(io.StringIO(
+                run("games", "--format", "csv", pool=pool)[1].decode(), newline="")))
+            check(len(games) - 1 == doc["decided_games"] and
+                  games[-1][:3] == [str(r), str(g), winner], "games csv mid-round: %r" % games[-1])
+            rc, out, err = run("games", "--seed", "3", pool=pool)
+            check(rc == 0 and out == run("games", "--seed", "3", pool=whole)[1] and
+                  "left out" in err, "games text mid-round %d" % r)
             if r < 6:
                 check(not os.path.exists(in_pool(pool, round_name(r))), "no round file yet")
     # The round's last game made the round file with option R's bytes.

@@ -163,11 +163,12 @@ void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t
   sink.Write(out);
 }
 
-void WriteGamesCsv(const Bracket& results, int through_round, ByteSink& sink) {
+void WriteGamesCsv(const DecidedResults& decided, ByteSink& sink) {
   std::string out = "round,game,winner,loser";
   out += kCsvLineEnd;
-  for (int r = 1; r <= through_round; ++r) {
-    for (const GameResult& game : RoundResults(results, r)) {
+  for (int r = 1; r <= kRounds; ++r) {
+    for (const GameResult& game : RoundResults(decided.results, r)) {
+      if (!decided.Decided({game.round, game.game})) continue;
       PutInt(out, game.round);
       out.push_back(',');
       PutInt(out, game.game);
@@ -181,13 +182,16 @@ void WriteGamesCsv(const Bracket& results, int through_round, ByteSink& sink) {
   sink.Write(out);
 }
 
-void WriteGamesJson(const Bracket& results, int through_round, ByteSink& sink) {
+void WriteGamesJson(const DecidedResults& decided, ByteSink& sink) {
   std::string out = "{\"through_round\": ";
-  PutInt(out, std::max(through_round, 0));
+  PutInt(out, std::max(decided.rounds.through_round, 0));
+  out += ", \"decided_games\": ";
+  PutInt(out, decided.decided_count);
   out += ", \"games\": [";
   bool first = true;
-  for (int r = 1; r <= through_round; ++r) {
-    for (const GameResult& game : RoundResults(results, r)) {
+  for (int r = 1; r <= kRounds; ++r) {
+    for (const GameResult& game : RoundResults(decided.results, r)) {
+      if (!decided.Decided({game.round, game.game})) continue;
       out += first ? "\n" : ",\n";
       first = false;
       out += "{\"round\": ";

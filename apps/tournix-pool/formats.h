@@ -10,6 +10,7 @@
 
 #include "pool/all_picks.h"
 #include "pool/byte_sink.h"
+#include "pool/decided_games.h"
 #include "pool/standings_detail.h"
 #include "pool/tournament.h"
 
@@ -32,10 +33,12 @@ void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t
                         int through_round, int decided_games, std::optional<int64_t> final_points,
                         bool finished, ByteSink& sink);
 
-// "round,game,winner,loser", one row per decided game, round by round.
-void WriteGamesCsv(const Bracket& results, int through_round, ByteSink& sink);
-// {"through_round", "games": [{"round", "game", "winner", "loser"}]}.
-void WriteGamesJson(const Bracket& results, int through_round, ByteSink& sink);
+// "round,game,winner,loser", one row per decided game, round by round:
+// those of the round files and those recorded beyond them (GAMES.DAT).
+void WriteGamesCsv(const DecidedResults& decided, ByteSink& sink);
+// {"through_round", "decided_games", "games": [{"round", "game", "winner",
+// "loser"}]}: through_round counts the round files only.
+void WriteGamesJson(const DecidedResults& decided, ByteSink& sink);
 
 // right: the round is decided and the pick (cut to 19, quotes stripped)
 // equals its game's winner; wrong: decided and not equal; open: undecided.

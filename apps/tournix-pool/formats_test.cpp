@@ -117,18 +117,26 @@ TEST_F(PoolFormatsTest, GamesAndPicksData) {
   InstallResults(Results2023(), 1);
   Bracket results = Results2023();
   for (int r = 2; r <= kRounds; ++r) results[r] = {};
+  // Two games of round 2 recorded beyond ROUND1.DAT, in the order they ended.
+  WriteFileBytes("GAMES.DAT", "2.16 UCLA\r\n2.1 Florida Atlantic\r\n");
+  const DecidedResults decided = ReadDecidedResults("");
   StringSink csv;
-  WriteGamesCsv(results, 1, csv);
+  WriteGamesCsv(decided, csv);
   const std::vector<std::string> rows = SplitLines(csv.text);
-  ASSERT_EQ(rows.size(), 33u);
+  ASSERT_EQ(rows.size(), 35u);
   EXPECT_EQ(rows[0], "round,game,winner,loser");
   EXPECT_EQ(rows[1], "1,1,Fairleigh Dickinson,Purdue");
+  EXPECT_EQ(rows[33], "2,1,Florida Atlantic,Fairleigh Dickinson");
+  EXPECT_EQ(rows[34], "2,16,UCLA,Northwestern");
   StringSink json;
-  WriteGamesJson(results, 1, json);
+  WriteGamesJson(decided, json);
   const nlohmann::json doc = nlohmann::json::parse(json.text);
-  EXPECT_EQ(doc["games"].size(), 32u);
+  EXPECT_EQ(doc["through_round"], 1);
+  EXPECT_EQ(doc["decided_games"], 34);
+  EXPECT_EQ(doc["games"].size(), 34u);
   EXPECT_EQ(doc["games"][31]["loser"], "UNC Asheville");
   EXPECT_EQ(doc["games"][31]["winner"], results[1][32].str());
+  EXPECT_EQ(doc["games"][33]["winner"], "UCLA");
 
   struct Case {
     int round, game;
