@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "entries/entries_test_util.h"
 #include "platform/directory.h"
 #include "platform/durable.h"
-#include "pool/pix_import.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "pool/pix_import.h"
+#include "tests/entries_test_util.h"
 
 namespace {
 
