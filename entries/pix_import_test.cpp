@@ -210,6 +210,22 @@ TEST_F(PixImportTest, NoPixFilesShowsOnlyTheScanLine) {
   EXPECT_FALSE(FileExists("TOURNIX.DAT"));
 }
 
+TEST_F(PixImportTest, ASecondImportInTheDirectoryChangesNothing) {
+  WriteFileBytes("TOURNIX.DAT", "");
+  WriteFileBytes("A.PIX", CrLfLines(PatLines()));
+  DirectoryLock other("");  // another tournix importing here
+  ASSERT_FALSE(other.Busy());
+  ScriptedConsole console("");
+  ImportPixFiles();
+  EXPECT_EQ(ScriptedConsole::CurrentText(),
+            "  Scanning for PIX files in the current directory...\n"
+            "\n"
+            "  Another tournix is adding PIX files here; try again when it is done.");
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), "");
+  EXPECT_EQ(ReadFileBytes("A.PIX"), CrLfLines(PatLines()));
+  EXPECT_FALSE(FileExists("A.PIX.IMPORTING"));
+}
+
 TEST_F(PixImportTest, TheOfferToCreateThePicksFileForEachValidFile) {
   const std::vector<std::string> a = EntryLines("A", BracketFor(AlwaysFirst));
   const std::vector<std::string> b = EntryLines("B", BracketFor(AlwaysSecond));
