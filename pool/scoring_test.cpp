@@ -32,6 +32,19 @@ EntryScore ModelScore(const Bracket& results, int k, const RoundWeights& w,
   return s;
 }
 
+// A pick's status as plainly as it reads: decided rounds compare with the
+// winner; an undecided round's pick is open while its team is in a slot of
+// the last decided round, else wrong.
+PickStatus ModelStatus(const Bracket& results, int k, int round, int game,
+                       const std::string& line) {
+  const std::string pick(StripQuotes(std::string_view(line).substr(0, 19)));
+  if (round <= k)
+    return pick == results[round][game].str() ? PickStatus::kRight : PickStatus::kWrong;
+  for (int i = 1; i <= GamesInRound(k); ++i)
+    if (results[k][i].str() == pick) return PickStatus::kOpen;
+  return PickStatus::kWrong;
+}
+
 void ExpectSameScore(const EntryScore& got, const EntryScore& expected, const std::string& what) {
   EXPECT_EQ(got.score, expected.score) << what;
   EXPECT_EQ(got.still_possible, expected.still_possible) << what;
@@ -68,9 +81,50 @@ TEST_F(PoolScoringTest, EveryRoundOfResultsAsTheModel) {
         int expected_open = 0;
         for (int r = k + 1; r <= kRounds; ++r) expected_open += GamesInRound(r);
         EXPECT_EQ(open_picks, expected_open) << what;
+        for (int r = 1; r <= kRounds; ++r) {
+          for (int g = 1; g <= GamesInRound(r); ++g) {
+            const int line = GameIndex(r, g) + 1;
+            EXPECT_EQ(scorer.Status(line, entry[line]), ModelStatus(results, k, r, g, entry[line]))
+                << what << " round " << r << " game " << g << ": " << entry[line];
+          }
+        }
       }
     }
   }
+}
+
+// The edges of a pick's status after round 1 of 2023, whatever the weights.
+TEST_F(PoolScoringTest, PickStatusAtItsEdges) {
+  Bracket results = Results2023();
+  for (int r = 2; r <= kRounds; ++r) results[r] = {};
+  struct Case {
+    int round, game;
+    const char* line;
+    PickStatus status;
+  } cases[] = {
+      {1, 1, "Fairleigh Dickinson", PickStatus::kRight},
+      {1, 2, "\"Florida Atlantic\"", PickStatus::kRight},     // quotes stripped
+      {1, 1, "\"Fairleigh Dickinson\"", PickStatus::kWrong},  // cut to 19 before they go
+      {1, 1, "Fairleigh Dickinson!!", PickStatus::kRight},    // cut to 19
+      {1, 1, "fairleigh dickinson", PickStatus::kWrong},      // letter case counts
+      {1, 1, "Purdue", PickStatus::kWrong},
+      {2, 1, "Fairleigh Dickinson", PickStatus::kOpen},  // won round 1
+      {6, 1, "\"Florida Atlantic\"", PickStatus::kOpen},
+      {2, 1, "Purdue", PickStatus::kWrong},  // lost round 1: out
+      {6, 1, "Purdue", PickStatus::kWrong},
+      {3, 1, "Nobody", PickStatus::kWrong},  // never in the field
+      {2, 1, "", PickStatus::kWrong},        // an empty slot is no team
+  };
+  for (const RoundWeights& w : {RoundWeights{}, RoundWeights{0, 1, 2, 3, 4, 5, 6}}) {
+    const Scorer scorer(results, 1, w);
+    for (const Case& c : cases) {
+      EXPECT_EQ(scorer.Status(GameIndex(c.round, c.game) + 1, c.line), c.status)
+          << c.round << " " << c.line;
+    }
+  }
+  EXPECT_STREQ(PickStatusWord(PickStatus::kRight), "right");
+  EXPECT_STREQ(PickStatusWord(PickStatus::kWrong), "wrong");
+  EXPECT_STREQ(PickStatusWord(PickStatus::kOpen), "open");
 }
 
 TEST_F(PoolScoringTest, ShortEntriesAndBlankPicks) {

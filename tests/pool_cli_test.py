@@ -119,7 +119,12 @@ check(rc == 0 and len(rows) == 1 + 6 * 63 and rows[0] == ["name", "round", "game
                                                            "status"], "picks csv shape")
 check(set(r[0] for r in rows[1:]) == set(names), "picks csv names")
 check(set(r[4] for r in rows[1:]) == {"right", "wrong", "open"}, "picks statuses")
-check(all(r[4] == "open" for r in rows[1:] if int(r[1]) > 2), "later rounds are open")
+# A later round's pick is open while its team is still in (won round 2),
+# wrong once it is out.
+with open(os.path.join(pool, "ROUND2.DAT"), "rb") as f:
+    still_in = set(t.decode() for t in f.read().split(b"\r\n") if t)
+check(all(r[4] == ("open" if r[3] in still_in else "wrong") for r in rows[1:] if int(r[1]) > 2)
+      and any(r[4] == "wrong" for r in rows[1:] if int(r[1]) > 2), "later rounds: open or out")
 rc, out, err = run("picks", "--format", "json", pool=pool)
 doc = json.loads(out)
 check([e["name"] for e in doc["entries"]] == names and len(doc["entries"][0]["picks"]) == 63,

@@ -71,7 +71,7 @@ class PoolFormatsTest : public PoolTest {
 TEST_F(PoolFormatsTest, StandingsCsvAndJsonFollowTheReport) {
   const StandingsDetail detail = Detail(2);
   StringSink csv;
-  WriteStandingsCsv(detail, ReportRanks(detail, std::nullopt), csv);
+  WriteStandingsCsv(detail, StandingRanks(detail.pass.standings), csv);
   EXPECT_EQ(csv.text,
             "rank,name,score,max_possible,round1,round2,round3,round4,round5,round6\r\n"
             "1,Pat Doe [145],64,120,32,32,0,0,0,0\r\n"
@@ -81,7 +81,7 @@ TEST_F(PoolFormatsTest, StandingsCsvAndJsonFollowTheReport) {
             "3,Chalk Twin,37,59,25,12,0,0,0,0\r\n"
             "6,Underdog Una,11,23,7,4,0,0,0,0\r\n");
   StringSink json;
-  WriteStandingsJson(detail, ReportRanks(detail, std::nullopt), 2, std::nullopt, json);
+  WriteStandingsJson(detail, StandingRanks(detail.pass.standings), 2, std::nullopt, json);
   const nlohmann::json doc = nlohmann::json::parse(json.text);
   EXPECT_EQ(doc["through_round"], 2);
   EXPECT_EQ(doc["players"], 6);
@@ -99,19 +99,7 @@ TEST_F(PoolFormatsTest, StandingsCsvAndJsonFollowTheReport) {
   EXPECT_TRUE(doc["standings"][3]["tiebreaker"].is_null());
 }
 
-TEST_F(PoolFormatsTest, RanksWithTheFinalPoints) {
-  StandingsDetail detail = Detail(6);
-  // Only Pat Doe has a tiebreaker: it ranks alone above its ties.
-  const std::vector<int64_t> plain = ReportRanks(detail, std::nullopt);
-  const std::vector<int64_t> final = ReportRanks(detail, 150);
-  ASSERT_EQ(plain.size(), final.size());
-  for (size_t n = 1; n < plain.size(); ++n) {
-    EXPECT_LE(final[n - 1], final[n]);
-    EXPECT_GE(final[n], plain[n]);  // ties are only ever broken
-  }
-}
-
-TEST_F(PoolFormatsTest, GamesAndPicksData) {
+TEST_F(PoolFormatsTest, GamesData) {
   InstallResults(Results2023(), 1);
   Bracket results = Results2023();
   for (int r = 2; r <= kRounds; ++r) results[r] = {};
@@ -127,22 +115,6 @@ TEST_F(PoolFormatsTest, GamesAndPicksData) {
   EXPECT_EQ(doc["games"].size(), 32u);
   EXPECT_EQ(doc["games"][31]["loser"], "UNC Asheville");
   EXPECT_EQ(doc["games"][31]["winner"], results[1][32].str());
-
-  struct Case {
-    int round, game;
-    const char* line;
-    const char* status;
-  } cases[] = {
-      {1, 1, "Fairleigh Dickinson", "right"},
-      {1, 2, "\"Florida Atlantic\"", "right"},             // quotes stripped
-      {1, 1, "\"Fairleigh Dickinson\"", "wrong"},          // cut to 19 before they go
-      {1, 1, "Fairleigh Dickinson!!", "right"},            // cut to 19
-      {1, 1, "fairleigh dickinson", "wrong"},              // letter case counts
-      {1, 1, "Purdue", "wrong"},
-      {2, 1, "Fairleigh Dickinson", "open"},
-  };
-  for (const Case& c : cases)
-    EXPECT_STREQ(PickStatus(results, 1, c.round, c.game, c.line), c.status) << c.line;
 }
 
 }  // namespace

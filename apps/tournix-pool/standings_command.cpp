@@ -48,21 +48,22 @@ int RunStandings(const CommandContext& context, const StandingsOptions& options)
       [&progress](int64_t entries, uint64_t bytes) { progress.Update(bytes, entries); });
   progress.Finish();
   if (!StandingsPassSucceeded(context.dir, detail.pass)) return kExitPoolError;
+  Standings& standings = detail.pass.standings;
+  std::vector<int64_t> ranks;
   if (options.final_points) {
-    std::vector<std::optional<int64_t>> tiebreakers(detail.pass.standings.size());
+    std::vector<std::optional<int64_t>> tiebreakers(standings.size());
     for (size_t i = 0; i < tiebreakers.size(); ++i)
       tiebreakers[i] = TiebreakerOf(detail.PlayerLine(i));
-    detail.pass.standings.SetOrder(
-        TiebreakOrder(detail.pass.standings, tiebreakers, *options.final_points));
+    standings.SetOrder(TiebreakOrder(standings, tiebreakers, *options.final_points));
+    ranks = TiebreakRanks(standings, tiebreakers, *options.final_points);
+  } else {
+    ranks = StandingRanks(standings);
   }
   switch (options.format) {
     case Format::kText: WriteStandingsReport(detail.pass, pool->through_round, sink); break;
-    case Format::kCsv:
-      WriteStandingsCsv(detail, ReportRanks(detail, options.final_points), sink);
-      break;
+    case Format::kCsv: WriteStandingsCsv(detail, ranks, sink); break;
     case Format::kJson:
-      WriteStandingsJson(detail, ReportRanks(detail, options.final_points), pool->through_round,
-                         options.final_points, sink);
+      WriteStandingsJson(detail, ranks, pool->through_round, options.final_points, sink);
       break;
   }
   sink.Flush();
