@@ -125,7 +125,9 @@ TEST_F(PoolViewsAgreeTest, SameStatusForEveryPickAndSameRankForEveryEntry) {
         out_before_decided += round > state.through && status == "wrong";
       }
     }
-    if (state.through > 0 && state.through < kRounds) EXPECT_GT(out_before_decided, 0);
+    if (state.through > 0 && state.through < kRounds) {
+      EXPECT_GT(out_before_decided, 0);
+    }
 
     const nlohmann::json standings =
         nlohmann::json::parse(RunPool({"standings", "--format", "json"}));
@@ -146,11 +148,14 @@ TEST_F(PoolViewsAgreeTest, SameStatusForEveryPickAndSameRankForEveryEntry) {
       for (const nlohmann::json& other : rows)
         higher += other["max_possible"] > rows[n]["max_possible"];
       EXPECT_EQ(rows[n]["rank"], 1 + higher) << shown.name;
-      if (n > 0 && shown.max_possible == view->standings[n - 1].max_possible)
+      if (n > 0 && shown.max_possible == view->standings[n - 1].max_possible) {
         EXPECT_GT(shown.entry, view->standings[n - 1].entry) << shown.name;
+      }
       ranks.insert(shown.rank);
     }
-    if (state.more) EXPECT_LT(ranks.size(), rows.size());  // the twin ties
+    if (state.more) {
+      EXPECT_LT(ranks.size(), rows.size());  // the twin ties
+    }
   }
 }
 
