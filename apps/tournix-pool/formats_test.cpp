@@ -179,6 +179,13 @@ TEST_F(PoolFormatsTest, GamesAndPicksData) {
   ASSERT_EQ(rows.size(), 33u);
   EXPECT_EQ(rows[0], "round,game,winner,loser");
   EXPECT_EQ(rows[1], "1,1,Fairleigh Dickinson,Purdue");
+  // A name with a comma or a quote is one quoted field, the winner's as the loser's.
+  Bracket odd = results;
+  odd[0][1] = "Purdue, IN";
+  odd[0][2] = odd[1][1] = "\"FDU\" Knights";
+  StringSink odd_csv;
+  WriteGamesCsv(odd, 1, odd_csv);
+  EXPECT_EQ(SplitLines(odd_csv.text)[1], "1,1,\"\"\"FDU\"\" Knights\",\"Purdue, IN\"");
   StringSink json;
   WriteGamesJson(results, 1, json);
   const nlohmann::json doc = nlohmann::json::parse(json.text);
