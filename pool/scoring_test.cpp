@@ -1,5 +1,8 @@
 // The one scoring, against a model written straight from the rule, and the
 // standings pass and report built on it.
+#include "pool/scoring.h"
+
+#include <algorithm>
 #include <random>
 
 #include "pool/picks_file.h"
@@ -179,6 +182,46 @@ TEST_F(PoolScoringTest, StandingsPassAndReport) {
   ASSERT_TRUE(pass.short_entry);
   EXPECT_EQ(*pass.short_entry, "Bob");
   EXPECT_NE(ScorePicksFile("nowhere", scorer).open_code, 0);
+}
+
+// The report is formatted in parts of 8,192 lines on several threads: a
+// group that runs across a part's border gets no second blank line, and one
+// that starts at a border keeps its own.
+TEST(StandingsReportTest, GroupsAcrossThePartsOfTheReport) {
+  StandingsPass pass;
+  constexpr int kPlayers = 20100;
+  for (int i = 0; i < kPlayers; ++i) {
+    // 50 for exactly the first part, 40 across the second border, then 0.
+    const int32_t max = i < 8192 ? 50 : i < 20000 ? 40 : 0;
+    StandingEntry entry = MakeStanding("P" + IntText(i), EntryScore{});
+    entry.Score = i % 7;
+    entry.MaxPossible = max;
+    pass.standings.Add(entry);
+  }
+  pass.player_count = kPlayers;
+  pass.standings.Sort();
+  std::string expected = "  There are " + IntText(kPlayers) + " players.\r\n\r\n";
+  int32_t previous = 0;
+  for (int i = 0; i < kPlayers; ++i) {
+    const StandingEntry& e = pass.standings[i];
+    if (e.MaxPossible != previous) expected += "\r\n";
+    expected += "After round 2 with " + IntText(e.MaxPossible) + " possible points (" +
+                IntText(e.Score) + " so far) P" + IntText(i) + "\r\n";
+    previous = e.MaxPossible;
+  }
+  for (unsigned threads : {1u, 4u}) {
+    StringSink sink;
+    PassOptions options;
+    options.threads = threads;
+    WriteStandingsReport(pass, 2, sink, options);
+    // 20,000 lines: name the first difference, not the whole report.
+    const size_t at = static_cast<size_t>(
+        std::mismatch(sink.text.begin(), sink.text.end(), expected.begin(), expected.end()).first -
+        sink.text.begin());
+    EXPECT_TRUE(sink.text == expected)
+        << threads << " threads, first difference at byte " << at << ": \""
+        << sink.text.substr(at < 60 ? 0 : at - 60, 120) << "\"";
+  }
 }
 
 }  // namespace

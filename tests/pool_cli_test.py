@@ -364,5 +364,41 @@ for args in (["frob"], ["--quiet", "frob"], ["frob", "standings"]):
     check(rc == 2 and out == b"" and err.startswith("The following argument was not expected: frob\n"),
           "%r: exit %d %r" % (args, rc, err))
 
+# Two spellings of one pool file: every subcommand refuses the pool, as the
+# console does at start-up, and reads neither file.
+pool = make_pool(2)
+shutil.copy(os.path.join(pool, "FIELD.DAT"), os.path.join(pool, "field.dat"))
+for args in (["standings"], ["standings", "--format", "json"], ["games"], ["picks"], ["check"],
+             ["outlook"], ["page", "--out", os.path.join(pool, "pages")]):
+    rc, out, err = run(*args, pool=pool)
+    check(rc == 1 and out == b"" and err == "tournix-pool: %s/FIELD.DAT and %s/field.dat are one "
+          "pool file in two spellings. Rename or remove one of them.\n" % (pool, pool),
+          "%r with FIELD.DAT and field.dat: %d %r" % (args, rc, err))
+
+# A pool file that is there but cannot be read is an error of check, not a
+# missing file: a FIFO as TOURNIX.DAT, and a ROUND2.DAT without read
+# permission (as nobody when the test runs as root, who reads anything).
+pool = make_pool(2)
+os.remove(os.path.join(pool, "TOURNIX.DAT"))
+os.mkfifo(os.path.join(pool, "TOURNIX.DAT"))
+rc, out, err = run("check", pool=pool)
+check(rc == 1 and out.endswith(b"TOURNIX.DAT: error: cannot be opened (error 5: not a regular "
+                               b"file, or not readable): the pool is read as if it were missing\n"),
+      "check on a FIFO TOURNIX.DAT: %d %r" % (rc, out))
+pool = make_pool(2)
+os.chmod(pool, 0o755)
+os.chmod(os.path.join(pool, "ROUND2.DAT"), 0)
+as_user = None
+if os.geteuid() == 0:
+    import pwd
+    nobody = pwd.getpwnam("nobody")
+    as_user = lambda: (os.setgid(nobody.pw_gid), os.setuid(nobody.pw_uid))
+p = subprocess.run([BINARY, "--dir", pool, "check"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                   preexec_fn=as_user)
+check(p.returncode == 1 and p.stdout.startswith(("%s/ROUND2.DAT: error: cannot be opened (error 5: not a "
+                                         "regular file, or not readable): the pool is read as if it "
+                                         "were missing\n" % pool).encode()),
+      "check with an unreadable ROUND2.DAT: %d %r %r" % (p.returncode, p.stdout, p.stderr))
+
 print("FAILED: %d" % len(failures) if failures else "pool cli ok")
 sys.exit(1 if failures else 0)

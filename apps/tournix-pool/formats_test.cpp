@@ -1,10 +1,16 @@
 #include "apps/tournix-pool/formats.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "apps/tournix-pool/output.h"
 #include "apps/tournix-pool/progress.h"
 #include "apps/tournix-pool/seeded_random.h"
+#include "platform/terminal_text.h"
 #include "tests/pools.h"
 
 namespace {
@@ -32,6 +38,58 @@ TEST(PoolOutputTest, CsvFieldsQuotedOnlyWhereNeeded) {
 TEST(PoolOutputTest, JsonStringsKeepUtf8AndReplaceOtherBytes) {
   EXPECT_EQ(JsonString("Zoë \"Q\" \\ \t"), "\"Zoë \\\"Q\\\" \\\\ \\t\"");
   EXPECT_EQ(JsonString("caf\xe9"), "\"caf\xef\xbf\xbd\"");  // a Latin-1 byte
+}
+
+// What the sink puts out on `fd` for `writes`, read back from `read_fd`.
+std::string SinkOutput(int fd, int read_fd, const std::vector<std::string>& writes) {
+  {
+    StandardOutputSink sink(fd);
+    for (const std::string& w : writes) sink.Write(w);
+    sink.Flush();
+  }
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(read_fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+// A player line with escape sequences: raw into a file or a pipe, filtered
+// line by line on a terminal as the console's screen filters it, even when a
+// line comes in several writes.
+TEST(PoolOutputTest, ATerminalGetsNoControlBytesAFileGetsEveryByte) {
+  const std::vector<std::string> writes = {"Pat \x1b]0;owned\x07Doe\r\n", "\x1b[2J",
+                                           "Lee\tKim\r\n{\n  \"a\": 1\n}\n", "end\x1b"};
+  std::string raw;
+  for (const std::string& w : writes) raw += w;
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(SinkOutput(pipe_fds[1], pipe_fds[0], writes), raw);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw_mode;
+  ASSERT_EQ(tcgetattr(slave, &raw_mode), 0);
+  cfmakeraw(&raw_mode);  // the line end as written, not as the terminal expands it
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw_mode), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(SinkOutput(slave, master, writes), PrintableText("Pat \x1b]0;owned\x07Doe") + "\r\n" +
+                                                   PrintableText("\x1b[2JLee\tKim") + "\r\n{\n" +
+                                                   "  \"a\": 1\n}\n" + PrintableText("end\x1b"));
+  EXPECT_EQ(PrintableText("\x1b[2JLee\tKim"), "?[2JLee?Kim");
+  close(slave);
+  close(master);
 }
 
 TEST(PoolOutputTest, SeededDrawsDependOnTheSeedAlone) {
@@ -109,6 +167,13 @@ TEST_F(PoolFormatsTest, GamesData) {
   ASSERT_EQ(rows.size(), 33u);
   EXPECT_EQ(rows[0], "round,game,winner,loser");
   EXPECT_EQ(rows[1], "1,1,Fairleigh Dickinson,Purdue");
+  // A name with a comma or a quote is one quoted field, the winner's as the loser's.
+  Bracket odd = results;
+  odd[0][1] = "Purdue, IN";
+  odd[0][2] = odd[1][1] = "\"FDU\" Knights";
+  StringSink odd_csv;
+  WriteGamesCsv(odd, 1, odd_csv);
+  EXPECT_EQ(SplitLines(odd_csv.text)[1], "1,1,\"\"\"FDU\"\" Knights\",\"Purdue, IN\"");
   StringSink json;
   WriteGamesJson(results, 1, json);
   const nlohmann::json doc = nlohmann::json::parse(json.text);
