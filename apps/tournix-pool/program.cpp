@@ -1,6 +1,9 @@
 // The command line of tournix-pool and the messages shared by its
 // subcommands; the reasons for a bad pool are the console's, with the file
 // and line in front.
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -98,6 +101,9 @@ bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
 }
 
 int RunPoolProgram(int argc, char** argv) {
+  // Text for a terminal is shown in its character set, as the console
+  // shows it (StandardOutputSink).
+  if (isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
   CommandContext context;
   CLI::App app{
       "tournix-pool: the office pool of a tournix directory as data: standings, game "
@@ -119,11 +125,26 @@ int RunPoolProgram(int argc, char** argv) {
   AddResultCommand(app, context);
   try {
     app.parse(argc, argv);
+  } catch (const CLI::RequiredError& e) {
+    // A word where the subcommand belongs is the mistake to name, not the
+    // subcommand it leaves missing.
+    if (app.get_subcommands().empty() && !app.remaining().empty())
+      app.exit(CLI::ExtrasError(app.remaining()));
+    else
+      app.exit(e);
+    return kExitUsage;
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e);
     return status == 0 ? kExitOk : kExitUsage;
   }
   if (!context.run) return kExitUsage;
+  // As at the console's start-up: which of two spellings of one pool file is
+  // meant cannot be told, so no subcommand reads either.
+  if (const auto clash = FindSpellingClash(context.dir)) {
+    Complain(PoolPath(context.dir, clash->first) + " and " + PoolPath(context.dir, clash->second) +
+             " are one pool file in two spellings. Rename or remove one of them.");
+    return kExitPoolError;
+  }
   try {
     return context.run();
   } catch (const OutputFailure& failure) {
