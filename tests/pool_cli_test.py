@@ -402,8 +402,11 @@ check(rc == 0 and out == run("outlook", pool=pool)[1], "shards of no entries mer
 # Each pool file is opened once in a run of the outlook.
 if shutil.which("strace"):
     trace = os.path.join(tmp, "trace")
+    # The leak checker of a sanitizer build does not run under a tracer.
+    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
     p = subprocess.run(["strace", "-f", "-e", "trace=openat", "-o", trace, BINARY, "--dir", DEMO,
-                        "--quiet", "outlook"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                        "--quiet", "outlook"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       env=env)
     with open(trace) as f:
         opened = [line for line in f if "/demo/" in line and "ENOENT" not in line]
     files = [line.split('"')[1].rsplit("/", 1)[1] for line in opened]
