@@ -5,10 +5,6 @@
 // them.
 #include "pool/entry_scan.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/line_end_masks.h"
 #include "pool/parallel.h"
@@ -156,7 +153,7 @@ PieceLines FindLines(const char* data, size_t len, size_t piece_len, bool at_end
 
 // The shared state of one scan.
 struct Scan {
-  int fd = -1;
+  ReadOnlyFile file;
   std::string name;
   size_t size = 0;
   size_t piece = kDefaultPiece;
@@ -200,15 +197,7 @@ struct Scan {
   // Reads `len` bytes at `offset`; the bytes read, fewer at the end of the
   // file, or -1 for a failed read.
   ssize_t ReadAt(char* out, size_t len, size_t offset) const {
-    size_t got = 0;
-    while (got < len) {
-      ssize_t n = pread(fd, out + got, len - got, static_cast<off_t>(offset + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return -1;
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
+    return static_cast<ssize_t>(file.ReadAt(out, len, static_cast<long long>(offset)));
   }
 
   // The lines before piece k, and whether the file ended before it: the
@@ -307,8 +296,8 @@ bool Scan::WorkOn(size_t k) {
   const size_t len = static_cast<size_t>(got);
   std::memset(data + len, 0, kSlack);
   const bool at_end = len < want || offset + len >= size;
-  const PieceLines found =
-      FindLines(data, len, std::min(piece_len, len), at_end, before == '\r', k == 0, kept, s->ranges);
+  const PieceLines found = FindLines(data, len, std::min(piece_len, len), at_end, before == '\r',
+                                     k == 0, kept, s->ranges);
   const int64_t own_value = static_cast<int64_t>(found.piece_ends) * 2 + (found.ctrl_z ? 1 : 0);
   own[k].store(own_value, std::memory_order_release);
   own[k].notify_all();
@@ -364,21 +353,9 @@ EntryScan ScanEntries(std::string_view dir, const PassOptions& options,
   Scan scan;
   scan.name = PoolFilePath(dir, kPicksFileName);
   // Without waiting: a FIFO named like the picks file must not hang the pass.
-  scan.fd = open(scan.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (scan.fd < 0) {
-    result.open_code = DosErrorFromErrno(errno, scan.name);
-    return result;
-  }
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { close(fd); }
-  } closer{scan.fd};
-  struct stat st;
-  if (fstat(scan.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    result.open_code = kDosAccessDenied;  // a directory, as on DOS; regular files only
-    return result;
-  }
-  scan.size = static_cast<size_t>(st.st_size);
+  result.open_code = scan.file.Open(scan.name);
+  if (result.open_code != 0) return result;
+  scan.size = static_cast<size_t>(scan.file.Size());
   if (options.piece_size != 0) scan.piece = options.piece_size;
   scan.kept = std::min(options.line_kept, kEntryLineKept);
   scan.pieces = (scan.size + scan.piece - 1) / scan.piece;
