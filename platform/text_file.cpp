@@ -17,13 +17,13 @@
 
 #include "platform/durable.h"
 #include "platform/errors.h"
+#include "platform/line_splitter.h"
 #include "platform/text.h"
 
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 constexpr size_t kLargeBufferSize = 1 << 20;  // once an output has filled a buffer
-constexpr char kCtrlZ = 26;
 
 mode_t CurrentUmask() {
   mode_t mask = umask(0);
@@ -405,8 +405,7 @@ bool TextFile::ReadLineWithin(size_t maxLength, size_t limit, std::string& line)
     const char* start = buffer_.data() + buffer_pos_;
     size_t avail = buffer_len_ - buffer_pos_;
     if (limit - length < avail) avail = limit - length + 1;  // one past the limit shows it
-    size_t i = 0;
-    while (i < avail && start[i] != '\r' && start[i] != '\n' && start[i] != kCtrlZ) ++i;
+    size_t i = FindLineEnd(start, avail);
     if (line.size() < maxLength) line.append(start, std::min(i, maxLength - line.size()));
     buffer_pos_ += i;
     length += i;
