@@ -64,13 +64,6 @@ std::string LinkTarget(std::string name) {
   return name;
 }
 
-std::string DirectoryOf(const std::string& name) {
-  size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return name.substr(0, slash);
-}
-
 // Holds the exclusive lock of an open file while it lives; waits while
 // another process holds it. Where the file system has no locks, nothing is
 // held.
@@ -113,7 +106,7 @@ int DosErrorFromErrno(int err, std::string_view path) {
     case 0: return 0;
     case ENOENT: {
       struct stat st;
-      std::string dir = DirectoryOf(std::string(path));
+      std::string dir = DirectoryOfPath(std::string(path));
       return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? kDosFileNotFound
                                                                   : kDosPathNotFound;
     }
@@ -266,7 +259,7 @@ int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic, bool
     if (target != name) {
       if (int code = CheckWritable(target); code != 0) return code;
     }
-    std::string dir = DirectoryOf(target);
+    std::string dir = DirectoryOfPath(target);
     if (access(dir.c_str(), W_OK | X_OK) != 0) return DosErrorFromErrno(errno, name);
   } else if (int code = OpenNotDirectory(name, flags, fd); code != 0) {
     return code;
@@ -281,7 +274,7 @@ int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic, bool
 void TextFile::OpenReplacement() {
   const size_t slash = target_.rfind('/');
   std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
-  std::string dir = DirectoryOf(target_);
+  std::string dir = DirectoryOfPath(target_);
   std::string pattern = (dir == "." ? "" : dir + "/") + "." + base + ".XXXXXX";
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
@@ -317,7 +310,7 @@ int TextFile::CreateNew(const std::string& name) {
   // Appending, so that entries another process adds meanwhile stay.
   int code = OpenForWrite(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, false);
   // The new name itself must survive a power cut, not only what is written.
-  if (code == 0) SyncDirectory(DirectoryOf(name));
+  if (code == 0) SyncDirectory(DirectoryOfPath(name));
   return code;
 }
 
@@ -533,7 +526,7 @@ void TextFile::FollowPath() {
       close(fd);
       throw RuntimeError::Io(kWriteError, name_);
     }
-    if (created) SyncDirectory(DirectoryOf(name_));
+    if (created) SyncDirectory(DirectoryOfPath(name_));
     {
       ExclusiveLock lock(fd);
       CutTrailingCtrlZ(fd);
@@ -662,7 +655,7 @@ bool TextFile::Close() {
       throw RuntimeError::Io(kWriteError, location);
     }
     temp_name_.clear();
-    SyncDirectory(DirectoryOf(target_));
+    SyncDirectory(DirectoryOfPath(target_));
     Discard();
     return true;
   }
