@@ -58,11 +58,10 @@ int WriteFileDurably(const std::string& path, const std::string& bytes) {
 
 bool ReadBytesAt(const std::string& path, long long offset, long long length, std::string& bytes) {
   bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd;
+  if (OpenRegularFile(path, fd) != 0) return false;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok && offset < st.st_size) {
+  if (fstat(fd, &st) == 0 && offset < st.st_size) {
     long long want = std::min(length, static_cast<long long>(st.st_size) - offset);
     bytes.resize(static_cast<size_t>(want));
     size_t got = 0;
@@ -75,7 +74,7 @@ bool ReadBytesAt(const std::string& path, long long offset, long long length, st
     bytes.resize(got);
   }
   close(fd);
-  return ok;
+  return true;
 }
 
 bool CutFileTo(const std::string& path, long long size) {
@@ -156,21 +155,29 @@ long long RegularFileSize(const std::string& path) {
   return static_cast<long long>(st.st_size);
 }
 
+int OpenRegularFile(const std::string& path, int& fd) {
+  fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return kDosAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return 0;
+}
+
 ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) close(fd_);
 }
 
 int ReadOnlyFile::Open(const std::string& path) {
   if (fd_ >= 0) close(fd_);
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) return DosErrorFromErrno(errno, path);
+  fd_ = -1;
+  if (int code = OpenRegularFile(path, fd_); code != 0) return code;
   struct stat st;
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd_);
-    fd_ = -1;
-    return kDosAccessDenied;  // a directory, as on DOS; regular files only
-  }
-  size_ = static_cast<long long>(st.st_size);
+  size_ = fstat(fd_, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
   return 0;
 }
 

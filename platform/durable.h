@@ -61,6 +61,12 @@ bool IsRegularFile(const std::string& path);
 // The size of the regular file `path`, or -1 when it is none.
 long long RegularFileSize(const std::string& path);
 
+// Opens `path` for reading into `fd` (close-on-exec): 0 or a DOS error code.
+// A FIFO would block the open until a writer came, a device such as
+// /dev/zero would give a line without end: the open never waits, and only a
+// regular file opens (anything else is access denied, as a directory on DOS).
+int OpenRegularFile(const std::string& path, int& fd);
+
 // A regular file open for reading at any offset, from any thread at once.
 class ReadOnlyFile {
  public:
@@ -68,8 +74,7 @@ class ReadOnlyFile {
   ~ReadOnlyFile();
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  // 0 or a DOS error code. The open never waits (not on a FIFO), and only a
-  // regular file opens (anything else is access denied).
+  // As OpenRegularFile.
   int Open(const std::string& path);
   long long Size() const { return size_; }
   // Up to `length` bytes from `offset` on, going on after interruptions: the

@@ -229,16 +229,8 @@ void TextFile::Adopt(int fd, bool owns, const std::string& name, Mode mode) {
 
 int TextFile::OpenRead(const std::string& name) {
   Discard();
-  // A FIFO would block the open until a writer came, a device such as
-  // /dev/zero would give a line without end: only a regular file is read.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, name);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return 5;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int fd;
+  if (int code = OpenRegularFile(name, fd); code != 0) return code;
   Adopt(fd, true, name, Mode::kRead);
   return 0;
 }
