@@ -73,7 +73,7 @@ struct Brute {
   std::vector<std::set<int16_t>> champions;
   std::vector<double> win, share;
   std::vector<std::vector<double>> first_and_side;  // entry x next game
-  std::vector<double> side;                          // next game: chance its first team wins
+  std::vector<double> side;                         // next game: chance its first team wins
 };
 
 Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
@@ -124,7 +124,8 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
       if (slot[kFirstGame[k + 1] + gi] == a) b.side[gi] += p;
     }
     for (int e = 0; e < E; ++e) {
-      int rank = 1 + static_cast<int>(std::count_if(score.begin(), score.end(), [&](int64_t s) { return s > score[e]; }));
+      int rank = 1 + static_cast<int>(std::count_if(score.begin(), score.end(),
+                                                    [&](int64_t s) { return s > score[e]; }));
       b.best[e] = std::min(b.best[e], rank);
       b.worst[e] = std::max(b.worst[e], rank);
       if (score[e] != top) continue;
@@ -241,7 +242,8 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
       ASSERT_EQ(x.chance_if_first.size(), b.side.size());
       for (size_t g = 0; g < b.side.size(); ++g) {
         EXPECT_NEAR(x.chance_if_first[g], b.first_and_side[e][g] / b.side[g], 1e-9);
-        EXPECT_NEAR(x.chance_if_second[g], (b.win[e] - b.first_and_side[e][g]) / (1 - b.side[g]), 1e-9);
+        EXPECT_NEAR(x.chance_if_second[g], (b.win[e] - b.first_and_side[e][g]) / (1 - b.side[g]),
+                    1e-9);
       }
     }
   }
@@ -327,6 +329,94 @@ TEST(OutlookTest, CanWinSearchAgreesWithTheExactAnswer) {
     for (size_t e = 0; e < pool.entries.size(); ++e)
       EXPECT_EQ(sim.entries[e].can_win, exact.entries[e].can_win) << "entry " << e;
   }
+}
+
+TEST(OutlookTest, CanWinSearchOutOfBudgetAnswersUnknown) {
+  // A search that stops before its tree is done knows nothing: it must never
+  // say "no" of an entry that can still come first.
+  OutlookPool pool = MakePool(12, 2, 30, {0, 1, 2, 4, 8, 16, 32}, true);
+  OutlookOptions o;
+  OutlookResult exact = Outlook(pool, o);
+  o.simulate = true;
+  o.tournaments = 1;
+  o.can_win_budget = 2;
+  OutlookResult sim = Outlook(pool, o);
+  int unknown = 0;
+  for (size_t e = 0; e < pool.entries.size(); ++e) {
+    SCOPED_TRACE("entry " + std::to_string(e));
+    OutlookCanWin truth = exact.entries[e].can_win, found = sim.entries[e].can_win;
+    if (found != OutlookCanWin::kUnknown) {
+      EXPECT_EQ(found, truth);
+    }
+    unknown += found == OutlookCanWin::kUnknown && truth == OutlookCanWin::kYes;
+  }
+  EXPECT_GT(unknown, 0);
+}
+
+TEST(OutlookTest, ThirtyOneGamesLeftAreEnumeratedAndMoreAreSimulated) {
+  // A thin shard of each run keeps the 2^31 outcomes of round 2 cheap.
+  struct Case {
+    int through_round;
+    bool simulate;
+    bool exact;
+  };
+  const Case cases[] = {{1, false, true}, {1, true, false}, {0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("through round " + std::to_string(c.through_round) +
+                 (c.simulate ? ", simulate" : ""));
+    OutlookPool pool = MakePool(8, c.through_round, 3, {0, 1, 2, 4, 8, 16, 32}, false);
+    OutlookOptions o;
+    o.simulate = c.simulate;
+    o.tournaments = 4096;
+    o.shard_count = 4096;
+    OutlookResult r = Outlook(pool, o);
+    EXPECT_EQ(r.exact, c.exact);
+    EXPECT_EQ(r.games_left, c.through_round == 1 ? 31 : 63);
+    EXPECT_EQ(r.outcomes_total, c.exact ? uint64_t{1} << 31 : 4096);
+  }
+}
+
+TEST(OutlookTest, SimulatedChancesFollowTheModelOfEachGame) {
+  // Under seeds and ratings the two teams of a game have unequal chances, so
+  // a game drawn with its teams the wrong way round moves every chance.
+  for (OutlookModel model : {OutlookModel::kSeed, OutlookModel::kRatings}) {
+    SCOPED_TRACE(static_cast<int>(model));
+    OutlookPool pool = MakePool(21, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
+    OutlookOptions o;
+    o.model = model;
+    o.ratings = Ratings();
+    OutlookResult exact = Outlook(pool, o);
+    o.simulate = true;
+    o.tournaments = 200000;
+    o.seed = 77;
+    OutlookResult sim = Outlook(pool, o);
+    double n = static_cast<double>(o.tournaments);
+    for (size_t e = 0; e < sim.entries.size(); ++e) {
+      SCOPED_TRACE("entry " + std::to_string(e));
+      double p = exact.entries[e].win_chance;
+      EXPECT_NEAR(sim.entries[e].win_chance, p, 4 * std::sqrt(p * (1 - p) / n) + 1e-9);
+    }
+  }
+}
+
+TEST(OutlookTest, SimulationMarginsAreNinetyFivePercentHalfWidths) {
+  OutlookPool pool = MakePool(5, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
+  OutlookOptions o;
+  o.simulate = true;
+  o.tournaments = 10000;
+  OutlookResult sim = Outlook(pool, o);
+  double n = static_cast<double>(o.tournaments);
+  int checked = 0;
+  for (const auto& e : sim.entries) {
+    for (auto [count, margin] : {std::pair{e.first_alone, e.first_alone_margin},
+                                 std::pair{e.first_shared, e.first_shared_margin}}) {
+      double p = static_cast<double>(count) / n;
+      // 1.96 standard deviations of a binomial count: the normal 95 % interval.
+      EXPECT_NEAR(margin, 1.959964 * std::sqrt(n * p * (1 - p)), 1e-3 * margin + 1e-9);
+      checked += count > 0;
+    }
+  }
+  EXPECT_GT(checked, 2);
 }
 
 TEST(OutlookTest, MaxPossibleCanLookAliveWhenFirstIsOutOfReach) {
