@@ -4,20 +4,19 @@
 
 #include <algorithm>
 #include <charconv>
-#include <deque>
-#include <future>
 #include <memory>
-#include <thread>
+#include <vector>
 
 #include "apps/tournix-pool/output.h"
 #include "pool/game_results.h"
+#include "pool/parallel.h"
 #include "pool/scoring.h"
 #include "pool/tiebreaker.h"
 
 namespace {
 
 constexpr size_t kChunk = 1 << 16;
-constexpr size_t kPrefetch = 16;            // rows fetched ahead
+constexpr size_t kPrefetch = 16;           // rows fetched ahead
 constexpr size_t kRowsPerBlock = 1 << 15;  // rows one thread formats at a time
 
 void PutInt(std::string& out, int64_t n) {
@@ -96,27 +95,22 @@ void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>
   sink.Write(header);
   const size_t rows = detail.pass.standings.Order().size();
   const size_t blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
-  const size_t threads =
-      std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), blocks));
-  std::deque<std::future<std::string>> pending;
-  size_t next = 0;
-  auto start_block = [&] {
-    const size_t begin = next * kRowsPerBlock, end = std::min(rows, begin + kRowsPerBlock);
-    ++next;
-    pending.push_back(std::async(std::launch::async, [&detail, &ranks, begin, end] {
-      std::string out;
-      out.reserve((end - begin) * 64);
-      StandingsCsvRows(detail, ranks, begin, end, out);
-      return out;
-    }));
+  const unsigned threads = PassThreads(0);
+  // Block i is made into text i % window: RunOrdered starts block i + window
+  // only once block i is written.
+  const size_t window = 2 * size_t{threads};
+  std::vector<std::string> texts(std::min(blocks, window));
+  OrderedWork work;
+  work.work = [&](size_t i) {
+    const size_t begin = i * kRowsPerBlock, end = std::min(rows, begin + kRowsPerBlock);
+    std::string& out = texts[i % window];
+    out.clear();
+    out.reserve((end - begin) * 64);
+    StandingsCsvRows(detail, ranks, begin, end, out);
+    return true;
   };
-  while (next < blocks && pending.size() < 2 * threads) start_block();
-  while (!pending.empty()) {
-    const std::string block = pending.front().get();
-    pending.pop_front();
-    if (next < blocks) start_block();
-    sink.Write(block);
-  }
+  work.commit = [&](size_t i) { sink.Write(texts[i % window]); };
+  RunOrdered(blocks, threads, window, work);
 }
 
 void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
@@ -128,7 +122,10 @@ void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t
   out += ", \"players\": ";
   PutInt(out, static_cast<int64_t>(order.size()));
   out += ", \"final_points\": ";
-  if (final_points) PutInt(out, *final_points); else out += "null";
+  if (final_points)
+    PutInt(out, *final_points);
+  else
+    out += "null";
   out += ", \"standings\": [";
   for (size_t n = 0; n < order.size(); ++n) {
     const uint32_t i = order[n];
@@ -149,8 +146,10 @@ void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t
       PutInt(out, detail.RoundPoints(i)[r]);
     }
     out += "], \"tiebreaker\": ";
-    if (const std::optional<int64_t> tiebreaker = TiebreakerOf(line)) PutInt(out, *tiebreaker);
-    else out += "null";
+    if (const std::optional<int64_t> tiebreaker = TiebreakerOf(line))
+      PutInt(out, *tiebreaker);
+    else
+      out += "null";
     out += "}";
     FlushIfFull(out, sink);
   }
