@@ -106,8 +106,8 @@ PixFileCheck CheckPixFile(const std::string& path, const Bracket& field) {
   return check;
 }
 
-std::vector<PixFileCheck> CheckPixFiles(const std::vector<std::string>& paths, const Bracket& field,
-                                        unsigned threads) {
+std::vector<PixFileCheck> CheckPixFiles(const std::vector<std::string>& paths,
+                                        const Bracket& field, unsigned threads) {
   std::vector<PixFileCheck> checks(paths.size());
   EachWork work;
   work.work = [&](size_t i, unsigned) { checks[i] = CheckPixFile(paths[i], field); };
@@ -177,8 +177,7 @@ PixRecovery JudgeJournal(const PixJournal& journal,
       }
       missing += *entries[i];
     }
-    if (whole && at >= tail_offset && at < tail_end &&
-        tail_end - at <= static_cast<long long>(missing.size()) &&
+    if (whole && at >= tail_offset && at < tail_end && tail_end - at <= static_cast<long long>(missing.size()) &&
         missing.compare(0, static_cast<size_t>(tail_end - at),
                         tail.substr(static_cast<size_t>(at - tail_offset))) == 0)
       recovery.cut_to = at;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr size_t kChunk = 1 << 16;
-constexpr size_t kPrefetch = 16;           // rows fetched ahead
+constexpr size_t kPrefetch = 16;            // rows fetched ahead
 constexpr size_t kRowsPerBlock = 1 << 15;  // rows one thread formats at a time
 
 void PutInt(std::string& out, int64_t n) {
@@ -122,10 +122,7 @@ void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t
   out += ", \"players\": ";
   PutInt(out, static_cast<int64_t>(order.size()));
   out += ", \"final_points\": ";
-  if (final_points)
-    PutInt(out, *final_points);
-  else
-    out += "null";
+  if (final_points) PutInt(out, *final_points); else out += "null";
   out += ", \"standings\": [";
   for (size_t n = 0; n < order.size(); ++n) {
     const uint32_t i = order[n];
@@ -146,10 +143,8 @@ void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t
       PutInt(out, detail.RoundPoints(i)[r]);
     }
     out += "], \"tiebreaker\": ";
-    if (const std::optional<int64_t> tiebreaker = TiebreakerOf(line))
-      PutInt(out, *tiebreaker);
-    else
-      out += "null";
+    if (const std::optional<int64_t> tiebreaker = TiebreakerOf(line)) PutInt(out, *tiebreaker);
+    else out += "null";
     out += "}";
     FlushIfFull(out, sink);
   }
