@@ -10,13 +10,7 @@
 
 namespace {
 
-constexpr int kFirstGame[8] = {0, 0, 32, 48, 56, 60, 62, 63};
-
-int Round(int g) {
-  int r = 1;
-  while (g >= kFirstGame[r + 1]) ++r;
-  return r;
-}
+int Round(int g) { return RoundOfGame(g); }
 
 // A pool with a random consistent bracket decided through round k. With
 // `dups`, some field slots share ids (also within one game); picks are a
@@ -38,7 +32,7 @@ OutlookPool MakePool(uint32_t seed, int k, int entries, std::array<int32_t, 7> w
     std::array<int16_t, 64> prev = pool.field;
     for (int r = 1; r <= 6; ++r)
       for (int j = 0; j < (64 >> r); ++j) {
-        int g = kFirstGame[r] + j;
+        int g = FirstGameOfRound(r) + j;
         int16_t w = r <= decided ? pool.winners[g] : prev[2 * j + (rng() & 1)];
         (*picks)[g] = w;
         prev[j] = w;
@@ -47,7 +41,7 @@ OutlookPool MakePool(uint32_t seed, int k, int entries, std::array<int32_t, 7> w
   pool.winners.fill(-1);
   std::array<int16_t, 63> real{};
   random_bracket(&real, 0);
-  for (int g = 0; g < kFirstGame[k + 1]; ++g) pool.winners[g] = real[g];
+  for (int g = 0; g < FirstGameOfRound(k + 1); ++g) pool.winners[g] = real[g];
   for (int e = 0; e < entries; ++e) {
     OutlookEntry entry;
     entry.name = "Entry " + std::to_string(e);
@@ -56,7 +50,8 @@ OutlookPool MakePool(uint32_t seed, int k, int entries, std::array<int32_t, 7> w
       uint32_t x = rng() % 20;
       if (x == 0) entry.picks[g] = -1;
       if (x == 1) entry.picks[g] = static_cast<int16_t>(rng() % 64);
-      if (x == 2 && g < kFirstGame[k + 1]) entry.picks[g] = pool.winners[g];  // more points so far
+      if (x == 2 && g < FirstGameOfRound(k + 1))
+        entry.picks[g] = pool.winners[g];  // more points so far
     }
     pool.entries.push_back(entry);
   }
@@ -92,11 +87,11 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
   b.side.assign(nn, 0);
   std::array<int, 63> slot{};  // field slot of each game's winner
   auto teams = [&](int g, int* a, int* c) {
-    int r = Round(g), j = g - kFirstGame[r];
-    *a = r == 1 ? 2 * j : slot[kFirstGame[r - 1] + 2 * j];
-    *c = r == 1 ? 2 * j + 1 : slot[kFirstGame[r - 1] + 2 * j + 1];
+    int r = Round(g), j = g - FirstGameOfRound(r);
+    *a = r == 1 ? 2 * j : slot[FirstGameOfRound(r - 1) + 2 * j];
+    *c = r == 1 ? 2 * j + 1 : slot[FirstGameOfRound(r - 1) + 2 * j + 1];
   };
-  for (int g = 0; g < kFirstGame[k + 1]; ++g) {
+  for (int g = 0; g < FirstGameOfRound(k + 1); ++g) {
     int a, c;
     teams(g, &a, &c);
     slot[g] = pool.winners[g] == pool.field[a] ? a : c;
@@ -120,8 +115,8 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
     int c = static_cast<int>(std::count(score.begin(), score.end(), top));
     for (int gi = 0; gi < nn; ++gi) {
       int a, d;
-      teams(kFirstGame[k + 1] + gi, &a, &d);
-      if (slot[kFirstGame[k + 1] + gi] == a) b.side[gi] += p;
+      teams(FirstGameOfRound(k + 1) + gi, &a, &d);
+      if (slot[FirstGameOfRound(k + 1) + gi] == a) b.side[gi] += p;
     }
     for (int e = 0; e < E; ++e) {
       int rank = 1 + static_cast<int>(std::count_if(score.begin(), score.end(),
@@ -135,12 +130,12 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
       b.share[e] += p / c;
       for (int gi = 0; gi < nn; ++gi) {
         int a, d;
-        teams(kFirstGame[k + 1] + gi, &a, &d);
-        if (slot[kFirstGame[k + 1] + gi] == a) b.first_and_side[e][gi] += p;
+        teams(FirstGameOfRound(k + 1) + gi, &a, &d);
+        if (slot[FirstGameOfRound(k + 1) + gi] == a) b.first_and_side[e][gi] += p;
       }
     }
   };
-  rec(kFirstGame[k + 1], 1.0);
+  rec(FirstGameOfRound(k + 1), 1.0);
   return b;
 }
 
@@ -431,8 +426,9 @@ TEST(OutlookTest, MaxPossibleCanLookAliveWhenFirstIsOutOfReach) {
   }
   b.picks[0] = pool.winners[0];
   for (int g = 32; g < 63; ++g) {  // a consistent bracket of round 1 winners
-    int r = Round(g), j = g - kFirstGame[r];
-    a.picks[g] = b.picks[g] = r == 2 ? pool.winners[2 * j] : a.picks[kFirstGame[r - 1] + 2 * j];
+    int r = Round(g), j = g - FirstGameOfRound(r);
+    a.picks[g] = b.picks[g] =
+        r == 2 ? pool.winners[2 * j] : a.picks[FirstGameOfRound(r - 1) + 2 * j];
   }
   OutlookOptions o;
   o.simulate = true;
