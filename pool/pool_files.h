@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/errors.h"
+
 // One failure that ends the work at hand: a runtime error code (100 read,
 // 101 write, 103 file not open, 106 invalid number) and where it happened,
 // as in "WEIGHTS.DAT line 3". The console shows it as "Runtime error <code>
@@ -21,6 +23,19 @@ struct IoFailure {
   int code = 0;
   std::string location;
 };
+
+// Runs `read` (the reading of a pool file); a RuntimeError it throws comes
+// back as the IoFailure it names, except an interruption, which goes on.
+template <class Read>
+std::optional<IoFailure> CatchIoFailure(Read&& read) {
+  try {
+    read();
+    return std::nullopt;
+  } catch (const RuntimeError& e) {
+    if (e.IsInterruption()) throw;
+    return IoFailure{e.ExitStatus(), e.Location()};
+  }
+}
 
 inline constexpr char kFieldFileName[] = "FIELD.DAT";
 inline constexpr char kWeightsFileName[] = "WEIGHTS.DAT";
