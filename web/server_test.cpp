@@ -38,17 +38,14 @@ class ServerTest : public PoolTest {
       stop_ = stop;
       ready.set_value(port);
     };
-    thread_ = std::thread([this, view] {
-      std::string error;
-      code_ = RunServer(options_, [view] { return view; }, error);
-    });
+    thread_ = std::thread([this, view] { result_ = RunServer(options_, [view] { return view; }); });
     port_ = ready.get_future().get();
   }
   void TearDown() override {
     if (thread_.joinable()) {
       stop_();
       thread_.join();
-      EXPECT_EQ(code_, 0);
+      EXPECT_EQ(result_.status, ServeResult::Status::kStopped);
     }
     PoolTest::TearDown();
   }
@@ -72,7 +69,8 @@ class ServerTest : public PoolTest {
   ServerOptions options_;
   std::function<void()> stop_;
   std::thread thread_;
-  int port_ = 0, code_ = -1;
+  int port_ = 0;
+  ServeResult result_;
 };
 
 TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
@@ -213,9 +211,9 @@ TEST(CloseTimeTest, OnlyDatesOfTheCalendar) {
 TEST_F(ServerTest, BeyondLoopbackNeedsAPasscodeFile) {
   ServerOptions options;
   options.listen = "0.0.0.0:0";
-  std::string error;
-  EXPECT_EQ(RunServer(options, nullptr, error), 2);
-  EXPECT_NE(error.find("passcode"), std::string::npos);
+  const ServeResult result = RunServer(options, nullptr);
+  EXPECT_EQ(result.status, ServeResult::Status::kNotStarted);
+  EXPECT_NE(result.error.find("passcode"), std::string::npos);
 }
 
 TEST_F(ServerTest, StaysUpUnderMalformedAndSlowRequests) {
