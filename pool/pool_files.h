@@ -24,12 +24,12 @@ struct IoFailure {
   std::string location;
 };
 
-// Runs `read` (the reading of a pool file); a RuntimeError it throws comes
-// back as the IoFailure it names, except an interruption, which goes on.
-template <class Read>
-std::optional<IoFailure> CatchIoFailure(Read&& read) {
+// Runs `reading` (the reading of a pool file); a RuntimeError it throws
+// comes back as the IoFailure it names, except an interruption, which goes on.
+template <class Reading>
+std::optional<IoFailure> CatchIoFailure(Reading&& reading) {
   try {
-    read();
+    reading();
     return std::nullopt;
   } catch (const RuntimeError& e) {
     if (e.IsInterruption()) throw;
