@@ -131,7 +131,7 @@ std::string AsideOf(const std::string& path) {
 
 // Writes `bytes` to `aside` whole and synced, with the mode and owner of
 // `like`; 0 or a DOS code, and then nothing is left.
-int WriteAside(const std::string& aside, const std::string& like, const std::string& bytes) {
+int WriteContentAside(const std::string& aside, const std::string& like, const std::string& bytes) {
   Step(WriteStep::kCreate, aside);
   int fd = -1;
   if (int code = CreateFileLike(aside, like, fd); code != 0) return code;
@@ -153,7 +153,7 @@ int WriteAside(const std::string& aside, const std::string& like, const std::str
 int WriteChangeJournal(std::string_view dir, const ChangeJournal& journal) {
   const std::string path = PoolPath(dir, kPoolChangeJournalName);
   const std::string aside = AsideOf(path);
-  if (int code = WriteAside(aside, "", ChangeJournalText(journal)); code != 0) return code;
+  if (int code = WriteContentAside(aside, "", ChangeJournalText(journal)); code != 0) return code;
   Step(WriteStep::kRename, path);
   if (int code = RenameOver(aside, path); code != 0) {
     RemoveName(aside);
@@ -346,7 +346,8 @@ void PoolChange::Remove(std::string_view name) {
 }
 
 int PoolChange::Commit(const PoolWrite& held) {
-  (void)held;  // proof that the lock is taken and the pool recovered
+  // Without the lock nothing is written.
+  if (held.Busy()) return kDosAccessDenied;
   std::vector<Step> steps = std::move(steps_);
   steps_.clear();
   if (steps.empty()) return 0;
@@ -370,7 +371,7 @@ int PoolChange::Commit(const PoolWrite& held) {
   for (size_t i = 0; i < steps.size(); ++i) {
     if (steps[i].kind == Kind::kRemove) continue;
     const std::string like = steps[i].kind == Kind::kReplace ? targets[i] : "";
-    if (int code = WriteAside(AsideOf(targets[i]), like, steps[i].bytes); code != 0) {
+    if (int code = WriteContentAside(AsideOf(targets[i]), like, steps[i].bytes); code != 0) {
       Undo(dir_, journal);
       return code;
     }
