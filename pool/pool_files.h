@@ -50,8 +50,9 @@ std::string RoundDataFileName(int round);
 std::string PoolPath(std::string_view dir, std::string_view name);
 
 // True for a base name that the pool keeps data in: FIELD.DAT, ROUND1.DAT ..
-// ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, any *.PIX, and the
-// import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files, in any letter case.
+// ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, any *.PIX, the
+// import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files, and the journal
+// of a change, POOLCHNG.JNL, in any letter case.
 bool IsPoolDataName(std::string_view base);
 
 // The pool file of standard name `name` (FIELD.DAT, 12345678.PIX) as it lies

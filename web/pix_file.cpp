@@ -9,6 +9,7 @@
 #include "platform/durable.h"
 #include "platform/text.h"
 #include "pool/pix.h"
+#include "pool/pool_write.h"
 
 namespace web {
 namespace {
@@ -64,6 +65,15 @@ PlaceResult PlaceLocked(const std::string& dir, const std::string& bytes, TimeOf
   return result;
 }
 
+// Why the pool's write path refuses this placement; "" when it may go on.
+std::string WriteRefused(const PoolWrite& write) {
+  if (write.Busy()) return write.BusyMessage();
+  const IoFailure& failure = write.Recovered().failure;
+  if (failure.code != 0)
+    return "Runtime error " + std::to_string(failure.code) + " at " + failure.location + ".";
+  return "";
+}
+
 bool IsPixName(const std::string& name) {
   if (name.size() != 12 || UpCaseString(name.substr(8)) != ".PIX") return false;
   for (int i = 0; i < 8; ++i) {
@@ -82,6 +92,9 @@ std::string PixBytes(const std::string& player_line, const std::array<std::strin
 
 PlaceResult PlaceNewPixFile(const std::string& dir, const std::string& bytes, TimeOfDay now) {
   std::lock_guard<std::mutex> lock(g_place_mutex);
+  // The pool's lock, and what a crash left finished, before anything.
+  PoolWrite write(dir);
+  if (std::string refused = WriteRefused(write); !refused.empty()) return {"", refused};
   return PlaceLocked(dir, bytes, now);
 }
 
@@ -90,6 +103,12 @@ PlaceResult ReplacePixFile(const std::string& dir, const std::string& name,
   if (!IsPixName(name)) return {"", "not a .PIX name"};
   PlaceResult result;
   std::lock_guard<std::mutex> lock(g_place_mutex);
+  // The pool's lock, and what a crash left finished, before anything.
+  PoolWrite write(dir);
+  if (std::string refused = WriteRefused(write); !refused.empty()) {
+    result.error = refused;
+    return result;
+  }
   // Renamed first, so that option F, which lists *.PIX, can no longer
   // start on the old bracket while the new one is placed.
   const std::string claimed = "." + name + ".old";
