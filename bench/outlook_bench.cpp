@@ -17,11 +17,9 @@
 #include <vector>
 
 #include "pool/outlook.h"
+#include "pool/tournament.h"
 
 namespace {
-
-constexpr int kFirstGame[8] = {0, 0, 32, 48, 56, 60, 62, 63};
-constexpr int kSeedOrder[16] = {1, 16, 8, 9, 5, 12, 4, 13, 6, 11, 3, 14, 7, 10, 2, 15};
 
 std::vector<std::string> FieldNames() {
   std::vector<std::string> names;
@@ -46,13 +44,13 @@ void RandomBracket(const OutlookPool& pool, std::mt19937_64& rng, int decided, s
   for (int s = 0; s < 64; ++s) slot[s] = s;
   for (int r = 1; r <= 6; ++r)
     for (int j = 0; j < (64 >> r); ++j) {
-      int g = kFirstGame[r] + j;
+      int g = FirstGameOfRound(r) + j;
       int a = slot[2 * j], b = slot[2 * j + 1];
       int w;
       if (r <= decided) {
         w = pool.winners[g] == pool.field[a] ? a : b;
       } else {
-        double sa = kSeedOrder[a % 16], sb = kSeedOrder[b % 16];
+        double sa = SeedOfLine(a % 16), sb = SeedOfLine(b % 16);
         w = std::uniform_real_distribution<double>(0, 1)(rng) < sb / (sa + sb) ? a : b;
       }
       (*out)[g] = pool.field[w];
@@ -70,7 +68,7 @@ OutlookPool MakePool(int decided, int entries, uint64_t seed) {
   pool.winners.fill(-1);
   std::array<int16_t, 63> real{};
   RandomBracket(pool, rng, 0, &real);
-  for (int g = 0; g < kFirstGame[decided + 1]; ++g) pool.winners[g] = real[g];
+  for (int g = 0; g < FirstGameOfRound(decided + 1); ++g) pool.winners[g] = real[g];
   for (int e = 0; e < entries; ++e) {
     OutlookEntry entry;
     entry.name = "Entry " + std::to_string(e + 1);

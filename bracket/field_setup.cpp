@@ -107,6 +107,8 @@ void SetUpField() {
     for (const TeamName& team : typed) bytes.append(team.str()).append("\r\n");
     std::unique_ptr<PoolWrite> write = LockPoolForWrite();
     if (!write) {
+      ClrScr();
+      WriteLn();
       ListUnsavedTeams(typed, 4);
       Results = Bracket{};
       return;

@@ -113,7 +113,7 @@ void OpenReport() {
     WriteLn("  return to send to report to the screen.");
     WriteLn();
     Write("  Send report to: ");
-    std::string name = ReadLine(255);
+    std::string name = ReadLine(kMaxLineLength);
     WriteLn();
     int code = OpenDestination(name);
     ReportOpen = code == 0;

@@ -55,9 +55,10 @@ void AddPlayersInteractively() {
     std::unique_ptr<PoolWrite> write;
     // The lock only once the bracket is confirmed, and let go before the
     // next question; what a crash left (an import cut short) is finished
-    // before the entry is appended after it.
+    // before the entry is appended after it, and the entry is journaled so
+    // that none of it stays if this append is cut short.
     if (PickAndConfirmBracket() && (write = LockPoolForWrite())) {
-      ShowRepair(AppendEntry(PicksFile));
+      ShowRepair(AppendToPool(*write, PicksFile, EntryText(PlayerName, Picks)));
       WriteLn("  Player " + PlayerName.str() + " added to picks file.");
       write.reset();
     } else {

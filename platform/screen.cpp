@@ -127,7 +127,6 @@ int ReadKey() {
 }
 
 std::string ReadLine(size_t maxLength) {
-  constexpr size_t kMaxTyped = 126;
   std::string typed;
   for (;;) {
     int key = ReadKey();
@@ -145,7 +144,7 @@ std::string ReadLine(size_t maxLength) {
       continue;
     }
     if (key < 32) continue;
-    if (typed.size() >= kMaxTyped) continue;
+    if (typed.size() >= kMaxTypedLength) continue;
     typed.push_back(static_cast<char>(key));
     PutChar(static_cast<unsigned char>(key));
   }
@@ -157,7 +156,7 @@ std::string ReadLine(size_t maxLength) {
 
 int16_t ReadInteger() {
   for (;;) {
-    std::string line = ReadLine(255);
+    std::string line = ReadLine(kMaxLineLength);
     if (FirstWord(line).empty()) continue;
     int16_t value = 0;
     if (!ParseInteger(line, value)) throw RuntimeError::Io(kInvalidNumericFormat, "console");

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 constexpr uint8_t kWhiteOnRed = 0x4F;  // DOS attribute: background 4, text 15
@@ -85,7 +87,7 @@ int ReadKey();
 // erases a character (a whole UTF-8 one), ESC the line, other control keys
 // are ignored; at most maxLength bytes are returned, never part of a UTF-8
 // character.
-std::string ReadLine(size_t maxLength = 255);
+std::string ReadLine(size_t maxLength = kMaxLineLength);
 // Read integer from the keyboard: lines are read until one holds a word;
 // that word is the number and the rest of its line is dropped. A word that is
 // not a number throws RuntimeError 106.

@@ -39,7 +39,12 @@ class BoundedString {
   std::string text_;
 };
 
-using LongString = BoundedString<255>;  // every string without a smaller limit
+// A line of text, as the console reads and keeps it, holds at most this many
+// characters; longer lines keep their first kMaxLineLength.
+inline constexpr size_t kMaxLineLength = 255;
+// The console's line editor takes at most this many typed bytes.
+inline constexpr size_t kMaxTypedLength = 126;
+using LongString = BoundedString<kMaxLineLength>;  // every string without a smaller limit
 
 // Upper-cases "a" to "z" only.
 char UpCase(char c);

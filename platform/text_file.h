@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 // A DOS-style text file: read, write (create-or-truncate, replace whole,
 // create new, append), standard output or a descriptor handed over.
 class TextFile {
@@ -64,7 +66,7 @@ class TextFile {
   // Reading. A line at the end of the file is empty (no failure).
   bool Eof();
   // The next line, at most maxLength characters kept; the rest is skipped.
-  std::string ReadLine(size_t maxLength = 255);
+  std::string ReadLine(size_t maxLength = kMaxLineLength);
   // Like ReadLine, for a line of at most `limit` bytes: false when the line
   // goes on past that, which is then not read further (`line` holds its
   // first maxLength bytes).

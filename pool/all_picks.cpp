@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kColumnWidth = 19;
+constexpr size_t kColumnWidth = kTeamNameLength;
 const char kStars[] = "*************************";
 constexpr unsigned kMostThreads = 8;
 // The text of a missing line, readable for as long as a line of a LineSpan.

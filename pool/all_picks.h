@@ -37,7 +37,7 @@ struct PicksEntry {
 void ReadPicksEntry(const LineSpan& lines, PicksEntry& entry);
 
 // Room for the block of any entry.
-constexpr size_t kPicksBlockSize = 2 * 26 + 255 + 25 * 78 + 24;
+constexpr size_t kPicksBlockSize = 2 * 26 + kMaxLineLength + 25 * 78 + 24;
 // Writes the block of `entry` at `out` (kPicksBlockSize bytes of room);
 // returns its length.
 size_t FormatPicksEntry(const PicksEntry& entry, char* out);

@@ -25,7 +25,7 @@
 struct PassOptions {
   unsigned threads = 0;   // 0: every core
   size_t piece_size = 0;  // bytes of the file a thread takes at a time; 0: the default
-  size_t line_kept = 255;  // a line keeps this many characters (at most kEntryLineKept)
+  size_t line_kept = kMaxLineLength;  // a line keeps this many characters (at most kEntryLineKept)
   // Called on the caller's thread a few times a second while the pass runs,
   // with the entries done so far and the bytes of the file (or of the
   // report) they make up.

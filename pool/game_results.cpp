@@ -8,14 +8,11 @@ SynonymsRead ReadSynonyms(std::string_view dir) {
   SynonymsRead read;
   TextFile file;
   if (file.OpenRead(PoolFilePath(dir, kSynonymsFileName)) != 0) return read;
-  try {
+  read.io = CatchIoFailure([&] {
     while (!file.Eof() && read.words.size() < kMaxSynonyms)
       read.words.push_back(file.ReadLine(Synonym::kMaxLength));
     file.Close();
-  } catch (const RuntimeError& e) {
-    if (e.IsInterruption()) throw;
-    read.io = IoFailure{e.ExitStatus(), e.Location()};
-  }
+  });
   return read;
 }
 

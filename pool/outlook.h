@@ -10,8 +10,8 @@
 // integers, summed in any order; probabilities are per-outcome products taken
 // along one fixed path, then rounded to fixed point.
 //
-// The module prints nothing, keeps no global or static state and needs only
-// the standard library. Cost: exact, 2^m outcomes x entries/16 vector steps;
+// The module prints nothing and keeps no global or static state; its parts
+// are listed in outlook.cpp. Cost: exact, 2^m outcomes x entries/16 vector steps;
 // simulated, N x 63 x entries/16.
 #pragma once
 
@@ -21,14 +21,23 @@
 #include <string>
 #include <vector>
 
-constexpr int kOutlookGames = 63;
-constexpr int kOutlookFieldSize = 64;
+#include "pool/tournament.h"
+
+// The bracket's shape (pool/tournament.h) under the names the engine's
+// callers use.
+constexpr int kOutlookGames = kGames;
+constexpr int kOutlookFieldSize = kFieldSize;
 // At most this many undecided games are enumerated exactly: all rounds after
 // round 1 (2^31 outcomes: 2 to 4 s for 18 entries and about 12 s for 100 on
 // 15 cores, so within a minute on a desktop). Whole rounds are decided at a
 // time, so the next size up is the full bracket (63 games, 2^63 outcomes),
 // which is always simulated.
 constexpr int kOutlookExactMaxGamesLeft = 31;
+// The one rule of the method: every outcome is enumerated when at most
+// kOutlookExactMaxGamesLeft games are left and no simulation is asked for.
+constexpr bool OutlookRunsExact(int games_left, bool simulate) {
+  return !simulate && games_left <= kOutlookExactMaxGamesLeft;
+}
 // Search nodes that the can-win search spends on one entry before it answers
 // "unknown"; fixed so that the answer never depends on the machine.
 constexpr uint64_t kOutlookCanWinBudget = 2000;
@@ -48,10 +57,10 @@ struct OutlookEntry {
 // one game may even be played between two equal ids.
 struct OutlookPool {
   std::array<int16_t, kOutlookFieldSize> field{};  // team id per field slot 1..64 (index 0..63)
-  std::vector<std::string> team_names;              // by team id
-  int results_through_round = 0;                    // rounds 1..k decided, 0..6
-  std::array<int16_t, kOutlookGames> winners{};     // winner id of every game of rounds 1..k
-  std::array<int32_t, 7> weights{};                 // points per correct pick, rounds 1..6 ([0] unused)
+  std::vector<std::string> team_names;             // by team id
+  int results_through_round = 0;                   // rounds 1..k decided, 0..6
+  std::array<int16_t, kOutlookGames> winners{};    // winner id of every game of rounds 1..k
+  std::array<int32_t, kRounds + 1> weights{};  // points per correct pick, rounds 1..6 ([0] unused)
   std::vector<OutlookEntry> entries;
 };
 
@@ -66,14 +75,14 @@ enum class OutlookCanWin : uint8_t { kNo, kYes, kUnknown };
 
 struct OutlookOptions {
   OutlookModel model = OutlookModel::kCoin;
-  std::vector<double> ratings;         // Elo rating by team id (kRatings only)
-  bool simulate = false;               // simulate even when an exact run is possible
-  uint64_t tournaments = 1000000;      // N, when simulating (1..kOutlookMaxTournaments)
-  uint64_t seed = 1;                   // of the simulation
-  int threads = 0;                     // 0: all cores
-  int shard_index = 0;                 // this run computes part shard_index (0-based) ...
-  int shard_count = 1;                 // ... of shard_count disjoint parts
-  bool rooting = false;                // also the rooting guide for the next round's games
+  std::vector<double> ratings;     // Elo rating by team id (kRatings only)
+  bool simulate = false;           // simulate even when an exact run is possible
+  uint64_t tournaments = 1000000;  // N, when simulating (1..kOutlookMaxTournaments)
+  uint64_t seed = 1;               // of the simulation
+  int threads = 0;                 // 0: all cores
+  int shard_index = 0;             // this run computes part shard_index (0-based) ...
+  int shard_count = 1;             // ... of shard_count disjoint parts
+  bool rooting = false;            // also the rooting guide for the next round's games
   uint64_t can_win_budget = kOutlookCanWinBudget;  // search nodes per entry
   // Called from the calling thread a few times a second with the outcomes
   // done and the total of this part; may be empty.
@@ -97,10 +106,10 @@ struct OutlookEntryResult {
   // every such champion; simulated: those of the samples it won.
   uint64_t champion_slots = 0;
   std::vector<int16_t> champions;  // distinct ids of those teams, ascending
-  uint64_t win_mass = 0;    // mass of outcomes in which it is first, alone or shared
-  uint64_t share_mass = 0;  // mass of its share of first place (1/c when c tie)
-  double win_chance = 0;    // win_mass / mass_total
-  double share = 0;         // share_mass / mass_total: expected share of first place
+  uint64_t win_mass = 0;           // mass of outcomes in which it is first, alone or shared
+  uint64_t share_mass = 0;         // mass of its share of first place (1/c when c tie)
+  double win_chance = 0;           // win_mass / mass_total
+  double share = 0;                // share_mass / mass_total: expected share of first place
   double first_alone_margin = 0;   // simulations: 95 % half-width of first_alone, in outcomes
   double first_shared_margin = 0;  // simulations: 95 % half-width of first_shared
   // Rooting guide, one element per game of OutlookResult::next_games:
@@ -117,11 +126,11 @@ struct OutlookResult {
   int games_left = 0;        // m
   int shard_index = 0;       // a merged result is part 0 of 1
   int shard_count = 1;
-  uint64_t outcomes = 0;        // outcomes counted in this part
-  uint64_t outcomes_total = 0;  // outcomes of the whole run (2^m or N)
-  uint64_t mass_total = 0;      // the mass of all outcomes counted
-  std::vector<int> next_games;             // rooting: indices of the games of round k+1
-  std::vector<uint64_t> next_first_mass;   // per next game: mass in which its first team wins
+  uint64_t outcomes = 0;                    // outcomes counted in this part
+  uint64_t outcomes_total = 0;              // outcomes of the whole run (2^m or N)
+  uint64_t mass_total = 0;                  // the mass of all outcomes counted
+  std::vector<int> next_games;              // rooting: indices of the games of round k+1
+  std::vector<uint64_t> next_first_mass;    // per next game: mass in which its first team wins
   std::vector<OutlookEntryResult> entries;  // in file order
 };
 
@@ -134,7 +143,8 @@ bool ComputeOutlook(const OutlookPool& pool, const OutlookOptions& options, Outl
 // Combines the parts 0..n-1 of one run (each exactly once, any order) into
 // the result of the whole run, identical to a run without shards. Returns
 // false with a message when the parts do not belong together.
-bool MergeOutlook(const std::vector<OutlookResult>& parts, OutlookResult* merged, std::string* error);
+bool MergeOutlook(const std::vector<OutlookResult>& parts, OutlookResult* merged,
+                  std::string* error);
 
 // Chance that the team of field slot a (0..63) beats that of slot b under a
 // model; `field` gives the team ids for the ratings.

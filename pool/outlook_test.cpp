@@ -10,13 +10,7 @@
 
 namespace {
 
-constexpr int kFirstGame[8] = {0, 0, 32, 48, 56, 60, 62, 63};
-
-int Round(int g) {
-  int r = 1;
-  while (g >= kFirstGame[r + 1]) ++r;
-  return r;
-}
+int Round(int g) { return RoundOfGame(g); }
 
 // A pool with a random consistent bracket decided through round k. With
 // `dups`, some field slots share ids (also within one game); picks are a
@@ -38,7 +32,7 @@ OutlookPool MakePool(uint32_t seed, int k, int entries, std::array<int32_t, 7> w
     std::array<int16_t, 64> prev = pool.field;
     for (int r = 1; r <= 6; ++r)
       for (int j = 0; j < (64 >> r); ++j) {
-        int g = kFirstGame[r] + j;
+        int g = FirstGameOfRound(r) + j;
         int16_t w = r <= decided ? pool.winners[g] : prev[2 * j + (rng() & 1)];
         (*picks)[g] = w;
         prev[j] = w;
@@ -47,7 +41,7 @@ OutlookPool MakePool(uint32_t seed, int k, int entries, std::array<int32_t, 7> w
   pool.winners.fill(-1);
   std::array<int16_t, 63> real{};
   random_bracket(&real, 0);
-  for (int g = 0; g < kFirstGame[k + 1]; ++g) pool.winners[g] = real[g];
+  for (int g = 0; g < FirstGameOfRound(k + 1); ++g) pool.winners[g] = real[g];
   for (int e = 0; e < entries; ++e) {
     OutlookEntry entry;
     entry.name = "Entry " + std::to_string(e);
@@ -56,7 +50,8 @@ OutlookPool MakePool(uint32_t seed, int k, int entries, std::array<int32_t, 7> w
       uint32_t x = rng() % 20;
       if (x == 0) entry.picks[g] = -1;
       if (x == 1) entry.picks[g] = static_cast<int16_t>(rng() % 64);
-      if (x == 2 && g < kFirstGame[k + 1]) entry.picks[g] = pool.winners[g];  // more points so far
+      if (x == 2 && g < FirstGameOfRound(k + 1))
+        entry.picks[g] = pool.winners[g];  // more points so far
     }
     pool.entries.push_back(entry);
   }
@@ -73,7 +68,7 @@ struct Brute {
   std::vector<std::set<int16_t>> champions;
   std::vector<double> win, share;
   std::vector<std::vector<double>> first_and_side;  // entry x next game
-  std::vector<double> side;                          // next game: chance its first team wins
+  std::vector<double> side;                         // next game: chance its first team wins
 };
 
 Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
@@ -92,11 +87,11 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
   b.side.assign(nn, 0);
   std::array<int, 63> slot{};  // field slot of each game's winner
   auto teams = [&](int g, int* a, int* c) {
-    int r = Round(g), j = g - kFirstGame[r];
-    *a = r == 1 ? 2 * j : slot[kFirstGame[r - 1] + 2 * j];
-    *c = r == 1 ? 2 * j + 1 : slot[kFirstGame[r - 1] + 2 * j + 1];
+    int r = Round(g), j = g - FirstGameOfRound(r);
+    *a = r == 1 ? 2 * j : slot[FirstGameOfRound(r - 1) + 2 * j];
+    *c = r == 1 ? 2 * j + 1 : slot[FirstGameOfRound(r - 1) + 2 * j + 1];
   };
-  for (int g = 0; g < kFirstGame[k + 1]; ++g) {
+  for (int g = 0; g < FirstGameOfRound(k + 1); ++g) {
     int a, c;
     teams(g, &a, &c);
     slot[g] = pool.winners[g] == pool.field[a] ? a : c;
@@ -120,11 +115,12 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
     int c = static_cast<int>(std::count(score.begin(), score.end(), top));
     for (int gi = 0; gi < nn; ++gi) {
       int a, d;
-      teams(kFirstGame[k + 1] + gi, &a, &d);
-      if (slot[kFirstGame[k + 1] + gi] == a) b.side[gi] += p;
+      teams(FirstGameOfRound(k + 1) + gi, &a, &d);
+      if (slot[FirstGameOfRound(k + 1) + gi] == a) b.side[gi] += p;
     }
     for (int e = 0; e < E; ++e) {
-      int rank = 1 + static_cast<int>(std::count_if(score.begin(), score.end(), [&](int64_t s) { return s > score[e]; }));
+      int rank = 1 + static_cast<int>(std::count_if(score.begin(), score.end(),
+                                                    [&](int64_t s) { return s > score[e]; }));
       b.best[e] = std::min(b.best[e], rank);
       b.worst[e] = std::max(b.worst[e], rank);
       if (score[e] != top) continue;
@@ -134,12 +130,12 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
       b.share[e] += p / c;
       for (int gi = 0; gi < nn; ++gi) {
         int a, d;
-        teams(kFirstGame[k + 1] + gi, &a, &d);
-        if (slot[kFirstGame[k + 1] + gi] == a) b.first_and_side[e][gi] += p;
+        teams(FirstGameOfRound(k + 1) + gi, &a, &d);
+        if (slot[FirstGameOfRound(k + 1) + gi] == a) b.first_and_side[e][gi] += p;
       }
     }
   };
-  rec(kFirstGame[k + 1], 1.0);
+  rec(FirstGameOfRound(k + 1), 1.0);
   return b;
 }
 
@@ -241,7 +237,8 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
       ASSERT_EQ(x.chance_if_first.size(), b.side.size());
       for (size_t g = 0; g < b.side.size(); ++g) {
         EXPECT_NEAR(x.chance_if_first[g], b.first_and_side[e][g] / b.side[g], 1e-9);
-        EXPECT_NEAR(x.chance_if_second[g], (b.win[e] - b.first_and_side[e][g]) / (1 - b.side[g]), 1e-9);
+        EXPECT_NEAR(x.chance_if_second[g], (b.win[e] - b.first_and_side[e][g]) / (1 - b.side[g]),
+                    1e-9);
       }
     }
   }
@@ -329,6 +326,94 @@ TEST(OutlookTest, CanWinSearchAgreesWithTheExactAnswer) {
   }
 }
 
+TEST(OutlookTest, CanWinSearchOutOfBudgetAnswersUnknown) {
+  // A search that stops before its tree is done knows nothing: it must never
+  // say "no" of an entry that can still come first.
+  OutlookPool pool = MakePool(12, 2, 30, {0, 1, 2, 4, 8, 16, 32}, true);
+  OutlookOptions o;
+  OutlookResult exact = Outlook(pool, o);
+  o.simulate = true;
+  o.tournaments = 1;
+  o.can_win_budget = 2;
+  OutlookResult sim = Outlook(pool, o);
+  int unknown = 0;
+  for (size_t e = 0; e < pool.entries.size(); ++e) {
+    SCOPED_TRACE("entry " + std::to_string(e));
+    OutlookCanWin truth = exact.entries[e].can_win, found = sim.entries[e].can_win;
+    if (found != OutlookCanWin::kUnknown) {
+      EXPECT_EQ(found, truth);
+    }
+    unknown += found == OutlookCanWin::kUnknown && truth == OutlookCanWin::kYes;
+  }
+  EXPECT_GT(unknown, 0);
+}
+
+TEST(OutlookTest, ThirtyOneGamesLeftAreEnumeratedAndMoreAreSimulated) {
+  // A thin shard of each run keeps the 2^31 outcomes of round 2 cheap.
+  struct Case {
+    int through_round;
+    bool simulate;
+    bool exact;
+  };
+  const Case cases[] = {{1, false, true}, {1, true, false}, {0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("through round " + std::to_string(c.through_round) +
+                 (c.simulate ? ", simulate" : ""));
+    OutlookPool pool = MakePool(8, c.through_round, 3, {0, 1, 2, 4, 8, 16, 32}, false);
+    OutlookOptions o;
+    o.simulate = c.simulate;
+    o.tournaments = 4096;
+    o.shard_count = 4096;
+    OutlookResult r = Outlook(pool, o);
+    EXPECT_EQ(r.exact, c.exact);
+    EXPECT_EQ(r.games_left, c.through_round == 1 ? 31 : 63);
+    EXPECT_EQ(r.outcomes_total, c.exact ? uint64_t{1} << 31 : 4096);
+  }
+}
+
+TEST(OutlookTest, SimulatedChancesFollowTheModelOfEachGame) {
+  // Under seeds and ratings the two teams of a game have unequal chances, so
+  // a game drawn with its teams the wrong way round moves every chance.
+  for (OutlookModel model : {OutlookModel::kSeed, OutlookModel::kRatings}) {
+    SCOPED_TRACE(static_cast<int>(model));
+    OutlookPool pool = MakePool(21, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
+    OutlookOptions o;
+    o.model = model;
+    o.ratings = Ratings();
+    OutlookResult exact = Outlook(pool, o);
+    o.simulate = true;
+    o.tournaments = 200000;
+    o.seed = 77;
+    OutlookResult sim = Outlook(pool, o);
+    double n = static_cast<double>(o.tournaments);
+    for (size_t e = 0; e < sim.entries.size(); ++e) {
+      SCOPED_TRACE("entry " + std::to_string(e));
+      double p = exact.entries[e].win_chance;
+      EXPECT_NEAR(sim.entries[e].win_chance, p, 4 * std::sqrt(p * (1 - p) / n) + 1e-9);
+    }
+  }
+}
+
+TEST(OutlookTest, SimulationMarginsAreNinetyFivePercentHalfWidths) {
+  OutlookPool pool = MakePool(5, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
+  OutlookOptions o;
+  o.simulate = true;
+  o.tournaments = 10000;
+  OutlookResult sim = Outlook(pool, o);
+  double n = static_cast<double>(o.tournaments);
+  int checked = 0;
+  for (const auto& e : sim.entries) {
+    for (auto [count, margin] : {std::pair{e.first_alone, e.first_alone_margin},
+                                 std::pair{e.first_shared, e.first_shared_margin}}) {
+      double p = static_cast<double>(count) / n;
+      // 1.96 standard deviations of a binomial count: the normal 95 % interval.
+      EXPECT_NEAR(margin, 1.959964 * std::sqrt(n * p * (1 - p)), 1e-3 * margin + 1e-9);
+      checked += count > 0;
+    }
+  }
+  EXPECT_GT(checked, 2);
+}
+
 TEST(OutlookTest, MaxPossibleCanLookAliveWhenFirstIsOutOfReach) {
   // B's picks equal A's in every game still to play, so B can never pass A,
   // although B's maximum (every remaining pick right) beats A's score today.
@@ -341,8 +426,9 @@ TEST(OutlookTest, MaxPossibleCanLookAliveWhenFirstIsOutOfReach) {
   }
   b.picks[0] = pool.winners[0];
   for (int g = 32; g < 63; ++g) {  // a consistent bracket of round 1 winners
-    int r = Round(g), j = g - kFirstGame[r];
-    a.picks[g] = b.picks[g] = r == 2 ? pool.winners[2 * j] : a.picks[kFirstGame[r - 1] + 2 * j];
+    int r = Round(g), j = g - FirstGameOfRound(r);
+    a.picks[g] = b.picks[g] =
+        r == 2 ? pool.winners[2 * j] : a.picks[FirstGameOfRound(r - 1) + 2 * j];
   }
   OutlookOptions o;
   o.simulate = true;

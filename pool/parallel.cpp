@@ -18,7 +18,8 @@ namespace {
 struct Run {
   size_t count = 0;
   size_t window = 1;
-  const OrderedWork* work = nullptr;
+  std::function<bool(size_t i, unsigned thread)> work;
+  std::function<void(size_t i)> commit;  // empty: nothing to commit
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -30,7 +31,7 @@ struct Run {
   std::exception_ptr error;
   unsigned running = 0;
 
-  void Worker() {
+  void Worker(unsigned thread) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       changed.wait(lock, [&] {
@@ -42,7 +43,7 @@ struct Run {
       lock.unlock();
       bool go_on = true;
       try {
-        go_on = work->work(i);
+        go_on = work(i, thread);
       } catch (...) {
         lock.lock();
         if (!error) error = std::current_exception();
@@ -50,8 +51,10 @@ struct Run {
       }
       lock.lock();
       if (!go_on) stop_after = std::min(stop_after, i);
-      done[i] = true;
-      if (!committing) Commit(lock);
+      if (commit) {  // else nothing waits for a commit, and the window is the whole run
+        done[i] = true;
+        if (!committing) Commit(lock);
+      }
       changed.notify_all();
     }
     --running;
@@ -66,7 +69,7 @@ struct Run {
       const size_t i = next_commit;
       lock.unlock();
       try {
-        work->commit(i);
+        commit(i);
       } catch (...) {
         lock.lock();
         if (!error) error = std::current_exception();
@@ -80,31 +83,25 @@ struct Run {
   }
 };
 
-}  // namespace
-
-void RunOrdered(size_t count, unsigned threads, size_t window, const OrderedWork& work) {
-  if (count == 0) return;
-  Run run;
-  run.count = count;
-  run.window = std::max<size_t>(window, 1);
-  run.work = &work;
-  run.done.assign(count, false);
-  threads = static_cast<unsigned>(std::clamp<size_t>(threads, 1, count));
-  if (threads == 1 && !work.tick) {
+// Runs `run` on `threads` threads, with `tick` on the caller's thread.
+void Start(Run& run, unsigned threads, const std::function<void()>& tick,
+           std::chrono::milliseconds tick_period) {
+  threads = static_cast<unsigned>(std::clamp<size_t>(threads, 1, run.count));
+  if (threads == 1 && !tick) {
     run.running = 1;
-    run.Worker();
+    run.Worker(0);
   } else {
     std::vector<std::thread> pool;
     run.running = threads;
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back([&run] { run.Worker(); });
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back([&run, t] { run.Worker(t); });
     {
       std::unique_lock<std::mutex> lock(run.mutex);
       while (run.running > 0) {
-        if (work.tick) {
-          if (run.changed.wait_for(lock, work.tick_period, [&] { return run.running == 0; })) break;
+        if (tick) {
+          if (run.changed.wait_for(lock, tick_period, [&] { return run.running == 0; })) break;
           lock.unlock();
           try {
-            work.tick();
+            tick();
           } catch (...) {
             lock.lock();
             if (!run.error) run.error = std::current_exception();
@@ -120,4 +117,29 @@ void RunOrdered(size_t count, unsigned threads, size_t window, const OrderedWork
     for (std::thread& t : pool) t.join();
   }
   if (run.error) std::rethrow_exception(run.error);
+}
+
+}  // namespace
+
+void RunOrdered(size_t count, unsigned threads, size_t window, const OrderedWork& work) {
+  if (count == 0) return;
+  Run run;
+  run.count = count;
+  run.window = std::max<size_t>(window, 1);
+  run.work = [&work](size_t i, unsigned) { return work.work(i); };
+  run.commit = work.commit ? work.commit : [](size_t) {};
+  run.done.assign(count, false);
+  Start(run, threads, work.tick, work.tick_period);
+}
+
+void RunEach(size_t count, unsigned threads, const EachWork& work) {
+  if (count == 0) return;
+  Run run;
+  run.count = count;
+  run.window = count;
+  run.work = [&work](size_t i, unsigned thread) {
+    work.work(i, thread);
+    return true;
+  };
+  Start(run, threads, work.tick, work.tick_period);
 }

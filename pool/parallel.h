@@ -1,10 +1,11 @@
-// parallel.h: work split into numbered pieces, done on several threads and
-// put together in order.
+// parallel.h: work split into numbered pieces, done on several threads: the
+// one way the pool's passes, checks and computations use the cores.
 //
-// Pieces are claimed in ascending order; each piece's work runs on one of the
-// threads, and its commit runs after it, in ascending order of the pieces,
-// one commit at a time, so that a commit may write to a sink that is not
-// thread-safe. Nothing here keeps state between calls.
+// Pieces are claimed in ascending order and each runs on one of the threads.
+// RunOrdered also commits each piece after it, in ascending order of the
+// pieces, one commit at a time, so that a commit may write to a sink that is
+// not thread-safe; RunEach only runs them, for work whose results are put
+// together in any order. Nothing here keeps state between calls.
 #pragma once
 
 #include <chrono>
@@ -32,3 +33,18 @@ struct OrderedWork {
 // or wait for their commit at once, which bounds the memory that the pieces'
 // results take.
 void RunOrdered(size_t count, unsigned threads, size_t window, const OrderedWork& work);
+
+struct EachWork {
+  // Works on piece `i` on the thread numbered `thread` (0 .. threads-1 of the
+  // run), so that each thread may keep state of its own. It may throw: no
+  // piece is claimed after that, and the first exception reaches the caller
+  // once every thread has stopped.
+  std::function<void(size_t i, unsigned thread)> work;
+  // As OrderedWork's.
+  std::function<void()> tick;
+  std::chrono::milliseconds tick_period{200};
+};
+
+// Runs pieces 0 .. count-1 on min(threads, count) threads (at least 1; with
+// no tick and one thread, on the caller's thread).
+void RunEach(size_t count, unsigned threads, const EachWork& work);

@@ -15,13 +15,9 @@ int EntryReader::Open(std::string_view dir, size_t kept) {
 
 LineSpan EntryReader::Next() {
   if (!reader_ || failure_) return LineSpan();
-  try {
-    return reader_->Next();
-  } catch (const RuntimeError& e) {
-    if (e.IsInterruption()) throw;
-    failure_ = IoFailure{e.ExitStatus(), e.Location()};
-    return LineSpan();
-  }
+  LineSpan lines;
+  failure_ = CatchIoFailure([&] { lines = reader_->Next(); });
+  return failure_ ? LineSpan() : lines;
 }
 
 void EntryReader::Close() {

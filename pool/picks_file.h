@@ -17,7 +17,6 @@
 #include "pool/tournament.h"
 
 constexpr size_t kEntryLines = kFieldSize;  // the player line and 63 picks
-constexpr size_t kMaxLineLength = 255;      // longer lines keep their first 255
 // Three bytes more than that, so that the all-picks report's cut at 255 can
 // see a UTF-8 character that crosses it.
 constexpr size_t kEntryLineKept = kMaxLineLength + 3;

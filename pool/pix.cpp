@@ -58,12 +58,10 @@ std::string FreePixFileName(std::string_view dir, TimeOfDay t) {
 int PixReader::Open(const std::string& path) { return file_.OpenRead(path); }
 
 bool PixReader::ReadPlayerLine(std::string& line) {
-  try {
-    return file_.ReadLineWithin(kMaxLineLength, kMaxPixLineBytes, line);
-  } catch (const RuntimeError& e) {
-    if (e.IsInterruption()) throw;
-    return false;
-  }
+  bool whole = false;
+  return !CatchIoFailure([&] {
+    whole = file_.ReadLineWithin(kMaxLineLength, kMaxPixLineBytes, line);
+  }) && whole;
 }
 
 PixReader::Check PixReader::CheckRound(int round, Bracket& picks,
@@ -71,11 +69,9 @@ PixReader::Check PixReader::CheckRound(int round, Bracket& picks,
   for (int g = 1; g <= GamesInRound(round); ++g) {
     std::string pick;
     bool whole = true;
-    try {
-      whole = file_.ReadLineWithin(kMaxLineLength, kMaxPixLineBytes, pick);
-    } catch (const RuntimeError& e) {
-      if (e.IsInterruption()) throw;
-      failure_ = {e.ExitStatus(), e.Location()};
+    if (auto failure = CatchIoFailure(
+            [&] { whole = file_.ReadLineWithin(kMaxLineLength, kMaxPixLineBytes, pick); })) {
+      failure_ = *failure;
       return Check::kIoFailure;
     }
     PixGameCheck check;

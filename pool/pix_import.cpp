@@ -1,14 +1,12 @@
 #include "pool/pix_import.h"
 
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <thread>
 
 #include "platform/directory.h"
 #include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "pool/parallel.h"
 #include "pool/picks_file.h"
 #include "pool/pix.h"
 
@@ -36,33 +34,11 @@ bool ParseNumber(std::string_view s, long long& value) {
   return true;
 }
 
-// Runs work(i) for i below n on up to one thread per core, each thread taking
-// the next index; the first RuntimeError (an interruption) goes on once all
-// have stopped.
-void ParallelFor(size_t n, unsigned threads, size_t per_thread,
-                 const std::function<void(size_t)>& work) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<size_t>(threads, (n + per_thread - 1) / per_thread));
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
-  std::vector<std::optional<RuntimeError>> errors(std::max(1u, threads));
-  auto run = [&](unsigned worker) {
-    try {
-      for (size_t i; !stop && (i = next.fetch_add(1)) < n;) work(i);
-    } catch (const RuntimeError& e) {
-      errors[worker] = e;
-      stop = true;
-    }
-  };
-  if (threads <= 1) {
-    run(0);
-  } else {
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(run, t);
-    for (std::thread& t : pool) t.join();
-  }
-  for (auto& e : errors)
-    if (e) throw *e;
+// The threads for n files asked for `requested` (0: every core): one per
+// kFilesPerThread files at most.
+unsigned FileThreads(size_t n, unsigned requested) {
+  return static_cast<unsigned>(
+      std::min<size_t>(PassThreads(requested), (n + kFilesPerThread - 1) / kFilesPerThread));
 }
 
 }  // namespace
@@ -133,8 +109,9 @@ PixFileCheck CheckPixFile(const std::string& path, const Bracket& field) {
 std::vector<PixFileCheck> CheckPixFiles(const std::vector<std::string>& paths,
                                         const Bracket& field, unsigned threads) {
   std::vector<PixFileCheck> checks(paths.size());
-  ParallelFor(paths.size(), threads, kFilesPerThread,
-              [&](size_t i) { checks[i] = CheckPixFile(paths[i], field); });
+  EachWork work;
+  work.work = [&](size_t i, unsigned) { checks[i] = CheckPixFile(paths[i], field); };
+  RunEach(paths.size(), FileThreads(paths.size(), threads), work);
   return checks;
 }
 
@@ -243,8 +220,9 @@ int WritePixJournal(std::string_view dir, const PixJournal& journal) {
 std::vector<std::string> DeleteImportedPixFiles(std::string_view dir,
                                                 const std::vector<std::string>& claimed) {
   std::vector<int> codes(claimed.size());
-  ParallelFor(claimed.size(), 0, kFilesPerThread,
-              [&](size_t i) { codes[i] = DeleteFile(PoolPath(dir, claimed[i])); });
+  EachWork work;
+  work.work = [&](size_t i, unsigned) { codes[i] = DeleteFile(PoolPath(dir, claimed[i])); };
+  RunEach(claimed.size(), FileThreads(claimed.size(), 0), work);
   std::vector<std::string> failed;
   for (size_t i = 0; i < claimed.size(); ++i)
     if (codes[i] != 0) failed.push_back(claimed[i]);

@@ -52,14 +52,13 @@ class Checker {
       return std::nullopt;
     }
     std::vector<std::string> lines;
-    try {
+    const std::optional<IoFailure> failure = CatchIoFailure([&] {
       while (!file.Eof()) lines.push_back(file.ReadLine(kMaxLineLength));
       file.Close();
-    } catch (const RuntimeError& e) {
-      if (e.IsInterruption()) throw;
+    });
+    if (failure)
       Add(Severity::kError, name, static_cast<int64_t>(lines.size()) + 1,
-          "read failed: runtime error " + IntText(e.ExitStatus()) + " at " + e.Location());
-    }
+          "read failed: runtime error " + IntText(failure->code) + " at " + failure->location);
     return lines;
   }
 

@@ -1,6 +1,7 @@
 #include "pool/pool_files.h"
 
 #include "pool/pix_import.h"
+#include "pool/pool_write.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,7 +33,8 @@ bool IsPoolDataName(std::string_view base) {
   auto ends_with = [&upper](std::string_view end) {
     return upper.size() >= end.size() && upper.compare(upper.size() - end.size(), end.size(), end) == 0;
   };
-  return upper == kPixJournalName || ends_with(kPixExtension) || ends_with(kPixClaimSuffix);
+  return upper == kPixJournalName || upper == kPoolChangeJournalName || ends_with(kPixExtension) ||
+         ends_with(kPixClaimSuffix);
 }
 
 PoolFileLookup FindPoolFile(std::string_view dir, std::string_view name) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/errors.h"
+
 // One failure that ends the work at hand: a runtime error code (100 read,
 // 101 write, 103 file not open, 106 invalid number) and where it happened,
 // as in "WEIGHTS.DAT line 3". The console shows it as "Runtime error <code>
@@ -21,6 +23,19 @@ struct IoFailure {
   int code = 0;
   std::string location;
 };
+
+// Runs `reading` (the reading of a pool file); a RuntimeError it throws
+// comes back as the IoFailure it names, except an interruption, which goes on.
+template <class Reading>
+std::optional<IoFailure> CatchIoFailure(Reading&& reading) {
+  try {
+    reading();
+    return std::nullopt;
+  } catch (const RuntimeError& e) {
+    if (e.IsInterruption()) throw;
+    return IoFailure{e.ExitStatus(), e.Location()};
+  }
+}
 
 inline constexpr char kFieldFileName[] = "FIELD.DAT";
 inline constexpr char kWeightsFileName[] = "WEIGHTS.DAT";
@@ -40,8 +55,8 @@ std::string PoolPath(std::string_view dir, std::string_view name);
 
 // True for a base name that the pool keeps data in: FIELD.DAT, ROUND1.DAT ..
 // ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, GAMES.DAT, FINAL.DAT,
-// any *.PIX, and the
-// import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files, in any letter case.
+// any *.PIX, the import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files,
+// and the journal of a change, POOLCHNG.JNL, in any letter case.
 bool IsPoolDataName(std::string_view base);
 
 // The pool file of standard name `name` (FIELD.DAT, 12345678.PIX) as it lies

@@ -32,7 +32,9 @@ using Kind = PoolChange::Step::Kind;
 
 struct JournalStep {
   Kind kind;
-  std::string path;  // relative to the pool directory, unless it begins with '/'
+  std::string path;      // relative to the pool directory, unless it begins with '/'
+  long long offset = 0;  // kAppend: where the record begins, and its length
+  long long length = 0;
 };
 
 struct ChangeJournal {
@@ -45,6 +47,7 @@ const char* KindWord(Kind kind) {
     case Kind::kReplace: return "REPLACE";
     case Kind::kCreate: return "CREATE";
     case Kind::kRemove: return "REMOVE";
+    case Kind::kAppend: return "APPEND";
   }
   return "";
 }
@@ -53,8 +56,12 @@ std::string ChangeJournalText(const ChangeJournal& journal) {
   std::string text = std::string(kJournalHeader) + "\r\n" +
                      (journal.committed ? kCommitted : kPrepared) + "\r\n" +
                      std::to_string(journal.steps.size()) + "\r\n";
-  for (const JournalStep& s : journal.steps)
-    text += std::string(KindWord(s.kind)) + " " + s.path + "\r\n";
+  for (const JournalStep& s : journal.steps) {
+    text += KindWord(s.kind);
+    if (s.kind == Kind::kAppend)
+      text += " " + std::to_string(s.offset) + " " + std::to_string(s.length);
+    text += " " + s.path + "\r\n";
+  }
   return text + kJournalEnd + "\r\n";
 }
 
@@ -65,24 +72,39 @@ std::string_view NextLine(std::string_view& text) {
   return line;
 }
 
+bool ParseCount(std::string_view s, long long& value) {
+  if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  value = std::stoll(std::string(s));
+  return true;
+}
+
 std::optional<ChangeJournal> ParseChangeJournal(std::string_view text) {
   ChangeJournal journal;
   if (NextLine(text) != kJournalHeader) return std::nullopt;
   const std::string_view state = NextLine(text);
   if (state != kPrepared && state != kCommitted) return std::nullopt;
   journal.committed = state == kCommitted;
-  const std::string_view count_text = NextLine(text);
-  if (count_text.empty() || count_text.size() > 9 ||
-      count_text.find_first_not_of("0123456789") != std::string_view::npos)
-    return std::nullopt;
-  const size_t count = std::stoul(std::string(count_text));
-  for (size_t i = 0; i < count; ++i) {
+  long long count = 0;
+  if (!ParseCount(NextLine(text), count)) return std::nullopt;
+  for (long long i = 0; i < count; ++i) {
     const std::string_view line = NextLine(text);
     const size_t blank = line.find(' ');
     if (blank == std::string_view::npos || blank + 1 >= line.size()) return std::nullopt;
     const std::string_view word = line.substr(0, blank);
     JournalStep step{Kind::kReplace, std::string(line.substr(blank + 1))};
-    if (word == "REPLACE")
+    if (word == "APPEND") {
+      // "APPEND <offset> <length> <path>"
+      std::string_view rest = line.substr(blank + 1);
+      const size_t a = rest.find(' ');
+      const size_t b = a == std::string_view::npos ? a : rest.find(' ', a + 1);
+      if (b == std::string_view::npos || b + 1 >= rest.size() ||
+          !ParseCount(rest.substr(0, a), step.offset) ||
+          !ParseCount(rest.substr(a + 1, b - a - 1), step.length))
+        return std::nullopt;
+      step.kind = Kind::kAppend;
+      step.path = std::string(rest.substr(b + 1));
+    } else if (word == "REPLACE")
       step.kind = Kind::kReplace;
     else if (word == "CREATE")
       step.kind = Kind::kCreate;
@@ -109,7 +131,7 @@ std::string AsideOf(const std::string& path) {
 
 // Writes `bytes` to `aside` whole and synced, with the mode and owner of
 // `like`; 0 or a DOS code, and then nothing is left.
-int WriteAside(const std::string& aside, const std::string& like, const std::string& bytes) {
+int WriteContentAside(const std::string& aside, const std::string& like, const std::string& bytes) {
   Step(WriteStep::kCreate, aside);
   int fd = -1;
   if (int code = CreateFileLike(aside, like, fd); code != 0) return code;
@@ -131,7 +153,7 @@ int WriteAside(const std::string& aside, const std::string& like, const std::str
 int WriteChangeJournal(std::string_view dir, const ChangeJournal& journal) {
   const std::string path = PoolPath(dir, kPoolChangeJournalName);
   const std::string aside = AsideOf(path);
-  if (int code = WriteAside(aside, "", ChangeJournalText(journal)); code != 0) return code;
+  if (int code = WriteContentAside(aside, "", ChangeJournalText(journal)); code != 0) return code;
   Step(WriteStep::kRename, path);
   if (int code = RenameOver(aside, path); code != 0) {
     RemoveName(aside);
@@ -172,6 +194,15 @@ int RemoveJournal(std::string_view dir) {
 int Apply(std::string_view dir, const ChangeJournal& journal) {
   for (const JournalStep& s : journal.steps) {
     const std::string path = Resolve(dir, s.path);
+    if (s.kind == Kind::kAppend) {
+      // A record cut short goes whole, so that no part of it is ever taken
+      // for lines of its own; a whole one stays.
+      const long long size = IdentifyFile(path).size;
+      if (size <= s.offset || size >= s.offset + s.length) continue;
+      Step(WriteStep::kWrite, path);
+      if (!CutFileTo(path, s.offset)) return kDosAccessDenied;
+      continue;
+    }
     if (s.kind == Kind::kRemove) {
       if (!FileExists(path)) continue;
       Step(WriteStep::kDelete, path);
@@ -199,7 +230,7 @@ int Apply(std::string_view dir, const ChangeJournal& journal) {
 // journal.
 int Undo(std::string_view dir, const ChangeJournal& journal) {
   for (const JournalStep& s : journal.steps) {
-    if (s.kind == Kind::kRemove) continue;
+    if (s.kind == Kind::kRemove || s.kind == Kind::kAppend) continue;
     const std::string aside = AsideOf(Resolve(dir, s.path));
     if (!FileExists(aside)) continue;
     Step(WriteStep::kDelete, aside);
@@ -315,7 +346,8 @@ void PoolChange::Remove(std::string_view name) {
 }
 
 int PoolChange::Commit(const PoolWrite& held) {
-  (void)held;  // proof that the lock is taken and the pool recovered
+  // Without the lock nothing is written.
+  if (held.Busy()) return kDosAccessDenied;
   std::vector<Step> steps = std::move(steps_);
   steps_.clear();
   if (steps.empty()) return 0;
@@ -339,7 +371,7 @@ int PoolChange::Commit(const PoolWrite& held) {
   for (size_t i = 0; i < steps.size(); ++i) {
     if (steps[i].kind == Kind::kRemove) continue;
     const std::string like = steps[i].kind == Kind::kReplace ? targets[i] : "";
-    if (int code = WriteAside(AsideOf(targets[i]), like, steps[i].bytes); code != 0) {
+    if (int code = WriteContentAside(AsideOf(targets[i]), like, steps[i].bytes); code != 0) {
       Undo(dir_, journal);
       return code;
     }
@@ -350,6 +382,29 @@ int PoolChange::Commit(const PoolWrite& held) {
     return code;
   }
   return Apply(dir_, journal);
+}
+
+TextFile::AppendReport AppendToPool(const PoolWrite& held, TextFile& file, std::string_view bytes) {
+  const std::string dir = held.Dir();
+  bool journaled = false;
+  auto note = [&](long long offset) {
+    ChangeJournal journal;
+    journal.committed = true;
+    journal.steps.push_back({Kind::kAppend, JournalPath(dir, file.Name()), offset,
+                             static_cast<long long>(bytes.size())});
+    // Where no journal can be made (a directory that cannot be written,
+    // a full disk), the record goes without one, as it always could.
+    journaled = WriteChangeJournal(dir, journal) == 0;
+  };
+  try {
+    TextFile::AppendReport report = file.AppendRecord([&] { file.Write(bytes); }, note);
+    if (journaled) RemoveJournal(dir);
+    return report;
+  } catch (const RuntimeError&) {
+    // AppendRecord cut the record off again.
+    if (journaled) RemoveJournal(dir);
+    throw;
+  }
 }
 
 int CheckPoolFileWritable(std::string_view dir, std::string_view name, bool create_only) {

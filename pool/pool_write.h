@@ -27,6 +27,7 @@
 //     REPLACE <path>          (a file replaced, or created where none was)
 //     CREATE <path>           (a file that must not exist)
 //     REMOVE <path>
+//     APPEND <offset> <length> <path>   (AppendToPool: a record appended)
 //     END
 // <path> is the file's path relative to the pool directory (the spelling
 // the file has there, past its symbolic links); each new content waits in
@@ -36,7 +37,8 @@
 // new content into place and removes what goes, syncs the directories,
 // and removes the journal. RecoverPool undoes a PREPARED journal (the
 // contents aside are deleted) and completes a COMMITTED one (each content
-// still aside is renamed into place, each file to go is removed).
+// still aside is renamed into place, each file to go is removed, and a
+// record appended but not whole is cut off again).
 //
 // Nothing here prints. Failures are values: DOS error codes as the opens of
 // platform/text_file.h give them, IoFailure for a failed read or write.
@@ -52,6 +54,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_file.h"
 #include "pool/pix_import.h"
 #include "pool/pool_files.h"
 
@@ -160,7 +163,7 @@ class PoolChange {
   int Commit(const PoolWrite& held);
 
   struct Step {
-    enum class Kind { kReplace, kCreate, kRemove };
+    enum class Kind { kReplace, kCreate, kRemove, kAppend /* AppendToPool's journal only */ };
     Kind kind;
     std::string name;   // as given
     std::string bytes;  // kReplace, kCreate
@@ -193,6 +196,20 @@ class PixImportLock {
   int fd_ = -1;
   bool busy_ = false;
 };
+
+// Appends `bytes` to `file` (open for appending: TextFile::Append or
+// CreateNew) as one record with TextFile::AppendRecord (whole, synced,
+// under the file's lock, after the mending of its tail), with `held` the
+// lock of the pool the file lies in. Where the record begins and its
+// length are journaled first, so that a crash while it is written leaves
+// no part of it: the next writer's RecoverPool cuts the file back to where
+// the record began when the record is not whole, and the tail repair of
+// the next append never makes part of an entry into lines of its own.
+// Where the journal cannot be written (a directory that cannot be written,
+// a full disk), the record is appended without it. Failures throw as
+// AppendRecord does. Cost: the record, plus the journal
+// written (one sync, two of the directory) and removed.
+TextFile::AppendReport AppendToPool(const PoolWrite& held, TextFile& file, std::string_view bytes);
 
 // The DOS code that replacing (`create_only` false) or creating `name` in
 // `dir` would fail with now, 0 when it may: what the console's options check

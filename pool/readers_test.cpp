@@ -134,4 +134,16 @@ TEST_F(PoolReadersTest, SynonymsAndGameResults) {
   EXPECT_EQ(games[1].loser.str(), "T3");
 }
 
+// Every reader's failure goes through CatchIoFailure: a runtime error comes
+// back as a value, an interruption still ends the program.
+TEST(CatchIoFailureTest, AnIoErrorBecomesItsValueAndAnInterruptionGoesOn) {
+  EXPECT_FALSE(CatchIoFailure([] {}));
+  const std::optional<IoFailure> failure =
+      CatchIoFailure([] { throw RuntimeError::Io(kReadError, "FIELD.DAT line 2"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, kReadError);
+  EXPECT_EQ(failure->location, "FIELD.DAT line 2");
+  EXPECT_THROW(CatchIoFailure([] { throw RuntimeError::Interrupted(2); }), RuntimeError);
+}
+
 }  // namespace

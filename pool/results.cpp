@@ -9,7 +9,7 @@ RoundFileRead ReadRoundFile(std::string_view dir, int round,
   TextFile file;
   if (file.OpenRead(PoolFilePath(dir, RoundDataFileName(round))) != 0) return read;
   read.status = RoundFileRead::Status::kComplete;
-  try {
+  const std::optional<IoFailure> failure = CatchIoFailure([&] {
     for (int g = 1; g <= GamesInRound(round); ++g) {
       if (file.Eof()) {
         read.status = RoundFileRead::Status::kShort;
@@ -27,10 +27,10 @@ RoundFileRead ReadRoundFile(std::string_view dir, int round,
       }
     }
     file.Close();
-  } catch (const RuntimeError& e) {
-    if (e.IsInterruption()) throw;
+  });
+  if (failure) {
     read.status = RoundFileRead::Status::kIoFailure;
-    read.io = {e.ExitStatus(), e.Location()};
+    read.io = *failure;
   }
   return read;
 }

@@ -8,7 +8,7 @@ WeightsRead ReadWeights(std::string_view dir) {
   TextFile file;
   if (file.OpenRead(PoolFilePath(dir, kWeightsFileName)) != 0) return read;
   read.status = WeightsRead::Status::kComplete;
-  try {
+  const std::optional<IoFailure> failure = CatchIoFailure([&] {
     for (int r = 1; r <= kRounds; ++r) {
       if (file.Eof()) {
         read.status = WeightsRead::Status::kShort;
@@ -18,10 +18,10 @@ WeightsRead ReadWeights(std::string_view dir) {
       read.count = r;
     }
     file.Close();
-  } catch (const RuntimeError& e) {
-    if (e.IsInterruption()) throw;
+  });
+  if (failure) {
     read.status = WeightsRead::Status::kIoFailure;
-    read.io = {e.ExitStatus(), e.Location()};
+    read.io = *failure;
   }
   return read;
 }

@@ -22,7 +22,7 @@ namespace {
 // number is explained and the same prompt asked again.
 int16_t ReadWeight(const std::string& prompt) {
   for (;;) {
-    std::string line = ReadLine(255);
+    std::string line = ReadLine(kMaxLineLength);
     if (FirstWord(line).empty()) continue;
     int16_t value = 0;
     if (ParseInteger(line, value)) return value;

@@ -200,6 +200,40 @@ TEST_F(PoolWritersTest, AnImportKilledInItsAppendThenOptionIThenOptionF) {
     EXPECT_EQ(entry.path().extension(), ".DAT") << entry.path();
 }
 
+// Option I killed while its entry is written (TOURNIX.DAT ends in part of
+// it), then option I again: the part is gone before the next entry is
+// appended, and only whole entries are in the file.
+TEST_F(PoolWritersTest, AnEntryCutShortIsCutOffByTheNextWriter) {
+  LoadTestField();
+  WriteWeights({1, 2, 3, 4, 5, 6});
+  const std::vector<std::string> first = EntryLines("First One [100]", BracketFor(AlwaysFirst));
+  WritePicksFile({first});
+  const uintmax_t cut = ReadFileBytes("TOURNIX.DAT").size() + 700;
+  pid_t pid = fork();
+  if (pid == 0) {
+    SetSyncObserverForTesting([cut](SyncKind kind, const std::string& name) {
+      if (kind == SyncKind::kFile && name == "TOURNIX.DAT") {
+        std::filesystem::resize_file("TOURNIX.DAT", cut);
+        _exit(9);
+      }
+    });
+    ScriptedConsole console("Cut Short [1]\n" + BracketKeys(AlwaysSecond) + "y\n");
+    AddPlayersInteractively();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  ASSERT_EQ(std::filesystem::file_size("TOURNIX.DAT"), cut);
+  ScriptedConsole console("Second Two [2]\n" + BracketKeys(AlwaysSecond) + "y\nn\n");
+  AddPlayersInteractively();
+  EXPECT_EQ(ScriptedConsole::CurrentText().find("lacked its last line end"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"),
+            CrLfLines(first) + CrLfLines(EntryLines("Second Two [2]", BracketFor(AlwaysSecond))));
+  EXPECT_TRUE(CheckPool("").findings.empty());
+  EXPECT_FALSE(FileExists(kPoolChangeJournalName));
+}
+
 // Another program holds the pool past the wait: the option says which and
 // asks; "no" saves nothing, "yes" once it let go saves what was typed.
 TEST_F(PoolWritersTest, AnOptionAsksWhileAnotherProgramHoldsThePool) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
 #include "web/pool_view.h"
 
 namespace web {
@@ -23,8 +24,8 @@ struct FieldError {
   std::string message;  // shown next to the field and in the summary
 };
 
-constexpr size_t kMaxTyped = 126;        // the console's line editor takes no more
-constexpr size_t kMaxPlayerLine = 255;   // the player line is cut to this
+constexpr size_t kMaxTyped = kMaxTypedLength;      // the console's line editor takes no more
+constexpr size_t kMaxPlayerLine = kMaxLineLength;  // the player line is cut to this
 
 // Errors of the name and the tiebreaker; none when both are as option C
 // would take them and the tiebreaker is a whole number 0..32767.

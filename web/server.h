@@ -1,6 +1,11 @@
 // server.h: the pool's web site over HTTP or HTTPS: the pages of pages.h from
 // the PoolView a provider returns, and the entry form, which makes new .PIX
 // files in the pool directory exactly as option C does.
+//
+// The server listens, bounds what a client may take (connections, body,
+// time), stops on a signal and hands each request to the routes of
+// router.h; the form's steps are form_flow.h, its passcode and tickets
+// tickets.h, the private links link_store.h.
 #pragma once
 
 #include <ctime>
@@ -20,24 +25,35 @@ using ViewProvider = std::function<std::shared_ptr<const PoolView>()>;
 struct ServerOptions {
   std::string listen = "127.0.0.1:8080";  // ADDR:PORT; port 0 takes a free one
   std::string pool_dir = ".";             // new .PIX files go here
-  std::string passcode_file;  // the entry form's passcode; required beyond loopback
+  std::string passcode_file;              // the entry form's passcode; required beyond loopback
   std::string cert_file, key_file;        // both: HTTPS
   std::optional<std::time_t> close_at;    // entries close then (and once round 1 has results)
   size_t max_body_bytes = 16 * 1024;      // a whole bracket form is under 4 KiB
   int read_timeout_seconds = 10;          // each read of a request, headers included
   int max_connections = 64;               // open connections at once, over all addresses
   int threads = 16;
-  bool handle_signals = true;             // SIGINT and SIGTERM stop the server
+  bool handle_signals = true;  // SIGINT and SIGTERM stop the server
   // Messages for the manager (the address, warnings); never a passcode.
   std::function<void(const std::string&)> log;
   // Called once listening, with the port and a function that stops the server.
   std::function<void(int port, std::function<void()> stop)> on_ready;
 };
 
-// Serves until SIGINT, SIGTERM or the stop function of on_ready. Returns 0
-// after a clean stop; 2 with `error` set when it cannot start (a bad address,
-// a passcode missing or unreadable, a certificate that does not load).
-int RunServer(const ServerOptions& options, ViewProvider provider, std::string& error);
+// What RunServer did.
+struct ServeResult {
+  enum class Status {
+    kStopped,     // by the stop function of on_ready
+    kSignalled,   // by SIGINT or SIGTERM
+    kNotStarted,  // see error
+  };
+  Status status = Status::kStopped;
+  // kNotStarted: why (a bad address, a passcode missing or unreadable, a
+  // certificate that does not load), as one line for the manager.
+  std::string error;
+};
+
+// Serves until SIGINT, SIGTERM or the stop function of on_ready.
+ServeResult RunServer(const ServerOptions& options, ViewProvider provider);
 
 // "2027-03-19 12:00" in the local time zone; none when malformed.
 std::optional<std::time_t> ParseCloseTime(const std::string& text);

@@ -38,17 +38,14 @@ class ServerTest : public PoolTest {
       stop_ = stop;
       ready.set_value(port);
     };
-    thread_ = std::thread([this, view] {
-      std::string error;
-      code_ = RunServer(options_, [view] { return view; }, error);
-    });
+    thread_ = std::thread([this, view] { result_ = RunServer(options_, [view] { return view; }); });
     port_ = ready.get_future().get();
   }
   void TearDown() override {
     if (thread_.joinable()) {
       stop_();
       thread_.join();
-      EXPECT_EQ(code_, 0);
+      EXPECT_EQ(result_.status, ServeResult::Status::kStopped);
     }
     PoolTest::TearDown();
   }
@@ -72,7 +69,8 @@ class ServerTest : public PoolTest {
   ServerOptions options_;
   std::function<void()> stop_;
   std::thread thread_;
-  int port_ = 0, code_ = -1;
+  int port_ = 0;
+  ServeResult result_;
 };
 
 TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
@@ -197,6 +195,23 @@ TEST_F(ServerTest, EntriesCloseWithTheFirstRoundsResults) {
   }
 }
 
+// A game recorded by tournix-pool result closes the form as ROUND1.DAT does.
+TEST_F(ServerTest, EntriesCloseWithTheFirstRecordedGame) {
+  InstallResults(Results2023(), 0);
+  WriteFileBytes("GAMES.DAT", "1.1 Fairleigh Dickinson\r\n");
+  Start("", LoadPoolView(Dir()));
+  httplib::Client client("127.0.0.1", port_);
+  auto res = client.Get("/enter");
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->body.find("Entries closed when the first game&#39;s result was recorded."),
+            std::string::npos)
+      << res->body;
+  res = client.Post("/enter", Whole("Pat"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_TRUE(PixFiles().empty());
+}
+
 TEST(CloseTimeTest, OnlyDatesOfTheCalendar) {
   struct Case {
     const char* text;
@@ -213,9 +228,9 @@ TEST(CloseTimeTest, OnlyDatesOfTheCalendar) {
 TEST_F(ServerTest, BeyondLoopbackNeedsAPasscodeFile) {
   ServerOptions options;
   options.listen = "0.0.0.0:0";
-  std::string error;
-  EXPECT_EQ(RunServer(options, nullptr, error), 2);
-  EXPECT_NE(error.find("passcode"), std::string::npos);
+  const ServeResult result = RunServer(options, nullptr);
+  EXPECT_EQ(result.status, ServeResult::Status::kNotStarted);
+  EXPECT_NE(result.error.find("passcode"), std::string::npos);
 }
 
 TEST_F(ServerTest, StaysUpUnderMalformedAndSlowRequests) {

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <deque>
-#include <future>
 #include <memory>
-#include <thread>
+#include <vector>
 
 #include "apps/tournix-pool/output.h"
 #include "pool/game_results.h"
+#include "pool/parallel.h"
 #include "pool/scoring.h"
 #include "pool/tiebreaker.h"
 
@@ -75,27 +74,22 @@ void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>
   sink.Write(header);
   const size_t rows = detail.pass.standings.Order().size();
   const size_t blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
-  const size_t threads =
-      std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), blocks));
-  std::deque<std::future<std::string>> pending;
-  size_t next = 0;
-  auto start_block = [&] {
-    const size_t begin = next * kRowsPerBlock, end = std::min(rows, begin + kRowsPerBlock);
-    ++next;
-    pending.push_back(std::async(std::launch::async, [&detail, &ranks, finished, begin, end] {
-      std::string out;
-      out.reserve((end - begin) * 64);
-      StandingsCsvRows(detail, ranks, finished, begin, end, out);
-      return out;
-    }));
+  const unsigned threads = PassThreads(0);
+  // Block i is made into text i % window: RunOrdered starts block i + window
+  // only once block i is written.
+  const size_t window = 2 * size_t{threads};
+  std::vector<std::string> texts(std::min(blocks, window));
+  OrderedWork work;
+  work.work = [&](size_t i) {
+    const size_t begin = i * kRowsPerBlock, end = std::min(rows, begin + kRowsPerBlock);
+    std::string& out = texts[i % window];
+    out.clear();
+    out.reserve((end - begin) * 64);
+    StandingsCsvRows(detail, ranks, finished, begin, end, out);
+    return true;
   };
-  while (next < blocks && pending.size() < 2 * threads) start_block();
-  while (!pending.empty()) {
-    const std::string block = pending.front().get();
-    pending.pop_front();
-    if (next < blocks) start_block();
-    sink.Write(block);
-  }
+  work.commit = [&](size_t i) { sink.Write(texts[i % window]); };
+  RunOrdered(blocks, threads, window, work);
 }
 
 void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t>& ranks,

@@ -30,12 +30,11 @@ int RunServe(const CommandContext& context, ServeOptions& options) {
   }
   server.log = [](const std::string& text) { Complain(text); };
   web::PoolWatcher watcher(context.dir, options.outlook);
-  std::string error;
-  const int status = web::RunServer(
-      server, [&watcher] { return watcher.Current(); }, error);
-  if (status != 0) {
-    Complain(error);
-    return kExitUsage;
+  const web::ServeResult result = web::RunServer(server, [&watcher] { return watcher.Current(); });
+  switch (result.status) {
+    case web::ServeResult::Status::kNotStarted: Complain(result.error); return kExitUsage;
+    case web::ServeResult::Status::kSignalled: Complain("stopped by a signal"); return kExitOk;
+    case web::ServeResult::Status::kStopped: break;
   }
   return kExitOk;
 }

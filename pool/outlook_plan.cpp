@@ -1,0 +1,137 @@
+#include "pool/outlook_plan.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Field slot of the winner of every decided game, bottom up: [r][j] for game
+// j of round r, [0] the field.
+std::array<std::array<int, kFieldSize>, kRounds + 1> WinnerSlots(const OutlookPool& pool) {
+  std::array<std::array<int, kFieldSize>, kRounds + 1> slots{};
+  for (int s = 0; s < kFieldSize; ++s) slots[0][s] = s;
+  for (int r = 1; r <= pool.results_through_round; ++r)
+    for (int j = 0; j < GamesInRound(r); ++j) {
+      const int a = slots[r - 1][2 * j];
+      const int b = slots[r - 1][2 * j + 1];
+      slots[r][j] = pool.winners[FirstGameOfRound(r) + j] == pool.field[a] ? a : b;
+    }
+  return slots;
+}
+
+}  // namespace
+
+bool ValidateOutlook(const OutlookPool& pool, const OutlookOptions& options, std::string* error) {
+  auto fail = [&](std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+  };
+  const int k = pool.results_through_round;
+  if (k < 0 || k > kRounds) return fail("results_through_round must be 0 to 6");
+  for (int16_t id : pool.field)
+    if (id < 0) return fail("field team ids must not be negative");
+  std::array<int16_t, kFieldSize> previous = pool.field;
+  for (int r = 1; r <= k; ++r)
+    for (int j = 0; j < GamesInRound(r); ++j) {
+      const int16_t winner = pool.winners[FirstGameOfRound(r) + j];
+      if (winner != previous[2 * j] && winner != previous[2 * j + 1])
+        return fail("winner of game " + std::to_string(FirstGameOfRound(r) + j + 1) +
+                    " is not one of its two teams");
+      previous[j] = winner;
+    }
+  int64_t bound = 0;
+  for (int r = 1; r <= kRounds; ++r)
+    bound += int64_t{GamesInRound(r)} * std::abs(int64_t{pool.weights[r]});
+  if (bound > (int64_t{1} << 29)) return fail("round weights too large");
+  if (pool.entries.empty()) return fail("no entries");
+  if (pool.entries.size() > (size_t{1} << 24)) return fail("too many entries");
+  if (options.shard_count < 1 || options.shard_index < 0 ||
+      options.shard_index >= options.shard_count)
+    return fail("shard index must be 0 to shard count - 1");
+  if (options.threads < 0) return fail("threads must not be negative");
+  if (options.model == OutlookModel::kRatings) {
+    for (int16_t id : pool.field)
+      if (static_cast<size_t>(id) >= options.ratings.size()) return fail("a team has no rating");
+  }
+  const bool simulate = !OutlookRunsExact(GamesLeftAfterRound(k), options.simulate);
+  if (simulate && (options.tournaments < 1 || options.tournaments > kOutlookMaxTournaments))
+    return fail("tournaments must be 1 to 2^31");
+  if (simulate && options.tournaments < static_cast<uint64_t>(options.shard_count))
+    return fail("fewer tournaments than shards");
+  return true;
+}
+
+OutlookPlan PlanOutlook(const OutlookPool& pool, const OutlookOptions& options) {
+  OutlookPlan plan;
+  const int k = pool.results_through_round;
+  plan.decided_rounds = k;
+  plan.alive = GamesInRound(k);
+  plan.games_left = GamesLeftAfterRound(k);
+  plan.entries = static_cast<int>(pool.entries.size());
+  plan.padded_entries = (plan.entries + kEntryBlock - 1) / kEntryBlock * kEntryBlock;
+  plan.coin = options.model == OutlookModel::kCoin;
+  const auto winner_slots = WinnerSlots(pool);
+  for (int f = 0; f < plan.alive; ++f) {
+    plan.alive_slots.push_back(winner_slots[k][f]);
+    plan.alive_ids.push_back(pool.field[winner_slots[k][f]]);
+  }
+  plan.win_chances.assign(static_cast<size_t>(plan.alive) * plan.alive, 0.5);
+  for (int a = 0; a < plan.alive; ++a)
+    for (int b = 0; b < plan.alive; ++b)
+      plan.win_chances[static_cast<size_t>(a) * plan.alive + b] = OutlookWinChance(
+          options.model, pool.field, options.ratings, plan.alive_slots[a], plan.alive_slots[b]);
+  int64_t bound = 0;
+  for (int g = 0; g < kGames; ++g) {
+    plan.game_weight[g] = pool.weights[RoundOf(g)];
+    bound += std::abs(int64_t{plan.game_weight[g]});
+  }
+  plan.wide = bound > kLaneLimit;
+  plan.picks.assign(static_cast<size_t>(kGames) * plan.padded_entries, -1);
+  plan.decided_points.assign(plan.entries, 0);
+  for (int i = 0; i < plan.entries; ++i) {
+    const auto& entry = pool.entries[i];
+    for (int g = 0; g < kGames; ++g) {
+      plan.picks[static_cast<size_t>(g) * plan.padded_entries + i] = entry.picks[g];
+      if (RoundOf(g) <= k && entry.picks[g] == pool.winners[g])
+        plan.decided_points[i] += plan.game_weight[g];
+    }
+  }
+  // Levels, top down: the champion, then every game of rounds 6 .. k+2.
+  if (plan.games_left > 0) {
+    plan.level_game.push_back(-1);
+    plan.level_choices.push_back(plan.alive);
+    for (int r = kRounds; r >= k + 2; --r)
+      for (int j = 0; j < GamesInRound(r); ++j) {
+        plan.level_game.push_back(FirstGameOfRound(r) + j);
+        plan.level_choices.push_back(1 << (r - 1 - k));
+      }
+  }
+  const int levels = static_cast<int>(plan.level_game.size());
+  while (plan.block_levels < levels && plan.level_choices[levels - 1 - plan.block_levels] == 2)
+    ++plan.block_levels;
+  plan.upper_levels = levels - plan.block_levels;
+  plan.next_games = k < kRounds ? GamesInRound(k + 1) : 0;
+  plan.coin_mass = uint64_t{1} << (kFixedShift - std::min(plan.games_left, kFixedShift));
+  // Dense team ids for the can-win search.
+  std::vector<int16_t> ids(pool.field.begin(), pool.field.end());
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  auto dense = [&](int16_t id) -> int8_t {
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    return it != ids.end() && *it == id ? static_cast<int8_t>(it - ids.begin()) : int8_t{-1};
+  };
+  plan.reachable.assign(kGames, 0);
+  for (int g = 0; g < kGames; ++g) {
+    const int r = RoundOf(g);
+    if (r <= k) continue;
+    const int span = 1 << (r - k);
+    const int j = g - FirstGameOfRound(r);
+    for (int f = j * span; f < (j + 1) * span; ++f)
+      plan.reachable[g] |= uint64_t{1} << dense(plan.alive_ids[f]);
+  }
+  plan.dense_pick.assign(static_cast<size_t>(kGames) * plan.entries, -1);
+  for (int i = 0; i < plan.entries; ++i)
+    for (int g = 0; g < kGames; ++g)
+      plan.dense_pick[static_cast<size_t>(g) * plan.entries + i] = dense(pool.entries[i].picks[g]);
+  return plan;
+}

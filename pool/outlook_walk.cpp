@@ -1,0 +1,457 @@
+// outlook_walk.cpp: the exact run, every outcome of the undecided games.
+//
+// The walk goes down the plan's levels (outlook_plan.h): every choice fixes a
+// team's whole path, so the scores of all entries move by one vector add per
+// choice. The last levels (the losers of round k+2, each one of two teams)
+// are a block of independent binary choices walked in Gray order: one vector
+// add per outcome. Best and worst finish are exact too: per block the
+// entries' lowest and highest scores bound every rank, and only the entries
+// whose bound could still move their best or worst are ranked at the
+// outcomes of that block.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "pool/outlook_counter.h"
+#include "pool/outlook_engine.h"
+#include "pool/outlook_runner.h"
+
+namespace {
+
+// Exact runs split into at least this many tasks, so that the threads share
+// them out evenly.
+constexpr uint64_t kTaskTarget = 4096;
+
+template <class Lane>
+class ExactWalker {
+ public:
+  using L = Lanes<Lane>;
+  using Vec = typename L::Vec;
+  static constexpr int kLanes = L::kCount;
+
+  ExactWalker(const OutlookPlan& p, const OutlookOptions& o)
+      : plan_(p),
+        options_(o),
+        counter_(p, o),
+        entries_(p.entries),
+        padded_(p.padded_entries),
+        vectors_(p.padded_entries / kLanes) {
+    picks_.assign(plan_.picks.begin(), plan_.picks.end());
+    const int levels = plan_.upper_levels + plan_.block_levels;
+    depth_scores_.assign(static_cast<size_t>(levels + 2) * padded_,
+                         std::numeric_limits<Lane>::min());
+    for (int i = 0; i < entries_; ++i)
+      depth_scores_[i] = static_cast<Lane>(plan_.decided_points[i]);
+    depth_chance_.assign(levels + 2, 1.0);
+    depth_next_mask_.assign(levels + 2, 0);
+    block_scores_.assign(padded_, 0);
+    block_low_.assign(padded_, 0);
+    block_high_.assign(padded_, 0);
+    level_diffs_.assign(static_cast<size_t>(std::max(plan_.block_levels, 1)) * padded_, 0);
+    contender_scores_.assign(padded_, 0);
+    contender_diffs_.assign(static_cast<size_t>(std::max(plan_.block_levels, 1)) * padded_, 0);
+    block_mass_.assign(size_t{1} << plan_.block_levels, 0);
+    winner_.fill(0);
+  }
+
+  OutlookTally& Tally() { return counter_.tally; }
+
+  // Task `task`: the first `depth` levels fixed by the digits of `task`,
+  // then every outcome below them.
+  void RunTask(uint64_t task, int depth) {
+    std::array<int, kFieldSize> digit{};
+    for (int l = depth - 1; l >= 0; --l) {
+      digit[l] = static_cast<int>(task % plan_.level_choices[l]);
+      task /= plan_.level_choices[l];
+    }
+    for (int l = 0; l < depth; ++l) Choose(l, ChoicesAt(plan_, l, winner_.data()).first + digit[l]);
+    Descend(depth);
+  }
+
+  // Walks the block of binary levels below the scores `base`, of chance
+  // `chance`, with the next round's sides `next_mask` fixed above it.
+  [[gnu::always_inline]] inline void WalkBlockImpl(const Lane* base, double chance,
+                                                   uint32_t next_mask);
+
+ private:
+  struct BlockLevel {
+    int first_choice, second_choice;
+    int next_bit;   // the game of round k+1 whose side the level's choice sets
+    bool champion;  // the level chooses the champion
+  };
+
+  // dst += the points of alive team f winning every game from round k+1 up to top_game.
+  [[gnu::always_inline]] inline void AddPath(Lane* dst, int f, int top_game) {
+    const int top_round = RoundOf(top_game);
+    for (int r = plan_.decided_rounds + 1; r <= top_round; ++r) {
+      const int g = plan_.GameOf(f, r);
+      winner_[g] = f;
+      if (plan_.game_weight[g] == 0) continue;
+      const Vec id = L::Splat(Lane(plan_.alive_ids[f]));
+      const Vec weight = L::Splat(Lane(plan_.game_weight[g]));
+      const Lane* picks = &picks_[static_cast<size_t>(g) * padded_];
+      for (int v = 0; v < vectors_; ++v) {
+        Vec x = L::Load(dst + v * kLanes);
+        x += (L::Load(picks + v * kLanes) == id) & weight;
+        L::Store(dst + v * kLanes, x);
+      }
+    }
+  }
+
+  // The common case: the contenders fit one or two vectors, kept in
+  // registers, and only first place is asked for. Tallies per contender,
+  // added once.
+  template <int NV>
+  [[gnu::always_inline]] inline void WalkFirstPlace(int contenders) {
+    const int block_levels = plan_.block_levels;
+    std::array<std::array<Vec, NV>, 32> step;  // level l: + difference at 2l+1, - at 2l
+    const int stride = NV * kLanes;
+    for (int l = 0; l < block_levels; ++l)
+      for (int v = 0; v < NV; ++v) {
+        const Vec d = L::Load(&contender_diffs_[static_cast<size_t>(l) * stride + v * kLanes]);
+        step[2 * l][v] = -d;
+        step[2 * l + 1][v] = d;
+      }
+    std::array<uint64_t, 2 * 32> alone{}, shared{}, win_mass{}, share_mass{};
+    Vec lane_alone[NV] = {};  // coin: outcomes in which each lane is first alone
+    Vec scores[NV];
+    for (int v = 0; v < NV; ++v) scores[v] = L::Load(contender_scores_.data() + v * kLanes);
+    const uint32_t outcomes = uint32_t{1} << block_levels;
+    uint32_t mask = 0;
+    uint64_t mass = 0;
+    for (uint32_t j = 0;;) {
+      Vec most = scores[0];
+      for (int v = 1; v < NV; ++v) most = L::Max(most, scores[v]);
+      const Vec top = AllMax(most);  // the maximum in every lane
+      Vec is_top[NV];
+      Vec count{};
+      for (int v = 0; v < NV; ++v) {
+        is_top[v] = scores[v] == top;
+        count += is_top[v];
+      }
+      const Vec sum = AllSum(count);  // minus the number at the top, in every lane
+      const int ties = -static_cast<int>(sum[0]);
+      if (plan_.coin) {
+        // Alone-first tallies stay in lanes (at most 256 outcomes a block,
+        // so int16 lanes do not overflow); only ties leave them.
+        const Vec is_alone = sum == L::Splat(-1);
+        for (int v = 0; v < NV; ++v) lane_alone[v] -= is_top[v] & is_alone;
+        if (ties != 1) {
+          const uint64_t share = counter_.ShareOf(plan_.coin_mass, ties);
+          for (int x = 0; x < contenders; ++x)
+            if (is_top[x / kLanes][x % kLanes]) {
+              ++shared[x];
+              share_mass[x] += share;
+            }
+        }
+      } else {
+        const uint64_t outcome_mass = block_mass_[mask];
+        mass += outcome_mass;
+        const uint64_t share = counter_.ShareOf(outcome_mass, ties);
+        for (int x = 0; x < contenders; ++x)
+          if (is_top[x / kLanes][x % kLanes]) {
+            ++(ties == 1 ? alone : shared)[x];
+            win_mass[x] += outcome_mass;
+            share_mass[x] += share;
+          }
+      }
+      if (++j == outcomes) break;
+      const int l = std::countr_zero(j);
+      mask ^= 1u << l;
+      const auto& st = step[2 * l + ((mask >> l) & 1)];
+      for (int v = 0; v < NV; ++v) scores[v] += st[v];
+    }
+    if (plan_.coin) {
+      mass = plan_.coin_mass * outcomes;
+      for (int x = 0; x < contenders; ++x) {
+        alone[x] = static_cast<uint16_t>(lane_alone[x / kLanes][x % kLanes]);
+        win_mass[x] = (alone[x] + shared[x]) * plan_.coin_mass;
+        share_mass[x] += alone[x] * plan_.coin_mass;
+      }
+    }
+    OutlookTally& tally = counter_.tally;
+    tally.mass_total += mass;
+    tally.outcomes += outcomes;
+    const uint64_t champion_bit = uint64_t{1} << plan_.alive_slots[fixed_champion_];
+    for (int x = 0; x < contenders; ++x) {
+      if (alone[x] + shared[x] == 0) continue;
+      const int i = contender_entries_[x];
+      tally.first_alone[i] += alone[x];
+      tally.first_shared[i] += shared[x];
+      tally.win_mass[i] += win_mass[x];
+      tally.share_mass[i] += share_mass[x];
+      tally.champion_slots[i] |= champion_bit;
+    }
+  }
+
+  // Drops the candidates whose rank cannot move in this block after all,
+  // by pairs: j can pass i only if some choice puts it ahead, counting that
+  // both move together where they picked alike.
+  void PairwiseFilter() {
+    std::vector<int>& candidates = counter_.candidates;
+    const OutlookTally& tally = counter_.tally;
+    size_t keep = 0;
+    for (int i : candidates) {
+      int32_t always = 0, sometimes = 0;
+      for (int j = 0; j < entries_; ++j) {
+        if (j == i) continue;
+        int32_t low_lead = int32_t{block_scores_[j]} - block_scores_[i], high_lead = low_lead;
+        for (int l = 0; l < plan_.block_levels; ++l) {
+          const Lane* d = &level_diffs_[static_cast<size_t>(l) * padded_];
+          const int32_t x = int32_t{d[j]} - d[i];
+          (x > 0 ? high_lead : low_lead) += x;
+        }
+        always += low_lead > 0;
+        sometimes += high_lead > 0;
+      }
+      if (1 + always < tally.best[i] || 1 + sometimes > tally.worst[i]) candidates[keep++] = i;
+    }
+    candidates.resize(keep);
+  }
+
+  [[gnu::always_inline]] inline int ChampionOf(uint32_t mask) const {
+    if (plan_.block_levels > 0 && block_[0].champion)
+      return (mask & 1) ? block_[0].second_choice : block_[0].first_choice;
+    return fixed_champion_;
+  }
+  // The Gray walk over the block: `n` scores from `scores` and per level the
+  // differences from `diffs` (`stride` apart); `map` gives their entries.
+  template <int NV>
+  [[gnu::always_inline]] inline void Walk(Lane* scores, int n, const Lane* diffs, int stride,
+                                          const int* map) {
+    const int nv = NV > 0 ? NV : (n + kLanes - 1) / kLanes;
+    const uint32_t outcomes = uint32_t{1} << plan_.block_levels;
+    uint32_t next_mask = block_next_mask_;
+    uint32_t mask = 0;
+    counter_.template Count<NV>(scores, n, map, plan_.coin ? plan_.coin_mass : block_mass_[0],
+                                ChampionOf(0), next_mask, false);
+    for (uint32_t j = 1; j < outcomes; ++j) {
+      const int l = std::countr_zero(j);
+      mask ^= 1u << l;
+      const Lane* d = diffs + static_cast<size_t>(l) * stride;
+      if ((mask >> l) & 1) {
+        for (int v = 0; v < nv; ++v)
+          L::Store(scores + v * kLanes, L::Load(scores + v * kLanes) + L::Load(d + v * kLanes));
+      } else {
+        for (int v = 0; v < nv; ++v)
+          L::Store(scores + v * kLanes, L::Load(scores + v * kLanes) - L::Load(d + v * kLanes));
+      }
+      next_mask ^= uint32_t{1} << block_[l].next_bit;
+      counter_.template Count<NV>(scores, n, map, plan_.coin ? plan_.coin_mass : block_mass_[mask],
+                                  ChampionOf(mask), next_mask, false);
+    }
+  }
+  [[gnu::always_inline]] inline void WalkAny(Lane* scores, int n, const Lane* diffs, int stride,
+                                             const int* map) {
+    switch ((n + kLanes - 1) / kLanes) {
+      case 1: return Walk<1>(scores, n, diffs, stride, map);
+      case 2: return Walk<2>(scores, n, diffs, stride, map);
+      case 3: return Walk<3>(scores, n, diffs, stride, map);
+      case 4: return Walk<4>(scores, n, diffs, stride, map);
+      case 7: return Walk<7>(scores, n, diffs, stride, map);
+      default: return Walk<0>(scores, n, diffs, stride, map);
+    }
+  }
+
+  void WalkBlock(const Lane* base, double chance, uint32_t next_mask);
+
+  // Fixes choice f of `level` for the levels below it.
+  void Choose(int level, int f) {
+    const LevelChoices choices = ChoicesAt(plan_, level, winner_.data());
+    Lane* dst = &depth_scores_[static_cast<size_t>(level + 1) * padded_];
+    std::memcpy(dst, &depth_scores_[static_cast<size_t>(level) * padded_], sizeof(Lane) * padded_);
+    AddPath(dst, f, choices.top_game);
+    depth_chance_[level + 1] = depth_chance_[level] * ChoiceChance(plan_, choices, f);
+    depth_next_mask_[level + 1] =
+        depth_next_mask_[level] | ((f & 1) == 0 ? uint32_t{1} << (f >> 1) : 0u);
+  }
+  void Descend(int level) {
+    if (level == plan_.upper_levels) {
+      WalkBlock(&depth_scores_[static_cast<size_t>(level) * padded_], depth_chance_[level],
+                depth_next_mask_[level]);
+      return;
+    }
+    const LevelChoices choices = ChoicesAt(plan_, level, winner_.data());
+    for (int c = 0; c < choices.count; ++c) {
+      Choose(level, choices.first + c);
+      Descend(level + 1);
+    }
+  }
+
+  const OutlookPlan& plan_;
+  const OutlookOptions& options_;
+  OutcomeCounter<Lane> counter_;
+  const int entries_, padded_, vectors_;
+  std::vector<Lane> picks_;  // kGames x padded_
+  std::vector<Lane>
+      depth_scores_;  // per level, padded_ each: the scores with the levels above fixed
+  std::vector<double> depth_chance_;       // per level: the chance of the choices above
+  std::vector<uint32_t> depth_next_mask_;  // per level: the next round's sides fixed above
+  std::array<int, kGames> winner_{};       // alive index of each fixed game's winner
+  // The block being walked: its scores, their bounds, per level the
+  // difference between its two choices, and each outcome's mass.
+  std::vector<Lane> block_scores_, block_low_, block_high_, level_diffs_;
+  std::vector<uint64_t> block_mass_;
+  std::vector<BlockLevel> block_;
+  ScoresAbove<Lane> above_low_, above_high_;
+  int fixed_champion_ = 0;  // when no level of the block chooses the champion
+  uint32_t block_next_mask_ = 0;
+  // The entries that can be first in the block, and their scores and differences packed.
+  std::vector<int> contender_entries_;
+  std::vector<Lane> contender_scores_, contender_diffs_;
+};
+
+template <class Lane>
+inline void ExactWalker<Lane>::WalkBlockImpl(const Lane* base, double chance, uint32_t next_mask) {
+  const int block_levels = plan_.block_levels;
+  std::memcpy(block_scores_.data(), base, sizeof(Lane) * padded_);
+  std::memcpy(block_low_.data(), base, sizeof(Lane) * padded_);
+  std::memcpy(block_high_.data(), base, sizeof(Lane) * padded_);
+  block_.clear();
+  std::array<double, 2 * kFieldSize> chance_of{};
+  for (int l = 0; l < block_levels; ++l) {
+    const int level = plan_.upper_levels + l;
+    const LevelChoices choices = ChoicesAt(plan_, level, winner_.data());
+    const int f0 = choices.first, f1 = choices.first + 1;
+    block_.push_back({f0, f1, f0 >> 1, plan_.level_game[level] < 0});
+    if (!plan_.coin) {
+      chance_of[2 * l] = ChoiceChance(plan_, choices, f0);
+      chance_of[2 * l + 1] = ChoiceChance(plan_, choices, f1);
+    }
+    next_mask |= uint32_t{1} << (f0 >> 1);
+    // The level's difference: the points of f1's path (one game) less f0's.
+    Lane* d = &level_diffs_[static_cast<size_t>(l) * padded_];
+    std::fill(d, d + padded_, Lane{0});
+    AddPath(d, f1, choices.top_game);
+    {
+      // f0's points go into the block's scores and bounds, then come off d.
+      const int g = choices.top_game;
+      const Vec id = L::Splat(Lane(plan_.alive_ids[f0]));
+      const Vec weight = L::Splat(Lane(plan_.game_weight[g]));
+      const Lane* picks = &picks_[static_cast<size_t>(g) * padded_];
+      for (int v = 0; v < vectors_; ++v) {
+        const Vec a0 = (L::Load(picks + v * kLanes) == id) & weight;
+        const Vec a1 = L::Load(d + v * kLanes);
+        L::Store(block_scores_.data() + v * kLanes,
+                 L::Load(block_scores_.data() + v * kLanes) + a0);
+        L::Store(block_low_.data() + v * kLanes,
+                 L::Load(block_low_.data() + v * kLanes) + (a0 < a1 ? a0 : a1));
+        L::Store(block_high_.data() + v * kLanes,
+                 L::Load(block_high_.data() + v * kLanes) + (a0 > a1 ? a0 : a1));
+        L::Store(d + v * kLanes, a1 - a0);
+      }
+    }
+  }
+  const uint32_t outcomes = uint32_t{1} << block_levels;
+  if (!plan_.coin) {
+    block_mass_[0] = 0;
+    std::array<double, 1 << 8> small{};
+    std::vector<double> large;
+    double* p = small.data();
+    if (outcomes > small.size()) {
+      large.assign(outcomes, 0);
+      p = large.data();
+    }
+    p[0] = chance;
+    for (int l = 0; l < block_levels; ++l)
+      for (uint32_t mask = 0; mask < (1u << l); ++mask) {
+        const double with_second = p[mask] * chance_of[2 * l + 1];
+        p[mask] = p[mask] * chance_of[2 * l];
+        p[mask | (1u << l)] = with_second;
+      }
+    for (uint32_t mask = 0; mask < outcomes; ++mask)
+      block_mass_[mask] = static_cast<uint64_t>(std::llround(std::ldexp(p[mask], kFixedShift)));
+  }
+  // Candidates for a new best or worst finish somewhere in this block.
+  std::vector<int>& candidates = counter_.candidates;
+  const OutlookTally& tally = counter_.tally;
+  candidates.clear();
+  above_low_.Build(block_low_.data(), entries_);
+  above_high_.Build(block_high_.data(), entries_);
+  for (int i = 0; i < entries_; ++i) {
+    const int32_t best_possible = 1 + above_low_.Count(block_high_[i]);
+    const int32_t worst_possible =
+        1 + above_high_.Count(block_low_[i]) - (block_high_[i] > block_low_[i] ? 1 : 0);
+    if (best_possible < tally.best[i] || worst_possible > tally.worst[i]) candidates.push_back(i);
+  }
+  if (!candidates.empty() && candidates.size() * block_levels <= 4 * static_cast<size_t>(outcomes))
+    PairwiseFilter();
+  fixed_champion_ = plan_.decided_rounds == kRounds ? 0 : winner_[kGames - 1];
+  block_next_mask_ = next_mask;
+  if (!candidates.empty())
+    return WalkAny(block_scores_.data(), entries_, level_diffs_.data(), padded_, nullptr);
+  // Only entries that can reach the highest low score of the block can be
+  // first in it: walk their scores alone, packed.
+  Lane top = std::numeric_limits<Lane>::min();
+  for (int i = 0; i < entries_; ++i) top = std::max(top, block_low_[i]);
+  contender_entries_.clear();
+  for (int i = 0; i < entries_; ++i)
+    if (block_high_[i] >= top) contender_entries_.push_back(i);
+  const int contenders = static_cast<int>(contender_entries_.size());
+  const int stride = (contenders + kLanes - 1) / kLanes * kLanes;
+  std::fill(contender_scores_.begin(), contender_scores_.begin() + stride,
+            std::numeric_limits<Lane>::min());
+  for (int x = 0; x < contenders; ++x) contender_scores_[x] = block_scores_[contender_entries_[x]];
+  for (int l = 0; l < block_levels; ++l) {
+    Lane* packed = &contender_diffs_[static_cast<size_t>(l) * stride];
+    const Lane* d = &level_diffs_[static_cast<size_t>(l) * padded_];
+    std::fill(packed, packed + stride, Lane{0});
+    for (int x = 0; x < contenders; ++x) packed[x] = d[contender_entries_[x]];
+  }
+  const bool first_place_only =
+      !options_.rooting && !(block_levels > 0 && block_[0].champion) && block_levels <= 8;
+  if (first_place_only && stride == kLanes)
+    WalkFirstPlace<1>(contenders);
+  else if (first_place_only && stride == 2 * kLanes)
+    WalkFirstPlace<2>(contenders);
+  else
+    WalkAny(contender_scores_.data(), contenders, contender_diffs_.data(), stride,
+            contender_entries_.data());
+}
+
+__attribute__((target_clones("avx2", "default"))) void WalkBlock16(ExactWalker<int16_t>& walker,
+                                                                   const int16_t* base,
+                                                                   double chance,
+                                                                   uint32_t next_mask) {
+  walker.WalkBlockImpl(base, chance, next_mask);
+}
+__attribute__((target_clones("avx2", "default"))) void WalkBlock32(ExactWalker<int32_t>& walker,
+                                                                   const int32_t* base,
+                                                                   double chance,
+                                                                   uint32_t next_mask) {
+  walker.WalkBlockImpl(base, chance, next_mask);
+}
+template <>
+void ExactWalker<int16_t>::WalkBlock(const int16_t* base, double chance, uint32_t next_mask) {
+  WalkBlock16(*this, base, chance, next_mask);
+}
+template <>
+void ExactWalker<int32_t>::WalkBlock(const int32_t* base, double chance, uint32_t next_mask) {
+  WalkBlock32(*this, base, chance, next_mask);
+}
+
+template <class Lane>
+OutlookTally Walk(const OutlookPlan& plan, const OutlookOptions& options) {
+  // Tasks: the first `depth` levels fixed, enough of them to share out.
+  int depth = 0;
+  uint64_t tasks = 1;
+  while (depth < plan.upper_levels && tasks < kTaskTarget) tasks *= plan.level_choices[depth++];
+  const uint64_t part = options.shard_index, parts = options.shard_count;
+  const uint64_t first = tasks * part / parts, last = tasks * (part + 1) / parts;
+  const uint64_t per_task = (uint64_t{1} << plan.games_left) / tasks;
+  return RunOutlookTasks<ExactWalker<Lane>>(
+      plan, options, first, last, per_task, per_task * (last - first),
+      [&] { return std::make_unique<ExactWalker<Lane>>(plan, options); },
+      [depth](ExactWalker<Lane>& walker, uint64_t task) { walker.RunTask(task, depth); });
+}
+
+}  // namespace
+
+OutlookTally WalkOutlook(const OutlookPlan& plan, const OutlookOptions& options) {
+  return plan.wide ? Walk<int32_t>(plan, options) : Walk<int16_t>(plan, options);
+}
