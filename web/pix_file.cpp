@@ -93,8 +93,8 @@ std::string PixBytes(const std::string& player_line, const std::array<std::strin
 PlaceResult PlaceNewPixFile(const std::string& dir, const std::string& bytes, TimeOfDay now) {
   std::lock_guard<std::mutex> lock(g_place_mutex);
   // The pool's lock, and what a crash left finished, before anything.
-  PoolWrite write(dir);
-  if (std::string refused = WriteRefused(write); !refused.empty()) return {"", refused};
+  PoolWrite held(dir);
+  if (std::string refused = WriteRefused(held); !refused.empty()) return {"", refused};
   return PlaceLocked(dir, bytes, now);
 }
 
@@ -104,8 +104,8 @@ PlaceResult ReplacePixFile(const std::string& dir, const std::string& name,
   PlaceResult result;
   std::lock_guard<std::mutex> lock(g_place_mutex);
   // The pool's lock, and what a crash left finished, before anything.
-  PoolWrite write(dir);
-  if (std::string refused = WriteRefused(write); !refused.empty()) {
+  PoolWrite held(dir);
+  if (std::string refused = WriteRefused(held); !refused.empty()) {
     result.error = refused;
     return result;
   }

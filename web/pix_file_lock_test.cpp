@@ -8,7 +8,7 @@
 
 #include "pool/pool_write.h"
 #include "web/pix_file.h"
-#include "web/web_test_util.h"
+#include "tests/web_test_util.h"
 
 namespace web {
 namespace {
