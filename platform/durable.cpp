@@ -193,23 +193,6 @@ long long ReadOnlyFile::ReadAt(char* out, size_t length, long long offset) const
   return static_cast<long long>(got);
 }
 
-DirectoryLock::DirectoryLock(const std::string& dir) {
-  fd_ = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
-  int rc;
-  while ((rc = flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  if (rc != 0) {
-    busy_ = errno == EWOULDBLOCK;
-    close(fd_);
-    fd_ = -1;
-  }
-}
-
-DirectoryLock::~DirectoryLock() {
-  if (fd_ >= 0) close(fd_);
-}
-
 bool WriteAllBytes(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);

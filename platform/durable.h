@@ -1,8 +1,8 @@
 // durable.h: making what was written survive a crash or a power cut, and
 // the few raw file operations that a batch of appends and its journal need:
 // syncing a file or a directory, writing a small file whole, reading bytes at
-// an offset, cutting a file back, renaming without replacing, and the lock
-// that lets one process at a time work on a directory.
+// an offset, cutting a file back, renaming without replacing. The pool's
+// lock is platform/pool_io.h's.
 #pragma once
 
 #include <cstddef>
@@ -86,18 +86,3 @@ class ReadOnlyFile {
   long long size_ = 0;
 };
 
-// The exclusive lock of a directory, taken without waiting, held while the
-// object lives. Busy() is true when another process holds it; where the
-// file system has no locks, none is held and Busy() is false.
-class DirectoryLock {
- public:
-  explicit DirectoryLock(const std::string& dir);
-  ~DirectoryLock();
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-  bool Busy() const { return busy_; }
-
- private:
-  int fd_ = -1;
-  bool busy_ = false;
-};
