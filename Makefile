@@ -60,11 +60,15 @@ bench-outlook:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# Removes what the last install from $(BUILD) put there (its manifest).
+# Removes what the last install from $(BUILD) put there (its manifest), then
+# the folders that the install made, where they are empty now.
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "nothing was installed from $(BUILD)"; exit 1; }
-	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
-	rm -f $(BUILD)/install_manifest.txt
+	while IFS= read -r file || [ -n "$$file" ]; do rm -f -- "$$file"; done < $(BUILD)/install_manifest.txt
+	if [ -f $(BUILD)/install_dirs.txt ]; then \
+	  while IFS= read -r dir || [ -n "$$dir" ]; do rmdir -- "$$dir" 2>/dev/null || true; done < $(BUILD)/install_dirs.txt; \
+	fi
+	rm -f $(BUILD)/install_manifest.txt $(BUILD)/install_dirs.txt
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

@@ -1,7 +1,6 @@
-#include "entries/entries_test_util.h"
-
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "tests/entries_test_util.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "entries/entries_test_util.h"
 #include "platform/directory.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/text_file.h"
+#include "tests/entries_test_util.h"
 
 namespace {
 

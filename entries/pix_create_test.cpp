@@ -1,11 +1,11 @@
 #include <filesystem>
 #include <set>
 
-#include "entries/entries_test_util.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "tests/entries_test_util.h"
 
 namespace {
 

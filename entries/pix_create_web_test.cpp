@@ -2,10 +2,10 @@
 #include <filesystem>
 #include <set>
 
-#include "entries/entries_test_util.h"
+#include "tests/entries_test_util.h"
+#include "tests/web_test_util.h"
 #include "web/entry_form.h"
 #include "web/pix_file.h"
-#include "web/web_test_util.h"
 
 namespace web {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "entries/entries_test_util.h"
 #include "platform/directory.h"
 #include "platform/durable.h"
-#include "pool/pix_import.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "pool/pix_import.h"
+#include "tests/entries_test_util.h"
 
 namespace {
 
@@ -208,6 +208,22 @@ TEST_F(PixImportTest, NoPixFilesShowsOnlyTheScanLine) {
   EXPECT_EQ(ScriptedConsole::CurrentText(), "  Scanning for PIX files in the current directory...");
   EXPECT_EQ(Screen().row, 3);
   EXPECT_FALSE(FileExists("TOURNIX.DAT"));
+}
+
+TEST_F(PixImportTest, ASecondImportInTheDirectoryChangesNothing) {
+  WriteFileBytes("TOURNIX.DAT", "");
+  WriteFileBytes("A.PIX", CrLfLines(PatLines()));
+  DirectoryLock other("");  // another tournix importing here
+  ASSERT_FALSE(other.Busy());
+  ScriptedConsole console("");
+  ImportPixFiles();
+  EXPECT_EQ(ScriptedConsole::CurrentText(),
+            "  Scanning for PIX files in the current directory...\n"
+            "\n"
+            "  Another tournix is adding PIX files here; try again when it is done.");
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), "");
+  EXPECT_EQ(ReadFileBytes("A.PIX"), CrLfLines(PatLines()));
+  EXPECT_FALSE(FileExists("A.PIX.IMPORTING"));
 }
 
 TEST_F(PixImportTest, TheOfferToCreateThePicksFileForEachValidFile) {

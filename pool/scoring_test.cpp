@@ -3,9 +3,9 @@
 #include <random>
 
 #include "pool/picks_file.h"
-#include "pool/pool_test_util.h"
 #include "pool/scoring.h"
 #include "pool/standings.h"
+#include "tests/pool_test_util.h"
 #include "tests/pools.h"
 
 namespace {

@@ -15,10 +15,19 @@ for page in tournix.1 tournix-pool.1; do
   fi
 done
 
-# As `make install` does it: stripped.
+# As `make install` does it: stripped. A folder that is there before stays.
+mkdir -p "$prefix/share/man"
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 for f in bin/tournix bin/tournix-pool share/man/man1/tournix.1 share/man/man1/tournix-pool.1; do
   [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed"; exit 1; }
+done
+# The formats that the manual pages point to, each named in both pages.
+for doc in field-and-round-files.md weights-dat.md tournix-dat.md synonyms-dat.md pix-files.md; do
+  cmp -s "$src/doc/$doc" "$prefix/share/doc/tournix/$doc" ||
+    { echo "FAIL: share/doc/tournix/$doc not installed"; exit 1; }
+  for page in tournix.1 tournix-pool.1; do
+    grep -qF "${doc//-/\\-}" "$src/doc/$page" || { echo "FAIL: $page does not name $doc"; exit 1; }
+  done
 done
 for f in tournix tournix-pool; do
   [ -x "$prefix/bin/$f" ] || { echo "FAIL: bin/$f is not executable"; exit 1; }
@@ -29,6 +38,6 @@ for f in tournix tournix-pool; do
 done
 "$prefix/bin/tournix-pool" --help >/dev/null || { echo "FAIL: tournix-pool --help"; exit 1; }
 make -s -C "$src" uninstall BUILD="$build" >/dev/null
-left=$(find "$prefix" -type f)
-[ -z "$left" ] || { echo "FAIL: make uninstall left: $left"; exit 1; }
+left=$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./share ./share/man " ] || { echo "FAIL: make uninstall left: $left"; exit 1; }
 echo "install ok"

@@ -353,5 +353,11 @@ for args in (["standings", "--format", "xml"], ["nonsense"], ["games", "--seed",
     rc, out, err = run(*args)
     check(rc == 2 and out == b"", "%r: exit %d" % (args, rc))
 
+# A word where the subcommand belongs is named, not taken for a missing subcommand.
+for args in (["frob"], ["--quiet", "frob"], ["frob", "standings"]):
+    rc, out, err = run(*args)
+    check(rc == 2 and out == b"" and err.startswith("The following argument was not expected: frob\n"),
+          "%r: exit %d %r" % (args, rc, err))
+
 print("FAILED: %d" % len(failures) if failures else "pool cli ok")
 sys.exit(1 if failures else 0)

@@ -1,6 +1,6 @@
 #include "web/entry_form.h"
 
-#include "web/web_test_util.h"
+#include "tests/web_test_util.h"
 
 namespace web {
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/web_test_util.h"
 #include "web/entry_form.h"
-#include "web/web_test_util.h"
 
 namespace web {
 namespace {

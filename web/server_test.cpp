@@ -9,8 +9,8 @@
 #include <future>
 #include <thread>
 
+#include "tests/web_test_util.h"
 #include "web/pix_file.h"
-#include "web/web_test_util.h"
 
 namespace web {
 namespace {

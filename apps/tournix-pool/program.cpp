@@ -101,6 +101,14 @@ int RunPoolProgram(int argc, char** argv) {
   AddResultCommand(app, context);
   try {
     app.parse(argc, argv);
+  } catch (const CLI::RequiredError& e) {
+    // A word where the subcommand belongs is the mistake to name, not the
+    // subcommand it leaves missing.
+    if (app.get_subcommands().empty() && !app.remaining().empty())
+      app.exit(CLI::ExtrasError(app.remaining()));
+    else
+      app.exit(e);
+    return kExitUsage;
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e);
     return status == 0 ? kExitOk : kExitUsage;

@@ -1,0 +1,30 @@
+# Run by `cmake --install` before anything is installed: notes in RECORD the
+# folders of DIRS (under the prefix) that do not exist yet, with those noted
+# before that still exist, children before parents, so that `make uninstall`
+# removes the folders the install made and no other.
+set(made)
+if(EXISTS "${RECORD}")
+  file(STRINGS "${RECORD}" noted)
+  foreach(dir IN LISTS noted)
+    if(IS_DIRECTORY "${dir}")
+      list(APPEND made "${dir}")
+    endif()
+  endforeach()
+endif()
+foreach(dest IN LISTS DIRS)
+  if(IS_ABSOLUTE "${dest}")
+    set(path "$ENV{DESTDIR}${dest}")
+  else()
+    set(path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${dest}")
+  endif()
+  while(NOT EXISTS "${path}")
+    list(APPEND made "${path}")
+    get_filename_component(path "${path}" DIRECTORY)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES made)
+# A parent sorts before its children: reversed, each child comes first.
+list(SORT made)
+list(REVERSE made)
+list(JOIN made "\n" text)
+file(WRITE "${RECORD}" "${text}\n")
