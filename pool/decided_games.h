@@ -105,3 +105,6 @@ struct DecidedFinding {
   std::string what;
 };
 std::vector<DecidedFinding> DecidedFindings(std::string_view dir, const DecidedResults& decided);
+// The first of them that makes FilesFailed() true: "GAMES.DAT:3: ..." as
+// one line; "" when none does.
+std::string DecidedFilesProblem(std::string_view dir, const DecidedResults& decided);

@@ -56,13 +56,9 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
                       std::string_view winner, std::optional<int64_t> points) {
   using Refusal = ResultPlan::Refusal;
   if (pool.RoundsFailed()) return Refuse(Refusal::kPool, "the round files have errors");
-  const std::vector<DecidedFinding> findings = DecidedFindings(dir, pool);
-  for (const DecidedFinding& f : findings) {
-    // A conflict stays for check to list; it stops no later result.
-    if (f.error && (f.file != PoolPath(dir, kGamesFileName) || pool.FilesFailed()))
-      return Refuse(Refusal::kPool,
-                    f.file + (f.line > 0 ? ":" + IntText(f.line) : "") + ": " + f.what);
-  }
+  // A conflict stays for check to list; it stops no later result.
+  if (const std::string problem = DecidedFilesProblem(dir, pool); !problem.empty())
+    return Refuse(Refusal::kPool, problem);
   const std::string where = "game " + GameText(game);
   if (points && game.round != kRounds)
     return Refuse(Refusal::kUsage, "--points is the final's total points: it goes with game 6.1");
@@ -109,8 +105,9 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
                                   results[through].begin() + 1 + GamesInRound(through));
     plan.changes.push_back({RoundDataFileName(through), RoundFileBytes(winners), true});
     plan.review.push_back(
-        RoundDataFileName(through) + ": created, the " + IntText(GamesInRound(through)) +
-        " winner" + (GamesInRound(through) == 1 ? "" : "s") + " of round " + IntText(through));
+        RoundDataFileName(through) + ": created, the " +
+        (GamesInRound(through) == 1 ? "winner" : IntText(GamesInRound(through)) + " winners") +
+        " of round " + IntText(through));
   }
   // GAMES.DAT keeps the games beyond the round files and the conflicts.
   std::vector<RecordedGame> kept;

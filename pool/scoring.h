@@ -4,7 +4,9 @@
 // round's weight when it equals the winner of that game; a pick of an
 // undecided round r > k can still earn the weight once for every slot of
 // round k that holds its team (for k = 0 the field), that is when its team
-// has won every game so far. A pick is its line cut to 19 characters, then
+// has won every game so far. Games decided one by one beyond round k (the
+// games of GAMES.DAT) score as the games of decided rounds; a slot of round
+// k whose team has lost one of them no longer counts. A pick is its line cut to 19 characters, then
 // one leading and one trailing double quote removed; names are compared
 // exactly. Every report and every program scores through Scorer::Score.
 // Nothing is printed; the only state is the table built from the results.
@@ -33,6 +35,10 @@ class Scorer {
  public:
   // `through_round` k: rounds 1..k of `results` are decided (-1: no field).
   Scorer(const Bracket& results, int through_round, const RoundWeights& weights);
+  // Also the games beyond round k whose `decided` (by game number 1..63,
+  // game_syntax.h) is true, with their winners in `results`.
+  Scorer(const Bracket& results, int through_round, const RoundWeights& weights,
+         const std::array<bool, kGames + 1>& decided);
 
   // Scores the entry whose lines are `entry`, its player line first. Returns
   // the number of picks found: 63 for a whole entry, fewer when the lines run
@@ -63,7 +69,9 @@ class Scorer {
   // place looked, with no branch to guess.
   class TeamsStillIn {
    public:
-    void Count(const Bracket& results, int k);
+    // The slots of round k of `results`, but those whose team lost a game
+    // beyond round k that `beyond_decided` (by line, 1..63) marks.
+    void Count(const Bracket& results, int k, const bool* beyond_decided);
     int Slots(const ShortText& team) const {
       for (size_t at = team.Hash() >> kShift;; at = (at + 1) % kTableSize) {
         const Team& t = teams_[index_[at]];
@@ -94,6 +102,7 @@ class Scorer {
   ShortText pick_winner_[kPickLines];
   int32_t pick_weight_[kPickLines];
   int8_t pick_round_[kPickLines];
+  bool pick_decided_[kPickLines] = {};  // a game decided beyond the decided rounds
   int decided_picks_ = 0;
   TeamsStillIn still_in_;
 };
@@ -124,6 +133,11 @@ inline int Scorer::ScoreLines(const LineSpan& lines, EntryScore& out,
   }
   for (; line <= found; ++line) {
     const std::string_view text = pick(line);
+    if (pick_decided_[line]) {
+      if (ShortText::Load(text) == pick_winner_[line])
+        out.round_points[pick_round_[line]] += pick_weight_[line];
+      continue;
+    }
     on_open_pick(pick_round_[line], text);
     out.still_possible += pick_weight_[line] * still_in_.Slots(ShortText::Load(text));
   }

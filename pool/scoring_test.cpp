@@ -2,6 +2,7 @@
 // standings pass and report built on it.
 #include <random>
 
+#include "pool/game_syntax.h"
 #include "pool/picks_file.h"
 #include "pool/scoring.h"
 #include "pool/standings.h"
@@ -125,6 +126,85 @@ TEST_F(PoolScoringTest, StandingsPassAndReport) {
   ASSERT_TRUE(pass.short_entry);
   EXPECT_EQ(*pass.short_entry, "Bob");
   EXPECT_NE(ScorePicksFile("nowhere", scorer).open_code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Games decided one by one beyond the decided rounds, against the rule as
+// plainly as it reads: a decided game scores as a decided round's, and a
+// slot of round k still counts for an open pick while its team has won
+// every decided game of its way on.
+TEST_F(PoolScoringTest, GamesBeyondTheRoundsAsTheModel) {
+  const Bracket full = Results2023();
+  const std::vector<std::string> lines = SplitLines(GeneratedPool(full, 200, 11));
+  const RoundWeights w = {0, 1, 2, 3, 5, 8, 13};
+  std::mt19937 random(5);
+  for (int k = 0; k < kRounds; ++k) {
+    for (int trial = 0; trial < 4; ++trial) {
+      // Some games of round k + 1, and of round k + 2 those whose teams are known.
+      std::array<bool, kGames + 1> decided{};
+      Bracket results = full;
+      for (int r = k + 1; r <= kRounds; ++r) {
+        for (int g = 1; g <= GamesInRound(r); ++g) {
+          const bool teams_known = r == k + 1 || (r == k + 2 &&
+                                                  decided[GameNumber({r - 1, 2 * g - 1})] &&
+                                                  decided[GameNumber({r - 1, 2 * g})]);
+          decided[GameNumber({r, g})] = teams_known && (trial == 3 || random() % 2 == 0);
+          if (!decided[GameNumber({r, g})]) results[r][g] = {};
+        }
+      }
+      auto model = [&](const std::vector<std::string>& entry) {
+        EntryScore s;
+        int at = 1;
+        for (int r = 1; r <= kRounds; ++r) {
+          for (int g = 1; g <= GamesInRound(r); ++g, ++at) {
+            const std::string pick(StripQuotes(std::string_view(entry[at]).substr(0, 19)));
+            if (r <= k || decided[at]) {
+              if (pick == results[r][g].str()) s.round_points[r] += w[r];
+              continue;
+            }
+            for (int i = 1; i <= GamesInRound(k); ++i) {
+              if (results[k][i].str() != pick) continue;
+              bool in = true;  // every decided game on its way won
+              for (int r2 = k + 1, g2 = (i + 1) / 2; r2 <= kRounds; ++r2, g2 = (g2 + 1) / 2) {
+                const int n = GameNumber({r2, g2});
+                if (decided[n] && !(results[r2][g2] == results[k][i])) in = false;
+              }
+              if (in) s.still_possible += w[r];
+            }
+          }
+        }
+        for (int r = 1; r <= kRounds; ++r) s.score += s.round_points[r];
+        s.max_possible = s.score + s.still_possible;
+        return s;
+      };
+      const Scorer scorer(results, k, w, decided);
+      for (size_t at = 0; at + kEntryLines <= lines.size(); at += kEntryLines) {
+        const std::vector<std::string> entry(lines.begin() + at, lines.begin() + at + kEntryLines);
+        LineBlock block(entry);
+        EntryScore got;
+        scorer.Score(block.Span(), got);
+        ExpectSameScore(got, model(entry), "k " + IntText(k) + " trial " + IntText(trial));
+      }
+      // Round k + 1 decided game by game scores as the round file would.
+      if (trial == 3) {
+        Bracket whole = full;
+        for (int r = k + 2; r <= kRounds; ++r) whole[r] = {};
+        std::array<bool, kGames + 1> round_only{};
+        for (int g = 1; g <= GamesInRound(k + 1); ++g) round_only[GameNumber({k + 1, g})] = true;
+        const Scorer by_game(whole, k, w, round_only), by_round(whole, k + 1, w);
+        for (size_t at = 0; at + kEntryLines <= lines.size(); at += kEntryLines) {
+          LineBlock block({lines.begin() + at, lines.begin() + at + kEntryLines});
+          EntryScore a, b;
+          by_game.Score(block.Span(), a);
+          by_round.Score(block.Span(), b);
+          ExpectSameScore(a, b, "round " + IntText(k + 1));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

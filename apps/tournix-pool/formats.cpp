@@ -58,7 +58,7 @@ namespace {
 
 // The CSV rows of report places [begin, end).
 void StandingsCsvRows(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
-                      size_t begin, size_t end, std::string& out) {
+                      bool finished, size_t begin, size_t end, std::string& out) {
   const Standings& standings = detail.pass.standings;
   const std::vector<uint32_t>& order = standings.Order();
   for (size_t n = begin; n < end; ++n) {
@@ -81,6 +81,7 @@ void StandingsCsvRows(const StandingsDetail& detail, const std::vector<int64_t>&
       out.push_back(',');
       PutInt(out, points);
     }
+    out += finished && ranks[n] == 1 ? ",true" : ",false";
     out += kCsvLineEnd;
   }
 }
@@ -90,8 +91,9 @@ void StandingsCsvRows(const StandingsDetail& detail, const std::vector<int64_t>&
 // Blocks of rows are made on all cores and written in report order, so
 // the bytes do not depend on the number of threads.
 void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
-                       ByteSink& sink) {
-  std::string header = "rank,name,score,max_possible,round1,round2,round3,round4,round5,round6";
+                       bool finished, ByteSink& sink) {
+  std::string header =
+      "rank,name,score,max_possible,round1,round2,round3,round4,round5,round6,winner";
   header += kCsvLineEnd;
   sink.Write(header);
   const size_t rows = detail.pass.standings.Order().size();
@@ -103,10 +105,10 @@ void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>
   auto start_block = [&] {
     const size_t begin = next * kRowsPerBlock, end = std::min(rows, begin + kRowsPerBlock);
     ++next;
-    pending.push_back(std::async(std::launch::async, [&detail, &ranks, begin, end] {
+    pending.push_back(std::async(std::launch::async, [&detail, &ranks, finished, begin, end] {
       std::string out;
       out.reserve((end - begin) * 64);
-      StandingsCsvRows(detail, ranks, begin, end, out);
+      StandingsCsvRows(detail, ranks, finished, begin, end, out);
       return out;
     }));
   };
@@ -120,11 +122,14 @@ void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>
 }
 
 void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
-                        int through_round, std::optional<int64_t> final_points, ByteSink& sink) {
+                        int through_round, int decided_games, std::optional<int64_t> final_points,
+                        bool finished, ByteSink& sink) {
   const Standings& standings = detail.pass.standings;
   const std::vector<uint32_t>& order = standings.Order();
   std::string out = "{\"through_round\": ";
   PutInt(out, through_round);
+  out += ", \"decided_games\": ";
+  PutInt(out, decided_games);
   out += ", \"players\": ";
   PutInt(out, static_cast<int64_t>(order.size()));
   out += ", \"final_points\": ";
@@ -151,7 +156,7 @@ void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t
     out += "], \"tiebreaker\": ";
     if (const std::optional<int64_t> tiebreaker = TiebreakerOf(line)) PutInt(out, *tiebreaker);
     else out += "null";
-    out += "}";
+    out += finished && ranks[n] == 1 ? ", \"winner\": true}" : ", \"winner\": false}";
     FlushIfFull(out, sink);
   }
   out += "\n]}\n";

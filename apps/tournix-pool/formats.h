@@ -19,15 +19,18 @@
 std::vector<int64_t> ReportRanks(const StandingsDetail& detail,
                                  std::optional<int64_t> final_points);
 
-// Header "rank,name,score,max_possible,round1,..,round6", then one row per
-// entry in report order; name is the whole player line.
+// Header "rank,name,score,max_possible,round1,..,round6,winner", then one
+// row per entry in report order; name is the whole player line; winner is
+// true for the entries of rank 1 once the pool is `finished` (the final
+// decided), else false.
 void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
-                       ByteSink& sink);
-// {"through_round", "players", "final_points", "standings": [{"rank",
-// "name", "score", "max_possible", "still_possible", "round_points": [6],
-// "tiebreaker"}]}, in report order.
+                       bool finished, ByteSink& sink);
+// {"through_round", "decided_games", "players", "final_points",
+// "standings": [{"rank", "name", "score", "max_possible", "still_possible",
+// "round_points": [6], "tiebreaker", "winner"}]}, in report order.
 void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
-                        int through_round, std::optional<int64_t> final_points, ByteSink& sink);
+                        int through_round, int decided_games, std::optional<int64_t> final_points,
+                        bool finished, ByteSink& sink);
 
 // "round,game,winner,loser", one row per decided game, round by round.
 void WriteGamesCsv(const Bracket& results, int through_round, ByteSink& sink);

@@ -71,19 +71,21 @@ class PoolFormatsTest : public PoolTest {
 TEST_F(PoolFormatsTest, StandingsCsvAndJsonFollowTheReport) {
   const StandingsDetail detail = Detail(2);
   StringSink csv;
-  WriteStandingsCsv(detail, ReportRanks(detail, std::nullopt), csv);
+  WriteStandingsCsv(detail, ReportRanks(detail, std::nullopt), false, csv);
   EXPECT_EQ(csv.text,
-            "rank,name,score,max_possible,round1,round2,round3,round4,round5,round6\r\n"
-            "1,Pat Doe [145],64,120,32,32,0,0,0,0\r\n"
-            "1,Alexandra Bartholomew-Fitzgerald III Esq,64,120,32,32,0,0,0,0\r\n"
-            "3,Chalk Charlie,37,59,25,12,0,0,0,0\r\n"
-            "3,\"\"\"Quoted Quinn\"\"\",37,59,25,12,0,0,0,0\r\n"
-            "3,Chalk Twin,37,59,25,12,0,0,0,0\r\n"
-            "6,Underdog Una,11,23,7,4,0,0,0,0\r\n");
+            "rank,name,score,max_possible,round1,round2,round3,round4,round5,round6,winner\r\n"
+            "1,Pat Doe [145],64,120,32,32,0,0,0,0,false\r\n"
+            "1,Alexandra Bartholomew-Fitzgerald III Esq,64,120,32,32,0,0,0,0,false\r\n"
+            "3,Chalk Charlie,37,59,25,12,0,0,0,0,false\r\n"
+            "3,\"\"\"Quoted Quinn\"\"\",37,59,25,12,0,0,0,0,false\r\n"
+            "3,Chalk Twin,37,59,25,12,0,0,0,0,false\r\n"
+            "6,Underdog Una,11,23,7,4,0,0,0,0,false\r\n");
   StringSink json;
-  WriteStandingsJson(detail, ReportRanks(detail, std::nullopt), 2, std::nullopt, json);
+  WriteStandingsJson(detail, ReportRanks(detail, std::nullopt), 2, 48, std::nullopt, false, json);
   const nlohmann::json doc = nlohmann::json::parse(json.text);
   EXPECT_EQ(doc["through_round"], 2);
+  EXPECT_EQ(doc["decided_games"], 48);
+  EXPECT_EQ(doc["standings"][0]["winner"], false);
   EXPECT_EQ(doc["players"], 6);
   EXPECT_TRUE(doc["final_points"].is_null());
   ASSERT_EQ(doc["standings"].size(), 6u);

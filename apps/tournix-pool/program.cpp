@@ -48,6 +48,24 @@ std::optional<PoolResults> LoadPoolResults(std::string_view dir) {
   return std::nullopt;
 }
 
+std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whole_rounds) {
+  if (!LoadPoolResults(dir)) return std::nullopt;
+  DecidedResults decided = ReadDecidedResults(dir);
+  const std::string problem = DecidedFilesProblem(dir, decided);
+  if (problem.empty()) return decided;
+  Complain(problem);
+  if (whole_rounds) return decided;
+  return std::nullopt;
+}
+
+void NoteGamesLeftOut(const DecidedResults& decided) {
+  if (decided.recorded == 0) return;
+  Complain("the report counts whole rounds, as the console's does: " + IntText(decided.recorded) +
+           (decided.recorded == 1 ? " game" : " games") + " of " + kGamesFileName +
+           " left out (--format csv or json counts " + (decided.recorded == 1 ? "it" : "them") +
+           ")");
+}
+
 std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
   const WeightsRead read = ReadWeights(dir);
   if (read.status == WeightsRead::Status::kComplete) return read.weights;
