@@ -1,14 +1,10 @@
 #include "pool/record_result.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
-#include "platform/directory.h"
-#include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
+#include "pool/pool_write.h"
 
 namespace {
 
@@ -145,42 +141,26 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
   return plan;
 }
 
-namespace {
-
-// The one place where `result` writes; each file is replaced whole and
-// durably, a round file only where no other program has made it meanwhile.
-std::string WritePoolChanges(std::string_view dir, const std::vector<PoolFileChange>& changes) {
-  for (const PoolFileChange& change : changes) {
-    const std::string path = PoolFilePath(dir, change.name);
-    if (!change.bytes) {
-      if (const int code = DeleteFile(path); code != 0 && code != kDosFileNotFound)
-        return path + ": cannot be removed (error " + IntText(code) + ")";
-      SyncDirectory(DirectoryOfPath(path));
-      continue;
-    }
-    TextFile file;
-    const int code = change.create ? file.CreateAtomic(path) : file.RewriteAtomic(path);
-    if (code != 0) return path + ": cannot be written (error " + IntText(code) + ")";
-    file.Write(*change.bytes);
-    if (!file.Close()) return path + " was made meanwhile by another program; it is kept";
-  }
-  return "";
-}
-
-}  // namespace
-
 std::string CommitResult(std::string_view dir, const GameRef& game, std::string_view winner,
                          std::optional<int64_t> points, const std::vector<PoolFileChange>& shown) {
-  std::optional<DirectoryLock> lock;
-  lock.emplace(std::string(dir));
-  for (int tries = 0; lock->Busy() && tries < 50; ++tries) {  // 5 s
-    usleep(100000);
-    lock.reset();
-    lock.emplace(std::string(dir));
-  }
-  if (lock->Busy()) return "nothing changed: another program is writing to the pool";
+  PoolWrite write(dir);
+  if (write.Busy()) return "nothing changed: " + write.BusyMessage();
   const ResultPlan plan = PlanResult(dir, ReadDecidedResults(dir), game, winner, points);
   if (plan.refusal != ResultPlan::Refusal::kNone || plan.changes != shown)
     return "nothing changed: another program changed the pool meanwhile; run it again";
-  return WritePoolChanges(dir, plan.changes);
+  PoolChange change(dir);
+  for (const PoolFileChange& c : plan.changes) {
+    if (!c.bytes) {
+      change.Remove(c.name);
+    } else if (c.create) {
+      change.Create(c.name, *c.bytes);
+    } else {
+      change.Replace(c.name, *c.bytes);
+    }
+  }
+  const int code = change.Commit(write);
+  if (code == kDosFileExists)
+    return "nothing changed: another program made a round file meanwhile; run it again";
+  if (code != 0) return "the change could not be written (error " + IntText(code) + ")";
+  return "";
 }
