@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "entries/entries_test_util.h"
+#include "tests/entries_test_util.h"
 #include "platform/command_line.h"
 #include "platform/durable.h"
 #include "pool/pool_check.h"
