@@ -8,6 +8,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "pool/pix_import.h"
+#include "pool/pool_write.h"
 #include "tests/entries_test_util.h"
 
 namespace {
@@ -213,7 +214,7 @@ TEST_F(PixImportTest, NoPixFilesShowsOnlyTheScanLine) {
 TEST_F(PixImportTest, ASecondImportInTheDirectoryChangesNothing) {
   WriteFileBytes("TOURNIX.DAT", "");
   WriteFileBytes("A.PIX", CrLfLines(PatLines()));
-  DirectoryLock other("");  // another tournix importing here
+  PixImportLock other("");  // another tournix importing here
   ASSERT_FALSE(other.Busy());
   ScriptedConsole console("");
   ImportPixFiles();
