@@ -80,3 +80,19 @@ int Scorer::Score(const LineSpan& entry, EntryScore& out) const {
 int Scorer::SlotsStillIn(std::string_view team) const {
   return still_in_.Slots(ShortText::Copy(team.substr(0, TeamName::kMaxLength)));
 }
+
+PickStatus Scorer::Status(int line, std::string_view pick_line) const {
+  const ShortText pick = ShortText::Copy(PickText(pick_line));
+  if (line <= decided_picks_ || pick_decided_[line])
+    return pick == pick_winner_[line] ? PickStatus::kRight : PickStatus::kWrong;
+  return still_in_.Slots(pick) > 0 ? PickStatus::kOpen : PickStatus::kWrong;
+}
+
+const char* PickStatusWord(PickStatus status) {
+  switch (status) {
+    case PickStatus::kRight: return "right";
+    case PickStatus::kWrong: return "wrong";
+    case PickStatus::kOpen: break;
+  }
+  return "open";
+}

@@ -8,7 +8,8 @@
 // games of GAMES.DAT) score as the games of decided rounds; a slot of round
 // k whose team has lost one of them no longer counts. A pick is its line cut to 19 characters, then
 // one leading and one trailing double quote removed; names are compared
-// exactly. Every report and every program scores through Scorer::Score.
+// exactly. Every report and every program scores through Scorer::Score, and
+// every output that shows a pick's status takes it from Scorer::Status.
 // Nothing is printed; the only state is the table built from the results.
 #pragma once
 
@@ -31,6 +32,16 @@ struct EntryScore {
   std::array<int32_t, kRounds + 1> round_points{};  // [1..6]: points earned in each round
 };
 
+// A pick's status, as every output shows it. right: its game is decided
+// (its round, or the game alone beyond the decided rounds) and it equals its
+// game's winner; wrong: decided and it does not, or not decided yet and its
+// team is already out (holds no slot of the last decided round that is still
+// in: it lost a game, or is not in the field), so the pick can earn nothing;
+// open: not decided and its team still in.
+enum class PickStatus : uint8_t { kOpen, kRight, kWrong };
+// "open", "right", "wrong".
+const char* PickStatusWord(PickStatus status);
+
 class Scorer {
  public:
   // `through_round` k: rounds 1..k of `results` are decided (-1: no field).
@@ -51,6 +62,11 @@ class Scorer {
   int Score(const LineSpan& entry, EntryScore& out, OnOpenPick&& on_open_pick) const {
     return ScoreLines<true>(entry, out, on_open_pick);
   }
+
+  // The status of the pick on line `line` (1..63) of an entry, `pick_line`
+  // as it stands in the file. The weights play no part. Cost: one compare or
+  // table look-up.
+  PickStatus Status(int line, std::string_view pick_line) const;
 
   int ThroughRound() const { return through_round_; }
   const RoundWeights& Weights() const { return weights_; }

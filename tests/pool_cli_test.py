@@ -121,7 +121,12 @@ check(rc == 0 and len(rows) == 1 + 6 * 63 and rows[0] == ["name", "round", "game
                                                            "status"], "picks csv shape")
 check(set(r[0] for r in rows[1:]) == set(names), "picks csv names")
 check(set(r[4] for r in rows[1:]) == {"right", "wrong", "open"}, "picks statuses")
-check(all(r[4] == "open" for r in rows[1:] if int(r[1]) > 2), "later rounds are open")
+# A later round's pick is open while its team is still in (won round 2),
+# wrong once it is out.
+with open(os.path.join(pool, "ROUND2.DAT"), "rb") as f:
+    still_in = set(t.decode() for t in f.read().split(b"\r\n") if t)
+check(all(r[4] == ("open" if r[3] in still_in else "wrong") for r in rows[1:] if int(r[1]) > 2)
+      and any(r[4] == "wrong" for r in rows[1:] if int(r[1]) > 2), "later rounds: open or out")
 rc, out, err = run("picks", "--format", "json", pool=pool)
 doc = json.loads(out)
 check([e["name"] for e in doc["entries"]] == names and len(doc["entries"][0]["picks"]) == 63,
@@ -355,12 +360,6 @@ for args in (["standings", "--format", "xml"], ["nonsense"], ["games", "--seed",
     rc, out, err = run(*args)
     check(rc == 2 and out == b"", "%r: exit %d" % (args, rc))
 
-# A word where the subcommand belongs is named, not taken for a missing subcommand.
-for args in (["frob"], ["--quiet", "frob"], ["frob", "standings"]):
-    rc, out, err = run(*args)
-    check(rc == 2 and out == b"" and err.startswith("The following argument was not expected: frob\n"),
-          "%r: exit %d %r" % (args, rc, err))
-
 # result: a whole season game by game, each winner typed as a player would.
 def lines_of(path):
     with open(path, "rb") as f:
@@ -406,6 +405,18 @@ for r in range(1, 7):
             check(doc["through_round"] == r - 1 and
                   doc["decided_games"] == sum(len(x) for x in real[1:r]) + g,
                   "json decided games: %r" % doc["decided_games"])
+            games = list(csv.reader(io.StringIO(
+                run("games", "--format", "csv", pool=pool)[1].decode(), newline="")))
+            check(len(games) - 1 == doc["decided_games"] and
+                  games[-1][:3] == [str(r), str(g), winner], "games csv mid-round: %r" % games[-1])
+            picks = list(csv.reader(io.StringIO(
+                run("picks", "--format", "csv", pool=pool)[1].decode(), newline="")))
+            statuses = [p[4] for p in picks[1:] if p[0] == "Pat Doe [145]" and p[1] == str(r)]
+            check(statuses[:g] == ["right"] * g and "right" not in statuses[g:],
+                  "picks of the games recorded are right: %r" % statuses)
+            rc, out, err = run("games", "--seed", "3", pool=pool)
+            check(rc == 0 and out == run("games", "--seed", "3", pool=whole)[1] and
+                  "left out" in err, "games text mid-round %d" % r)
             if r < 6:
                 check(not os.path.exists(in_pool(pool, round_name(r))), "no round file yet")
     # The round's last game made the round file with option R's bytes.
@@ -508,8 +519,71 @@ check(run("result", "3.2", "kansas", "--yes", pool=pool)[0] == 0, "a result besi
 with open(in_pool(pool, "GAMES.DAT"), "rb") as f:
     check(f.read() == b"2.2 Duke\r\n3.1 Florida Atlantic\r\n3.2 Kansas State\r\n",
           "the agreeing game dropped, the differing one kept")
+# The shards' hash covers GAMES.DAT: a result recorded between the shards
+# and their merge makes them shards of another pool. The outlook counts whole
+# rounds and says what it leaves out.
+pool = tempfile.mkdtemp(prefix="tournix-pool-test.")
+atexit.register(shutil.rmtree, pool, True)
+for name in os.listdir(DEMO):
+    shutil.copy(os.path.join(DEMO, name), pool)
+parts = []
+for k in (1, 2):
+    rc, out, err = run("outlook", "--shard", "%d/2" % k, "--simulate", "2000", "--seed", "1",
+                       pool=pool)
+    parts.append(os.path.join(pool, "part%d.json" % k))
+    with open(parts[-1], "wb") as f:
+        f.write(out)
+check(run("outlook", "--merge", *parts, pool=pool)[0] == 0, "the shards merge")
+check(run("result", "3.1", "florida", "--yes", pool=pool)[0] == 0, "3.1 recorded on the demo")
+rc, out, err = run("outlook", "--merge", *parts, pool=pool)
+check(rc == 2 and "another pool" in err, "a result between shards and merge: %d %r" % (rc, err))
+rc, out, err = run("outlook", "--simulate", "2000", "--seed", "1", pool=pool)
+check(rc == 0 and "the outlook counts whole rounds, as the console's does: 1 game of GAMES.DAT "
+      "left out\n" in err, "the outlook says what it leaves out: %r" % err)
+
 rc, out, err = run("result", "--help")
 check(rc == 0 and b"GAME" in out and b"--yes" in out, "result --help")
+# A word where the subcommand belongs is named, not taken for a missing subcommand.
+for args in (["frob"], ["--quiet", "frob"], ["frob", "standings"]):
+    rc, out, err = run(*args)
+    check(rc == 2 and out == b"" and err.startswith("The following argument was not expected: frob\n"),
+          "%r: exit %d %r" % (args, rc, err))
+
+# Two spellings of one pool file: every subcommand refuses the pool, as the
+# console does at start-up, and reads neither file.
+pool = make_pool(2)
+shutil.copy(os.path.join(pool, "FIELD.DAT"), os.path.join(pool, "field.dat"))
+for args in (["standings"], ["standings", "--format", "json"], ["games"], ["picks"], ["check"],
+             ["outlook"], ["page", "--out", os.path.join(pool, "pages")]):
+    rc, out, err = run(*args, pool=pool)
+    check(rc == 1 and out == b"" and err == "tournix-pool: %s/FIELD.DAT and %s/field.dat are one "
+          "pool file in two spellings. Rename or remove one of them.\n" % (pool, pool),
+          "%r with FIELD.DAT and field.dat: %d %r" % (args, rc, err))
+
+# A pool file that is there but cannot be read is an error of check, not a
+# missing file: a FIFO as TOURNIX.DAT, and a ROUND2.DAT without read
+# permission (as nobody when the test runs as root, who reads anything).
+pool = make_pool(2)
+os.remove(os.path.join(pool, "TOURNIX.DAT"))
+os.mkfifo(os.path.join(pool, "TOURNIX.DAT"))
+rc, out, err = run("check", pool=pool)
+check(rc == 1 and out.endswith(b"TOURNIX.DAT: error: cannot be opened (error 5: not a regular "
+                               b"file, or not readable): the pool is read as if it were missing\n"),
+      "check on a FIFO TOURNIX.DAT: %d %r" % (rc, out))
+pool = make_pool(2)
+os.chmod(pool, 0o755)
+os.chmod(os.path.join(pool, "ROUND2.DAT"), 0)
+as_user = None
+if os.geteuid() == 0:
+    import pwd
+    nobody = pwd.getpwnam("nobody")
+    as_user = lambda: (os.setgid(nobody.pw_gid), os.setuid(nobody.pw_uid))
+p = subprocess.run([BINARY, "--dir", pool, "check"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                   preexec_fn=as_user)
+check(p.returncode == 1 and p.stdout.startswith(("%s/ROUND2.DAT: error: cannot be opened (error 5: not a "
+                                         "regular file, or not readable): the pool is read as if it "
+                                         "were missing\n" % pool).encode()),
+      "check with an unreadable ROUND2.DAT: %d %r %r" % (p.returncode, p.stdout, p.stderr))
 
 
 # result --correct: game 2.3 typed wrong (Kentucky), and Kentucky entered as

@@ -1,6 +1,9 @@
 // The command line of tournix-pool and the messages shared by its
 // subcommands; the reasons for a bad pool are the console's, with the file
 // and line in front.
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -58,12 +61,16 @@ std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whol
   return std::nullopt;
 }
 
-void NoteGamesLeftOut(const DecidedResults& decided) {
+void NoteGamesLeftOut(const DecidedResults& decided, std::string_view what, bool data_count_them) {
   if (decided.recorded == 0) return;
-  Complain("the report counts whole rounds, as the console's does: " + IntText(decided.recorded) +
-           (decided.recorded == 1 ? " game" : " games") + " of " + kGamesFileName +
-           " left out (--format csv or json counts " + (decided.recorded == 1 ? "it" : "them") +
-           ")");
+  std::string note = std::string(what) +
+                     " counts whole rounds, as the console's does: " + IntText(decided.recorded) +
+                     (decided.recorded == 1 ? " game" : " games") + " of " + kGamesFileName +
+                     " left out";
+  if (data_count_them)
+    note += std::string(" (--format csv or json counts ") +
+            (decided.recorded == 1 ? "it" : "them") + ")";
+  Complain(note);
 }
 
 std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
@@ -98,6 +105,9 @@ bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
 }
 
 int RunPoolProgram(int argc, char** argv) {
+  // Text for a terminal is shown in its character set, as the console
+  // shows it (StandardOutputSink).
+  if (isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
   CommandContext context;
   CLI::App app{
       "tournix-pool: the office pool of a tournix directory as data: standings, game "
@@ -132,6 +142,13 @@ int RunPoolProgram(int argc, char** argv) {
     return status == 0 ? kExitOk : kExitUsage;
   }
   if (!context.run) return kExitUsage;
+  // As at the console's start-up: which of two spellings of one pool file is
+  // meant cannot be told, so no subcommand reads either.
+  if (const auto clash = FindSpellingClash(context.dir)) {
+    Complain(PoolPath(context.dir, clash->first) + " and " + PoolPath(context.dir, clash->second) +
+             " are one pool file in two spellings. Rename or remove one of them.");
+    return kExitPoolError;
+  }
   try {
     return context.run();
   } catch (const OutputFailure& failure) {

@@ -58,22 +58,24 @@ int RunStandings(const CommandContext& context, const StandingsOptions& options)
       [&progress](int64_t entries, uint64_t bytes) { progress.Update(bytes, entries); });
   progress.Finish();
   if (!StandingsPassSucceeded(context.dir, detail.pass)) return kExitPoolError;
+  Standings& standings = detail.pass.standings;
+  std::vector<int64_t> ranks;
   if (final_points) {
-    std::vector<std::optional<int64_t>> tiebreakers(detail.pass.standings.size());
+    std::vector<std::optional<int64_t>> tiebreakers(standings.size());
     for (size_t i = 0; i < tiebreakers.size(); ++i)
       tiebreakers[i] = TiebreakerOf(detail.PlayerLine(i));
-    detail.pass.standings.SetOrder(
-        TiebreakOrder(detail.pass.standings, tiebreakers, *final_points));
+    standings.SetOrder(TiebreakOrder(standings, tiebreakers, *final_points));
+    ranks = TiebreakRanks(standings, tiebreakers, *final_points);
+  } else {
+    ranks = StandingRanks(standings);
   }
   const bool finished = pool->through_round == kRounds;
   switch (options.format) {
     case Format::kText: WriteStandingsReport(detail.pass, pool->through_round, sink); break;
-    case Format::kCsv:
-      WriteStandingsCsv(detail, ReportRanks(detail, final_points), finished, sink);
-      break;
+    case Format::kCsv: WriteStandingsCsv(detail, ranks, finished, sink); break;
     case Format::kJson:
-      WriteStandingsJson(detail, ReportRanks(detail, final_points), pool->through_round,
-                         decided->decided_count, final_points, finished, sink);
+      WriteStandingsJson(detail, ranks, pool->through_round, decided->decided_count,
+                         final_points, finished, sink);
       break;
   }
   sink.Flush();
