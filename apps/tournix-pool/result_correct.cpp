@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "apps/tournix-pool/formats.h"
 #include "apps/tournix-pool/output.h"
 #include "platform/directory.h"
 #include "platform/errors.h"
@@ -39,14 +38,18 @@ std::optional<PoolStandings> StandingsOf(std::string_view dir, const Bracket& re
   const Scorer scorer(results, through_round, weights, decided);
   StandingsDetail detail = ScorePicksFileInDetail(dir, scorer, true);
   if (!StandingsPassSucceeded(dir, detail.pass)) return std::nullopt;
+  // The order and ranks of the standings' data (standings --format csv).
   Standings& standings = detail.pass.standings;
+  std::vector<int64_t> ranks;
   if (final_points) {
     std::vector<std::optional<int64_t>> tiebreakers(standings.size());
     for (size_t i = 0; i < tiebreakers.size(); ++i)
       tiebreakers[i] = TiebreakerOf(detail.PlayerLine(i));
     standings.SetOrder(TiebreakOrder(standings, tiebreakers, *final_points));
+    ranks = TiebreakRanks(standings, tiebreakers, *final_points);
+  } else {
+    ranks = StandingRanks(standings);
   }
-  const std::vector<int64_t> ranks = ReportRanks(detail, final_points);
   PoolStandings out;
   out.entries.resize(standings.size());
   out.names.resize(standings.size());
