@@ -654,6 +654,29 @@ check(run("result", "2.3", "kansas", "--correct", "--and", "3.2", "kansas", "--a
           "florida", "--yes", pool=wrong)[0] == 0 and pool_bytes(wrong) == pool_bytes(right),
       "corrected together: the pool entered right")
 
+# On a terminal the correction asks: no changes nothing (exit 1), yes writes.
+pool = make_pool(4)
+set_line(pool, "ROUND4.DAT", 1, b"Kansas State")
+unasked = pool_bytes(pool)
+for answer, status in ((b"n\n", 1), (b"y\n", 0)):
+    master, slave = pty.openpty()
+    os.write(master, answer)
+    p = subprocess.run([BINARY, "--dir", pool, "result", "4.1", "florida", "--correct"],
+                       stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(slave)
+    os.close(master)
+    check(p.returncode == status and b"Write these changes? [y/N]" in p.stderr and
+          p.stdout.startswith(b"game 4.1: Florida Atlantic won, not Kansas State (ROUND4.DAT)\n") and
+          (pool_bytes(pool) == unasked) == (status == 1),
+          "correction asked, answer %r: %d %r" % (answer, p.returncode, p.stderr))
+check(pool_bytes(pool) == pool_bytes(right), "the corrected final four")
+# A plain result under --dry-run shows its change and writes nothing.
+pool = make_pool(4)
+unasked = pool_bytes(pool)
+rc, out, err = run("result", "5.1", "florida", "--dry-run", pool=pool)
+check(rc == 0 and out.startswith(b"game 5.1: Florida Atlantic won against San Diego State\n") and
+      pool_bytes(pool) == unasked, "result --dry-run: %d %r" % (rc, out))
+
 # result --undo: the newest result first, one a call, saying which; a dry
 # run changes nothing; then nothing is left to undo.
 rc, out, err = run("result", "--undo", "--dry-run", pool=applied)
