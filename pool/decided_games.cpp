@@ -13,7 +13,8 @@ bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// "2.3 Houston" -> the game and the winner; the error otherwise.
+}  // namespace
+
 std::string ParseGameLine(std::string_view line, RecordedGame& out) {
   const size_t start = line.find_first_not_of(" \t");
   const size_t end = line.find_first_of(" \t", start);
@@ -28,8 +29,6 @@ std::string ParseGameLine(std::string_view line, RecordedGame& out) {
   out.winner = StripQuotes(line.substr(name));
   return "";
 }
-
-}  // namespace
 
 GamesFileRead ReadGamesFile(std::string_view dir) {
   GamesFileRead read;

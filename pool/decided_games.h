@@ -46,6 +46,9 @@ struct GamesFileRead {
   IoFailure io;
 };
 GamesFileRead ReadGamesFile(std::string_view dir);
+// One line of GAMES.DAT, "2.3 Houston": the game and the winner into `out`;
+// "" or why the line is not one.
+std::string ParseGameLine(std::string_view line, RecordedGame& out);
 // The bytes of GAMES.DAT holding `games` in that order, CR LF line ends.
 std::string GamesFileBytes(const std::vector<RecordedGame>& games);
 

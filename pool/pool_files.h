@@ -46,6 +46,7 @@ inline constexpr char kPixExtension[] = ".PIX";
 // last complete round, and the final's total points.
 inline constexpr char kGamesFileName[] = "GAMES.DAT";
 inline constexpr char kFinalFileName[] = "FINAL.DAT";
+inline constexpr char kHistoryFileName[] = "HISTORY.DAT";  // what `result --undo` takes back
 
 // FIELD.DAT for round 0, ROUND1.DAT .. ROUND6.DAT for rounds 1 to 6.
 std::string RoundDataFileName(int round);
@@ -54,7 +55,7 @@ std::string RoundDataFileName(int round);
 std::string PoolPath(std::string_view dir, std::string_view name);
 
 // True for a base name that the pool keeps data in: FIELD.DAT, ROUND1.DAT ..
-// ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, GAMES.DAT, FINAL.DAT,
+// ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, GAMES.DAT, FINAL.DAT, HISTORY.DAT,
 // any *.PIX, the import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files,
 // and the journal of a change, POOLCHNG.JNL, in any letter case.
 bool IsPoolDataName(std::string_view base);

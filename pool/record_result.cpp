@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "pool/pool_write.h"
+#include "pool/result_history.h"
 
 namespace {
 
@@ -143,6 +144,9 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
     plan.changes.push_back({kGamesFileName, std::nullopt, false});
     plan.review.push_back(std::string(kGamesFileName) + ": removed, no game is left in it");
   }
+  if (std::string problem = AddResultToHistory(dir, game, won, through >= game.round, plan.changes);
+      !problem.empty())
+    return Refuse(Refusal::kPool, problem);
   return plan;
 }
 

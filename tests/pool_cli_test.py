@@ -684,5 +684,119 @@ check(p.returncode == 1 and p.stdout.startswith(("%s/ROUND2.DAT: error: cannot b
                                          "were missing\n" % pool).encode()),
       "check with an unreadable ROUND2.DAT: %d %r %r" % (p.returncode, p.stdout, p.stderr))
 
+
+# result --correct: game 2.3 typed wrong (Kentucky), and Kentucky entered as
+# the winner of the two later games that Kansas State and Florida Atlantic
+# won. The review names both later results and every standing that changes.
+def pool_bytes(pool):
+    return {name: open(os.path.join(pool, name), "rb").read() for name in sorted(os.listdir(pool))}
+
+
+def set_line(pool, name, line, team):
+    lines = lines_of(in_pool(pool, name))
+    lines[line - 1] = team
+    with open(in_pool(pool, name), "wb") as f:
+        f.write(b"".join(l + b"\r\n" for l in lines))
+
+
+def standings_by_name(pool):
+    rows = list(csv.reader(io.StringIO(run("standings", "--format", "csv", pool=pool)[1].decode(),
+                                       newline="")))[1:]
+    return {r[1]: (r[2], r[3], r[0]) for r in rows}
+
+
+right = make_pool(4)
+wrong = make_pool(4)
+for name, line in (("ROUND2.DAT", 3), ("ROUND3.DAT", 2), ("ROUND4.DAT", 1)):
+    set_line(wrong, name, line, b"Kentucky")
+before = pool_bytes(wrong)
+rc, out, err = run("result", "2.3", "kansas", "--correct", "--yes", pool=wrong)
+check(rc == 2 and out == b"" and "game 3.2 (Kentucky won, ROUND3.DAT) and game 4.1 (Kentucky won, "
+      "ROUND4.DAT); correct them with it (--and GAME WINNER) or clear them (--clear-later)" in err,
+      "correction refused while later results depend on it: %d %r" % (rc, err))
+rc, out, err = run("result", "2.3", "kansas", "--correct", "--clear-later", "--dry-run", pool=wrong)
+review = out.decode().splitlines()
+check(rc == 0 and "--dry-run" in err and pool_bytes(wrong) == before, "dry run changes nothing")
+check(review[:3] == ["game 2.3: Kansas State won, not Kentucky (ROUND2.DAT)",
+                     "game 3.2: cleared, Kentucky's win can no longer stand (ROUND3.DAT)",
+                     "game 4.1: cleared, Kentucky's win can no longer stand (ROUND4.DAT)"],
+      "the review names the correction and both later results: %r" % review)
+# Every standing that changes, as standings --format csv has it before and after.
+was = standings_by_name(wrong)
+applied = make_pool(4)
+shutil.rmtree(applied)
+shutil.copytree(wrong, applied)
+check(run("result", "2.3", "kansas", "--correct", "--clear-later", "--yes", pool=applied)[0] == 0,
+      "the correction written")
+now = standings_by_name(applied)
+expected = ["%s: score %s -> %s, max possible %s -> %s, rank %s -> %s" %
+            (name, was[name][0], now[name][0], was[name][1], now[name][1], was[name][2],
+             now[name][2]) for name in was if was[name] != now[name]]
+shown = [l.split(", ", 1)[1] for l in review if l.startswith("  line ")]
+check(len(expected) > 1 and sorted(shown) == sorted(expected),
+      "the review's standings: %r, expected %r" % (shown, expected))
+check(("Standings that change (%d of %d entries):" % (len(expected), len(was))) in review,
+      "the standings' count: %r" % review)
+# Entered again, the later games make the pool entered right the first time;
+# HISTORY.DAT keeps what result recorded, for --undo.
+for game, team in (("3.2", "kansas"), ("4.1", "florida")):
+    check(run("result", game, team, "--yes", pool=applied)[0] == 0, "re-entered %s" % game)
+after = pool_bytes(applied)
+check(after.pop("HISTORY.DAT", None) == b"*3.2 Kansas State\r\n*4.1 Florida Atlantic\r\n" and
+      after == pool_bytes(right), "re-entered: the pool entered right, byte for byte")
+# Corrected together, nothing is cleared; without --yes and a terminal,
+# nothing changes.
+rc, out, err = run("result", "2.3", "kansas", "--correct", "--and", "3.2", "kansas", "--and", "4.1",
+                   "florida", pool=wrong)
+check(rc == 2 and "--yes" in err and pool_bytes(wrong) == before, "no terminal, no change: %r" % err)
+check(run("result", "2.3", "kansas", "--correct", "--and", "3.2", "kansas", "--and", "4.1",
+          "florida", "--yes", pool=wrong)[0] == 0 and pool_bytes(wrong) == pool_bytes(right),
+      "corrected together: the pool entered right")
+
+# On a terminal the correction asks: no changes nothing (exit 1), yes writes.
+pool = make_pool(4)
+set_line(pool, "ROUND4.DAT", 1, b"Kansas State")
+unasked = pool_bytes(pool)
+for answer, status in ((b"n\n", 1), (b"y\n", 0)):
+    master, slave = pty.openpty()
+    os.write(master, answer)
+    p = subprocess.run([BINARY, "--dir", pool, "result", "4.1", "florida", "--correct"],
+                       stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(slave)
+    os.close(master)
+    check(p.returncode == status and b"Write these changes? [y/N]" in p.stderr and
+          p.stdout.startswith(b"game 4.1: Florida Atlantic won, not Kansas State (ROUND4.DAT)\n") and
+          (pool_bytes(pool) == unasked) == (status == 1),
+          "correction asked, answer %r: %d %r" % (answer, p.returncode, p.stderr))
+check(pool_bytes(pool) == pool_bytes(right), "the corrected final four")
+# A plain result under --dry-run shows its change and writes nothing.
+pool = make_pool(4)
+unasked = pool_bytes(pool)
+rc, out, err = run("result", "5.1", "florida", "--dry-run", pool=pool)
+check(rc == 0 and out.startswith(b"game 5.1: Florida Atlantic won against San Diego State\n") and
+      pool_bytes(pool) == unasked, "result --dry-run: %d %r" % (rc, out))
+
+# result --undo: the newest result first, one a call, saying which; a dry
+# run changes nothing; then nothing is left to undo.
+rc, out, err = run("result", "--undo", "--dry-run", pool=applied)
+check(rc == 0 and out.startswith(b"game 4.1: Florida Atlantic's win taken back") and
+      pool_bytes(applied) == dict(after, **{"HISTORY.DAT": b"*3.2 Kansas State\r\n"
+                                            b"*4.1 Florida Atlantic\r\n"}),
+      "undo dry run: %r" % out)
+for game in ("4.1", "3.2"):
+    rc, out, err = run("result", "--undo", "--yes", pool=applied)
+    check(rc == 0 and out.startswith(("game %s: " % game).encode()), "undo %s: %r" % (game, out))
+check(not os.path.exists(in_pool(applied, "ROUND3.DAT")) and
+      not os.path.exists(in_pool(applied, "HISTORY.DAT")), "both undone")
+rc, out, err = run("result", "--undo", "--yes", pool=applied)
+check(rc == 2 and "nothing to undo" in err, "undo of nothing: %d %r" % (rc, err))
+for args in (["--undo", "2.3"], ["2.3", "kansas", "--clear-later"], ["--undo", "--correct"],
+             ["2.3", "--correct"]):
+    rc, out, err = run("result", *args, pool=applied)
+    check(rc == 2 and out == b"", "result %r: %d %r" % (args, rc, err))
+rc, out, err = run("result", "--help")
+check(rc == 0 and all(o in out for o in (b"--correct", b"--and", b"--clear-later", b"--undo",
+                                         b"--dry-run")), "result --help names the options")
+
 print("FAILED: %d" % len(failures) if failures else "pool cli ok")
 sys.exit(1 if failures else 0)

@@ -8,6 +8,7 @@
 
 #include "apps/tournix-pool/output.h"
 #include "apps/tournix-pool/pool_command.h"
+#include "apps/tournix-pool/result_correct.h"
 #include "platform/text.h"
 #include "pool/record_result.h"
 
@@ -98,7 +99,11 @@ void AddResultCommand(CLI::App& app, CommandContext& context) {
   command->add_flag("-y,--yes", options->yes,
                     "writes without asking (for scripts); without it the command asks on the "
                     "terminal, and changes nothing when there is none");
-  command->callback([&context, options] {
+  const auto correction =
+      AddCorrectionOptions(*command, options->game, options->winner, options->yes);
+  command->callback([&context, options, correction] {
     context.run = [&context, options] { return RunResult(context, *options); };
+    if (correction->Wanted())
+      context.run = [&context, correction] { return RunCorrection(context, *correction); };
   });
 }

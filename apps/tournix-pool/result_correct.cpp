@@ -1,0 +1,233 @@
+// tournix-pool result --correct / --undo / --dry-run: a recorded result
+// changed or taken back, after a review of everything it changes.
+#include "apps/tournix-pool/result_correct.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "apps/tournix-pool/output.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "pool/picks_file.h"
+#include "pool/record_result.h"
+#include "pool/result_correction.h"
+#include "pool/standings_detail.h"
+#include "pool/tiebreaker.h"
+
+namespace {
+
+// Every entry's standing as the data of `standings` give it, by file index.
+struct EntryStanding {
+  int32_t score = 0;
+  int32_t max_possible = 0;
+  int64_t rank = 0;
+};
+struct PoolStandings {
+  std::vector<EntryStanding> entries;
+  std::vector<std::string> names;  // the player lines
+};
+
+std::optional<PoolStandings> StandingsOf(std::string_view dir, const Bracket& results,
+                                         int through_round,
+                                         const std::array<bool, kGames + 1>& decided,
+                                         const RoundWeights& weights,
+                                         std::optional<int64_t> final_points) {
+  const Scorer scorer(results, through_round, weights, decided);
+  StandingsDetail detail = ScorePicksFileInDetail(dir, scorer, true);
+  if (!StandingsPassSucceeded(dir, detail.pass)) return std::nullopt;
+  // The order and ranks of the standings' data (standings --format csv).
+  Standings& standings = detail.pass.standings;
+  std::vector<int64_t> ranks;
+  if (final_points) {
+    std::vector<std::optional<int64_t>> tiebreakers(standings.size());
+    for (size_t i = 0; i < tiebreakers.size(); ++i)
+      tiebreakers[i] = TiebreakerOf(detail.PlayerLine(i));
+    standings.SetOrder(TiebreakOrder(standings, tiebreakers, *final_points));
+    ranks = TiebreakRanks(standings, tiebreakers, *final_points);
+  } else {
+    ranks = StandingRanks(standings);
+  }
+  PoolStandings out;
+  out.entries.resize(standings.size());
+  out.names.resize(standings.size());
+  for (size_t n = 0; n < standings.size(); ++n) {
+    const uint32_t i = standings.Order()[n];
+    out.entries[i] = {standings[i].Score, standings[i].MaxPossible, ranks[n]};
+    out.names[i] = std::string(detail.PlayerLine(i));
+  }
+  return out;
+}
+
+// The lines of the review for the standings that change; nullopt (said on
+// standard error) when the picks cannot be scored.
+std::optional<std::vector<std::string>> StandingsChanges(std::string_view dir,
+                                                         const DecidedResults& pool,
+                                                         const ResultsAfter& after) {
+  if (!FileExists(PoolFilePath(dir, kPicksFileName)))
+    return std::vector<std::string>{"Standings: no entries yet (no " + std::string(kPicksFileName) +
+                                    ")"};
+  const std::optional<RoundWeights> weights = LoadPoolWeights(dir);
+  if (!weights) return std::nullopt;
+  const std::optional<PoolStandings> before = StandingsOf(
+      dir, pool.results, pool.rounds.through_round, pool.decided, *weights, pool.final_points);
+  if (!before) return std::nullopt;
+  const std::optional<PoolStandings> now = StandingsOf(dir, after.results, after.through_round,
+                                                       after.decided, *weights, after.final_points);
+  if (!now) return std::nullopt;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < before->entries.size() && i < now->entries.size(); ++i) {
+    const EntryStanding& b = before->entries[i];
+    const EntryStanding& a = now->entries[i];
+    if (b.score == a.score && b.max_possible == a.max_possible && b.rank == a.rank) continue;
+    lines.push_back("  line " + IntText(static_cast<int64_t>(i * kEntryLines + 1)) + ", " +
+                    before->names[i] + ": score " + IntText(b.score) + " -> " + IntText(a.score) +
+                    ", max possible " + IntText(b.max_possible) + " -> " + IntText(a.max_possible) +
+                    ", rank " + IntText(b.rank) + " -> " + IntText(a.rank));
+  }
+  const std::string count = IntText(static_cast<int64_t>(lines.size()));
+  lines.insert(lines.begin(), lines.empty()
+                                  ? "Standings: none changes"
+                                  : "Standings that change (" + count + " of " +
+                                        IntText(static_cast<int64_t>(before->entries.size())) +
+                                        " entries):");
+  return lines;
+}
+
+// 0 to write; else the exit status, said on standard error.
+int AskToWrite(bool yes) {
+  if (yes) return kExitOk;
+  if (!isatty(STDIN_FILENO)) {
+    Complain("nothing changed: standard input is not a terminal to ask on; --yes writes it");
+    return kExitUsage;
+  }
+  std::fputs("Write these changes? [y/N] ", stderr);
+  std::fflush(stderr);
+  std::string answer;
+  if (std::getline(std::cin, answer) && !answer.empty() && UpCase(answer[0]) == 'Y') return kExitOk;
+  Complain("nothing changed");
+  return kExitPoolError;
+}
+
+int StatusOf(ResultsEdit::Refusal refusal) {
+  return refusal == ResultsEdit::Refusal::kPool ? kExitPoolError : kExitUsage;
+}
+
+// A plain result under --dry-run: what it would change.
+int DryRunResult(const CommandContext& context, const GameRef& game, const std::string& winner) {
+  const std::optional<DecidedResults> pool = LoadDecidedResults(context.dir, false);
+  if (!pool) return kExitPoolError;
+  const ResultPlan plan = PlanResult(context.dir, *pool, game, winner, std::nullopt);
+  if (plan.refusal != ResultPlan::Refusal::kNone) {
+    Complain(plan.error);
+    return plan.refusal == ResultPlan::Refusal::kUsage ? kExitUsage : kExitPoolError;
+  }
+  StandardOutputSink out;
+  for (const std::string& line : plan.review) out.Write(line + "\n");
+  out.Flush();
+  Complain(plan.changes.empty() ? "nothing to change: it is recorded already"
+                                : "nothing changed (--dry-run)");
+  return kExitOk;
+}
+
+}  // namespace
+
+std::shared_ptr<CorrectionOptions> AddCorrectionOptions(CLI::App& command, const std::string& game,
+                                                        const std::string& winner,
+                                                        const bool& yes) {
+  auto options = std::make_shared<CorrectionOptions>();
+  options->game = &game;
+  options->winner = &winner;
+  options->yes = &yes;
+  CLI::Option* correct = command.add_flag(
+      "--correct", options->correct,
+      "changes the winner of a decided game, also in a round file, after a review of the later "
+      "results that depend on it and of the standings that change");
+  command
+      .add_option("--and", options->also,
+                  "with --correct: another game corrected with it, such as a later result the "
+                  "corrected loser had won (repeatable)")
+      ->type_name("GAME WINNER")
+      ->needs(correct);
+  command
+      .add_flag("--clear-later", options->clear_later,
+                "with --correct: clears the later results that depend on the correction; a "
+                "cleared game's round file and every later one go, their other games move into "
+                "GAMES.DAT")
+      ->needs(correct);
+  command
+      .add_flag("--undo", options->undo,
+                "takes back the newest result recorded by result (one a call), as HISTORY.DAT "
+                "has them")
+      ->excludes(correct);
+  command.add_flag("--dry-run", options->dry_run, "shows what would change, and changes nothing");
+  // GAME and WINNER are required unless --undo is given, which takes neither.
+  for (const char* name : {"GAME", "WINNER"}) command.get_option(name)->required(false);
+  command.parse_complete_callback([options] {
+    if (options->undo) {
+      if (!options->game->empty() || !options->winner->empty())
+        throw CLI::ValidationError("--undo",
+                                   "takes no GAME or WINNER: it takes back the newest "
+                                   "result");
+      return;
+    }
+    if (options->game->empty()) throw CLI::RequiredError("GAME");
+    if (options->winner->empty()) throw CLI::RequiredError("WINNER");
+  });
+  return options;
+}
+
+int RunCorrection(const CommandContext& context, const CorrectionOptions& options) {
+  std::vector<GameChoice> choices;
+  if (!options.undo) {
+    std::vector<std::pair<std::string, std::string>> named = {{*options.game, *options.winner}};
+    named.insert(named.end(), options.also.begin(), options.also.end());
+    for (const auto& [game_text, winner] : named) {
+      const GameParse parse = ParseGame(game_text);
+      if (!parse.game) {
+        Complain(parse.error);
+        return kExitUsage;
+      }
+      choices.push_back({*parse.game, winner});
+    }
+    if (!options.correct)
+      return DryRunResult(context, choices.front().game, choices.front().winner);
+  }
+  const std::optional<DecidedResults> pool = LoadDecidedResults(context.dir, false);
+  if (!pool) return kExitPoolError;
+  const std::string dir = context.dir;
+  const bool clear_later = options.clear_later;
+  const std::function<ResultsEdit(const DecidedResults&)> plan =
+      [&dir, &choices, clear_later, undo = options.undo](const DecidedResults& now) {
+        return undo ? PlanUndo(dir, now) : PlanCorrection(dir, now, choices, clear_later);
+      };
+  const ResultsEdit edit = plan(*pool);
+  if (edit.refusal != ResultsEdit::Refusal::kNone) {
+    Complain(edit.error);
+    return StatusOf(edit.refusal);
+  }
+  if (edit.changes.empty()) {
+    Complain("nothing to change: it is recorded already");
+    return kExitOk;
+  }
+  const std::optional<std::vector<std::string>> standings =
+      StandingsChanges(context.dir, *pool, edit.after);
+  if (!standings) return kExitPoolError;
+  StandardOutputSink out;
+  for (const std::string& line : edit.review) out.Write(line + "\n");
+  for (const std::string& line : *standings) out.Write(line + "\n");
+  out.Flush();
+  if (options.dry_run) {
+    Complain("nothing changed (--dry-run)");
+    return kExitOk;
+  }
+  if (const int status = AskToWrite(*options.yes); status != kExitOk) return status;
+  if (const std::string failure = CommitResultsEdit(context.dir, plan, edit.changes);
+      !failure.empty()) {
+    Complain(failure);
+    return kExitPoolError;
+  }
+  return kExitOk;
+}
