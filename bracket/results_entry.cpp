@@ -1,6 +1,5 @@
 // Option R: the winners of the next round, one game screen per game.
 #include "bracket/bracket.h"
-
 #include "platform/screen.h"
 #include "pool/results.h"
 
@@ -45,8 +44,8 @@ void EnterRoundResults() {
         ChooseWinner("", round, static_cast<int8_t>(game), Results[round - 1][2 * game - 1],
                      Results[round - 1][2 * game], false);
     winners.push_back(winner);
-    ResultsFile.WriteLine(winner.str());
   }
+  ResultsFile.Write(RoundFileBytes(winners));
   if (!ResultsFile.Close()) ShowUnsavedTeams(name, winners, 3);
   LoadResults();
 }

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "pool/decided_games.h"
 #include "pool/picks_file.h"
 #include "pool/pool_files.h"
 #include "pool/scoring.h"
@@ -128,6 +129,14 @@ class Checker {
       AfterData(name, *lines, GamesInRound(r), "the " + IntText(GamesInRound(r)) + " winners");
     }
     return true;
+  }
+
+  // GAMES.DAT and FINAL.DAT, as every reader takes them beside the round
+  // files: a game that differs from its round file, or that fits no game.
+  void DecidedGames() {
+    for (const DecidedFinding& f : DecidedFindings(dir_, ReadDecidedResults(dir_)))
+      check_.findings.push_back(
+          {f.error ? Severity::kError : Severity::kWarning, f.file, f.line, f.what});
   }
 
   // WEIGHTS.DAT, read as ReadWeights reads it: the first word of each line
@@ -269,6 +278,7 @@ bool PoolCheck::HasErrors() const {
 PoolCheck CheckPool(std::string_view dir, const std::function<void(int64_t, uint64_t)>& on_batch) {
   Checker checker(dir);
   const bool have_field = checker.Results();
+  if (have_field) checker.DecidedGames();
   checker.Weights();
   checker.Picks(have_field, on_batch);
   return checker.Take();

@@ -7,11 +7,13 @@
 // that is no 16-bit whole number, a short last entry, a pick that is none
 // of the field's teams that can reach its game (compared as the standings
 // compare: cut to 19, quotes stripped), blank lines inside the data and
-// stray lines after it. Warnings are what the pool allows but a manager
-// wants to know: the same player line twice, identical brackets, a field
-// team twice, a name longer than 19 characters, blank lines after the data
-// or a blank player line. Nothing is printed. Cost: one pass over each file;
-// memory about 40 bytes an entry.
+// stray lines after it, a bad line of GAMES.DAT or FINAL.DAT, a game of
+// GAMES.DAT that its round file contradicts or that fits no game
+// (doc/games-dat.md). Warnings are what the pool allows but a manager wants
+// to know: the same player line twice, identical brackets, a field team
+// twice, a name longer than 19 characters, blank lines after the data, a
+// blank player line, or FINAL.DAT before the final. Nothing is printed.
+// Cost: one pass over each file; memory about 40 bytes an entry.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +31,7 @@ struct PoolFinding {
 };
 
 struct PoolCheck {
-  std::vector<PoolFinding> findings;  // by file (field, rounds, weights, picks), then line
+  std::vector<PoolFinding> findings;  // by file (field, rounds, games, weights, picks), then line
   int64_t entries = 0;                // entries read from TOURNIX.DAT
   bool HasErrors() const;
 };

@@ -152,3 +152,40 @@ TEST_F(PoolCheckTest, NoFieldNoPicks) {
 }
 
 }  // namespace
+
+namespace {
+
+// GAMES.DAT beside the round files: option R wrote round 2 with a winner
+// that GAMES.DAT has otherwise, and a later game no longer fits.
+TEST_F(PoolCheckTest, GamesThatDifferFromTheRoundFiles) {
+  struct Case {
+    const char* what;
+    std::string games, final_points;  // "": no file
+    Lines findings;
+    bool error;
+  } cases[] = {
+      {"games that agree, and games beyond the round files",
+       "2.1 Florida Atlantic\r\n3.1 Florida Atlantic\r\n", "", {}, false},
+      {"a game that differs, and one its change leaves without its teams",
+       "2.1 Florida Atlantic\r\n2.2 Duke\r\n4.1 Florida Atlantic\r\n3.2 Duke\r\n", "",
+       {"GAMES.DAT:2: error: game 2.2: Duke recorded, but ROUND2.DAT has Tennessee as its winner",
+        "GAMES.DAT:3: error: game 4.1: Florida Atlantic recorded, but its teams are not known yet",
+        "GAMES.DAT:4: error: game 3.2: Duke recorded, but Duke is not a team of the game, Kansas "
+        "State against Michigan State"},
+       true},
+      {"a line that is no game", "2.1 Florida Atlantic\r\nFlorida\r\n", "",
+       {"GAMES.DAT:2: error: \"Florida\" is not ROUND.GAME, such as 2.3"}, true},
+      {"the final's points before the final", "", "131\r\n",
+       {"FINAL.DAT: warning: the final's points, but the final is not decided"}, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("GAMES.DAT");
+    std::filesystem::remove("FINAL.DAT");
+    if (!c.games.empty()) WriteFileBytes("GAMES.DAT", c.games);
+    if (!c.final_points.empty()) WriteFileBytes("FINAL.DAT", c.final_points);
+    EXPECT_EQ(Findings(), c.findings) << c.what;
+    EXPECT_EQ(has_errors_, c.error) << c.what;
+  }
+}
+
+}  // namespace

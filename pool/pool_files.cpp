@@ -23,7 +23,7 @@ std::string PoolPath(std::string_view dir, std::string_view name) {
 bool IsPoolDataName(std::string_view base) {
   std::string upper = UpCaseString(base);
   if (upper == kFieldFileName || upper == kWeightsFileName || upper == kPicksFileName ||
-      upper == kSynonymsFileName)
+      upper == kSynonymsFileName || upper == kGamesFileName || upper == kFinalFileName)
     return true;
   if (upper.size() == 10 && upper.rfind("ROUND", 0) == 0 && upper[5] >= '1' && upper[5] <= '6' &&
       upper.compare(6, 4, ".DAT") == 0)

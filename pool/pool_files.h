@@ -27,6 +27,10 @@ inline constexpr char kWeightsFileName[] = "WEIGHTS.DAT";
 inline constexpr char kPicksFileName[] = "TOURNIX.DAT";
 inline constexpr char kSynonymsFileName[] = "SYNONYMS.DAT";
 inline constexpr char kPixExtension[] = ".PIX";
+// Kept by tournix-pool only (doc/games-dat.md): the games decided after the
+// last complete round, and the final's total points.
+inline constexpr char kGamesFileName[] = "GAMES.DAT";
+inline constexpr char kFinalFileName[] = "FINAL.DAT";
 
 // FIELD.DAT for round 0, ROUND1.DAT .. ROUND6.DAT for rounds 1 to 6.
 std::string RoundDataFileName(int round);
@@ -35,7 +39,8 @@ std::string RoundDataFileName(int round);
 std::string PoolPath(std::string_view dir, std::string_view name);
 
 // True for a base name that the pool keeps data in: FIELD.DAT, ROUND1.DAT ..
-// ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, any *.PIX, and the
+// ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, GAMES.DAT, FINAL.DAT,
+// any *.PIX, and the
 // import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files, in any letter case.
 bool IsPoolDataName(std::string_view base);
 

@@ -50,3 +50,9 @@ PoolResults ReadPoolResults(std::string_view dir) {
   }
   return pool;
 }
+
+std::string RoundFileBytes(const std::vector<TeamName>& teams) {
+  std::string bytes;
+  for (const TeamName& team : teams) bytes += team.str() + "\r\n";
+  return bytes;
+}

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pool/pool_files.h"
 #include "pool/tournament.h"
@@ -48,3 +50,8 @@ struct PoolResults {
   int failure_round = 0;
 };
 PoolResults ReadPoolResults(std::string_view dir);
+
+// The bytes of a round file (or of FIELD.DAT) that holds `teams` in order:
+// each name exactly as stored, CR LF after each. Every writer of a round
+// file writes these bytes, option R as `tournix-pool result`.
+std::string RoundFileBytes(const std::vector<TeamName>& teams);

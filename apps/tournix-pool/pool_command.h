@@ -49,6 +49,7 @@ void AddCheckCommand(CLI::App& app, CommandContext& context);
 void AddOutlookCommand(CLI::App& app, CommandContext& context);
 void AddServeCommand(CLI::App& app, CommandContext& context);
 void AddPageCommand(CLI::App& app, CommandContext& context);
+void AddResultCommand(CLI::App& app, CommandContext& context);
 
 // The program: parses the command line, runs the subcommand, returns the
 // exit status.

@@ -98,6 +98,7 @@ int RunPoolProgram(int argc, char** argv) {
   AddOutlookCommand(app, context);
   AddServeCommand(app, context);
   AddPageCommand(app, context);
+  AddResultCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RequiredError& e) {

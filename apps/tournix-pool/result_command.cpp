@@ -1,0 +1,100 @@
+// tournix-pool result: the winner of one game, recorded as soon as it ends.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "apps/tournix-pool/output.h"
+#include "apps/tournix-pool/pool_command.h"
+#include "platform/text.h"
+#include "pool/record_result.h"
+
+namespace {
+
+struct ResultOptions {
+  std::string game;
+  std::string winner;
+  std::optional<int64_t> points;
+  bool yes = false;
+};
+
+int RefusalStatus(ResultPlan::Refusal refusal) {
+  return refusal == ResultPlan::Refusal::kUsage ? kExitUsage : kExitPoolError;
+}
+
+// Asks on the terminal; true for an answer that starts with y or Y.
+bool Confirmed() {
+  std::fputs("Write these changes? [y/N] ", stderr);
+  std::fflush(stderr);
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return !answer.empty() && UpCase(answer[0]) == 'Y';
+}
+
+int RunResult(const CommandContext& context, const ResultOptions& options) {
+  const GameParse parse = ParseGame(options.game);
+  if (!parse.game) {
+    Complain(parse.error);
+    return kExitUsage;
+  }
+  if (!LoadPoolResults(context.dir)) return kExitPoolError;
+  const ResultPlan plan = PlanResult(context.dir, ReadDecidedResults(context.dir), *parse.game,
+                                     options.winner, options.points);
+  if (plan.refusal != ResultPlan::Refusal::kNone) {
+    Complain(plan.error);
+    return RefusalStatus(plan.refusal);
+  }
+  if (plan.changes.empty()) {
+    Complain("nothing to change: it is recorded already");
+    return kExitOk;
+  }
+  StandardOutputSink out;
+  for (const std::string& line : plan.review) out.Write(line + "\n");
+  out.Flush();
+  if (!options.yes) {
+    if (!isatty(STDIN_FILENO)) {
+      Complain("nothing changed: standard input is not a terminal to ask on; --yes writes it");
+      return kExitUsage;
+    }
+    if (!Confirmed()) {
+      Complain("nothing changed");
+      return kExitPoolError;
+    }
+  }
+  const std::string failure =
+      CommitResult(context.dir, *parse.game, options.winner, options.points, plan.changes);
+  if (!failure.empty()) {
+    Complain(failure);
+    return kExitPoolError;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddResultCommand(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<ResultOptions>();
+  CLI::App* command = app.add_subcommand(
+      "result",
+      "records the winner of one game as soon as it ends; the round's file is made when its "
+      "last game is in");
+  command
+      ->add_option("GAME", options->game, "ROUND.GAME (such as 3.2) or the game's number, 1 to 63")
+      ->required();
+  command
+      ->add_option("WINNER", options->winner,
+                   "a team of the game: its name in any letter case, or the start of it")
+      ->required();
+  command
+      ->add_option_function<int64_t>(
+          "--points", [options](const int64_t& n) { options->points = n; },
+          "with the final (6.1): its total points, for the tiebreaker")
+      ->type_name("N")
+      ->check(CLI::Range(int64_t{0}, int64_t{999999999}));
+  command->add_flag("-y,--yes", options->yes,
+                    "writes without asking (for scripts); without it the command asks on the "
+                    "terminal, and changes nothing when there is none");
+  command->callback([&context, options] {
+    context.run = [&context, options] { return RunResult(context, *options); };
+  });
+}
