@@ -22,6 +22,10 @@ bool IsYes(std::string_view answer) { return !answer.empty() && UpCase(answer[0]
 
 void ShowUnsavedTeams(const std::string& file, const std::vector<TeamName>& teams, int columns) {
   WriteLn("  " + file + " was written meanwhile by another program; it is kept.");
+  ListUnsavedTeams(teams, columns);
+}
+
+void ListUnsavedTeams(const std::vector<TeamName>& teams, int columns) {
   WriteLn("  What you typed was not saved:");
   WriteLn();
   const bool numbered = columns < 4;

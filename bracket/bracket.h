@@ -36,6 +36,18 @@ bool IsYes(std::string_view answer);
 
 // Field and results files.
 void LoadResults();
+// True when FIELD.DAT or a round file was written, replaced, made or
+// removed since LoadResults last read them: by another program. Cost: a
+// look at each of the seven files (device, inode, size, time).
+bool ResultsFilesChanged();
+// When ResultsFilesChanged: reads the field and the round files again from
+// scratch, as at start-up; true then.
+bool ReloadResultsIfChanged();
+// Takes the files as they are now for those read (after this console wrote
+// one whose content it holds already).
+void NoteResultsFilesRead();
+// The one line that says so.
+void ShowResultsReread();
 void LoadRound(int8_t round);
 
 // Option S: type in the 64 teams and write FIELD.DAT.
@@ -50,3 +62,6 @@ void EnterRoundResults();
 // for it, which were not saved, in `columns` columns (numbered when fewer
 // than four), so that they can be typed again.
 void ShowUnsavedTeams(const std::string& file, const std::vector<TeamName>& teams, int columns);
+// The same, where the pool's files changed meanwhile, or another program held
+// the pool past the wait: "What you typed was not saved:" and the list.
+void ListUnsavedTeams(const std::vector<TeamName>& teams, int columns);

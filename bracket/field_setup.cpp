@@ -1,9 +1,11 @@
 // Option S: the field set-up, region by region, each checked before the next.
 #include "bracket/bracket.h"
+#include "console/console.h"
+#include "platform/errors.h"
 #include "platform/key_input.h"
 #include "platform/screen.h"
 #include "platform/text.h"
-#include "console/console.h"
+#include "pool/pool_write.h"
 #include "pool/results.h"
 
 int8_t SetupRegionCounter = 0;
@@ -94,21 +96,34 @@ void SetUpField() {
       EnterRegion(SetupRegionCounter);
     } while (!RegionAccepted(SetupRegionCounter));
   }
-  if (int code = ResultsFile.CreateAtomic(PoolFilePath("", name)); code != 0) {
+  if (int code = CheckPoolFileWritable("", name, true); code != 0) {
     WriteLn();
     WriteLn("  Unable to open file " + name + " due to error " + IntText(code));
     WriteLn();
     KeepRunning = false;
   } else {
-    for (int slot = 1; slot <= kFieldSize; ++slot) ResultsFile.WriteLine(Results[0][slot].str());
-    if (!ResultsFile.Close()) {
+    const std::vector<TeamName> typed(&Results[0][1], &Results[0][kFieldSize + 1]);
+    std::string bytes;
+    for (const TeamName& team : typed) bytes.append(team.str()).append("\r\n");
+    std::unique_ptr<PoolWrite> write = LockPoolForWrite();
+    if (!write) {
+      ListUnsavedTeams(typed, 4);
+      Results = Bracket{};
+      return;
+    }
+    PoolChange change("");
+    change.Create(name, std::move(bytes));
+    const int committed = change.Commit(*write);
+    write.reset();
+    if (committed == kDosFileExists) {
       ClrScr();
       WriteLn();
-      const std::vector<TeamName> typed(&Results[0][1], &Results[0][kFieldSize + 1]);
       ShowUnsavedTeams(name, typed, 4);
       LoadResults();
       return;
     }
+    if (committed != 0) throw RuntimeError::Io(kWriteError, PoolFilePath("", name));
+    NoteResultsFilesRead();  // the field in memory is the file now
   }
   ResultsThroughRound = 0;
 }

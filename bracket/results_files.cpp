@@ -1,15 +1,56 @@
 // Loading FIELD.DAT and ROUND1.DAT..ROUND6.DAT into Results: the core reads
 // and checks each file; the trace and the messages are the console's.
+#include <array>
+
 #include "bracket/bracket.h"
 #include "console/console.h"
+#include "platform/pool_io.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "pool/pool_write.h"
 #include "pool/results.h"
 
+namespace {
+
+using ResultsIdentity = std::array<FileIdentity, kRounds + 1>;
+
+// FIELD.DAT and the round files as LoadResults last found them.
+ResultsIdentity ReadIdentity;
+
+ResultsIdentity CurrentIdentity() {
+  ResultsIdentity id;
+  for (int r = 0; r <= kRounds; ++r) id[r] = IdentifyFile(PoolFilePath("", RoundFileName[r]));
+  return id;
+}
+
+}  // namespace
+
 void LoadResults() {
+  // A change of several files being made, or cut short: waited for, or
+  // completed, so that no half of it is read.
+  if (PoolChangePending("")) LockPoolForWrite();
+  // Looked at before they are read: a change made while they are read is
+  // seen at the next look.
+  ReadIdentity = CurrentIdentity();
   for (int8_t r = 0; r <= kRounds; ++r) {
     if (KeepRunning) LoadRound(r);
   }
+}
+
+void NoteResultsFilesRead() { ReadIdentity = CurrentIdentity(); }
+
+bool ResultsFilesChanged() { return CurrentIdentity() != ReadIdentity; }
+
+bool ReloadResultsIfChanged() {
+  if (!ResultsFilesChanged()) return false;
+  Results = Bracket{};
+  ResultsThroughRound = -1;
+  LoadResults();
+  return true;
+}
+
+void ShowResultsReread() {
+  WriteLn("  The pool's files were changed by another program; they were read again.");
 }
 
 void LoadRound(int8_t r) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,14 @@ class ReportFileSink : public ByteSink {
 
 // Ends the program as "Runtime error <code> at <location>.".
 [[noreturn]] void FailWith(const IoFailure& failure);
+
+class PoolWrite;
+// Takes the pool's lock for one write of the console, after which the pool
+// is recovered (pool/pool_write.h; a failure there ends the program as
+// FailWith). While another program holds it past the wait, says which and
+// asks "  Try again? "; null unless the answer begins with Y. Hold the
+// result only while writing, never across a prompt.
+std::unique_ptr<PoolWrite> LockPoolForWrite();
 
 // The last row of the screen while long work runs: what is being done and a
 // count, "  Writing the standings: 5000 of 90000 players", redrawn at most a

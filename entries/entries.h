@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bracket/bracket.h"
-#include "pool/pix.h"
 #include "platform/text_file.h"
+#include "pool/pix.h"
 
 extern TextFile PicksFile;  // TOURNIX.DAT, open only within one operation
 extern TextFile PixFile;    // the .PIX file option C writes, open only within one operation
@@ -57,7 +57,8 @@ void CreatePixFile();
 // and only then are their files deleted. Ends with the list of the files
 // skipped or left in place, with their reasons.
 void ImportPixFiles();
-// The same for the one file `name`, without the finishing and the list.
+// The same for the one file `name`, without the list (what a crash left is
+// finished, as by every writer).
 void ImportPixFile(const std::string& name);
 // One line on the screen when an append mended the end of TOURNIX.DAT
 // (empty lines cut, a missing line end added); nothing otherwise.

@@ -1,24 +1,31 @@
 // The picks file TOURNIX.DAT: opening it for appending, writing an entry
 // durably, and option I.
+#include "console/console.h"
 #include "entries/entries.h"
 #include "platform/key_input.h"
-
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "pool/pix.h"
+#include "pool/pool_write.h"
 
 TextFile PicksFile;
 
 bool OpenPicksFileForAppend() {
-  if (PicksFile.Append(PoolFilePath("", kPicksFileName)) == 0) return true;
+  {
+    // Opening cuts a trailing Ctrl-Z: a write of the pool.
+    std::unique_ptr<PoolWrite> write = LockPoolForWrite();
+    if (!write) return false;
+    if (PicksFile.Append(PoolFilePath("", kPicksFileName)) == 0) return true;
+  }
   WriteLn(std::string("  The picks file - ") + kPicksFileName + " - could not be opened.");
   Write("  Should I try creating a new one? ");
   DropTypeAhead();
   Answer = ReadLine(LongString::kMaxLength);
   if (!IsYes(Answer)) return false;
+  std::unique_ptr<PoolWrite> write = LockPoolForWrite();
   // Exclusive: a file that is there but could not be opened keeps its entries.
-  return PicksFile.CreateNew(PoolFilePath("", kPicksFileName)) == 0;
+  return write && PicksFile.CreateNew(PoolFilePath("", kPicksFileName)) == 0;
 }
 
 void WriteEntry(TextFile& file) { file.Write(EntryText(PlayerName, Picks)); }
@@ -45,9 +52,14 @@ void AddPlayersInteractively() {
     Write("  Enter the player's name or just hit return to exit: ");
     PlayerName = ReadLine(LongString::kMaxLength);
     if (PlayerName.empty()) break;
-    if (PickAndConfirmBracket()) {
+    std::unique_ptr<PoolWrite> write;
+    // The lock only once the bracket is confirmed, and let go before the
+    // next question; what a crash left (an import cut short) is finished
+    // before the entry is appended after it.
+    if (PickAndConfirmBracket() && (write = LockPoolForWrite())) {
       ShowRepair(AppendEntry(PicksFile));
       WriteLn("  Player " + PlayerName.str() + " added to picks file.");
+      write.reset();
     } else {
       WriteLn("  Player " + PlayerName.str() + " NOT added to picks file.");
     }

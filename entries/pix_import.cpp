@@ -8,8 +8,11 @@
 // "added" line is shown (the screen is painted only when a key is read, and
 // every file's screen starts cleared, so no earlier "added" line is ever
 // seen before that), and only then are the claimed files deleted. A journal
-// written before the append lets the next option F finish a batch that a
-// crash cut short.
+// written before the append lets the next writer of the pool, of any kind,
+// finish a batch that a crash cut short (pool/pool_write.h). The pool's
+// lock is held while the files are claimed and while the batch is
+// committed, never while a screen waits for a key; the import's own lock
+// keeps a second option F away for the whole import.
 #include <algorithm>
 
 #include "console/console.h"
@@ -22,6 +25,7 @@
 #include "platform/text_file.h"
 #include "pool/pix.h"
 #include "pool/pix_import.h"
+#include "pool/pool_write.h"
 
 TextFile PixFile;
 
@@ -41,7 +45,9 @@ class PixImport {
   // With the journal's records of files added earlier that wait to be
   // deleted.
   void Carry(std::vector<PixJournal::Record> waiting) { waiting_ = std::move(waiting); }
-  void Run();
+  // Claims the files with `write` held, lets it go, then checks, shows
+  // and commits them.
+  void Run(std::unique_ptr<PoolWrite> write);
   // The files skipped or left in place, each with its reason.
   const std::vector<std::string>& Left() const { return left_; }
 
@@ -59,6 +65,7 @@ class PixImport {
   std::vector<std::string> left_;
   bool picks_open_ = false;
   bool committed_ = false;
+  bool declined_ = false;  // the pool's lock was not had for the commit
 };
 
 void PixImport::Claim() {
@@ -94,8 +101,10 @@ void PixImport::Claim() {
   }
 }
 
-void PixImport::Run() {
+void PixImport::Run(std::unique_ptr<PoolWrite> write) {
   Claim();
+  // The screens may ask for keys: the pool is not held while they wait.
+  write.reset();
   std::vector<std::string> paths;
   std::vector<size_t> checked;
   for (size_t i = 0; i < items_.size(); ++i) {
@@ -164,7 +173,8 @@ void PixImport::Show(size_t i) {
   }
   accepted_.push_back(i);
   if (i + 1 == items_.size()) Commit();
-  WriteLn("  Player " + PlayerName.str() + " added to picks file.");
+  WriteLn("  Player " + PlayerName.str() + (declined_ ? " NOT added" : " added") +
+          " to picks file.");
 }
 
 namespace {
@@ -228,9 +238,21 @@ void PixImport::ShowGames(const PixItem& item) {
 }
 
 void PixImport::Commit() {
+  std::unique_ptr<PoolWrite> write = LockPoolForWrite();
+  if (!write) {
+    declined_ = true;
+    for (size_t i : accepted_)
+      left_.push_back("  " + items_[i].name + " - not added, another program held the pool");
+    accepted_.clear();
+    ReleaseUncommitted();
+    return;
+  }
   std::string batch;
   PixJournal journal;
-  journal.records = waiting_;
+  // Files added earlier that still wait to be deleted, unless the pool's
+  // recovery deleted them meanwhile.
+  for (const PixJournal::Record& r : waiting_)
+    if (FileExists(r.claimed)) journal.records.push_back(r);
   const size_t carried = journal.records.size();
   for (size_t i : accepted_) {
     batch += items_[i].check.text;
@@ -317,20 +339,23 @@ void ImportPixFiles() {
   WriteLn();
   // One import at a time in a directory: another's claimed files are not
   // left behind by a crash.
-  DirectoryLock lock("");
+  PixImportLock lock("");
   if (lock.Busy()) {
     WriteLn("  Another tournix is adding PIX files here; try again when it is done.");
     return;
   }
+  // The pool's lock finishes a batch that a crash cut short, as every
+  // writer's does; it is held while the files are listed and claimed.
+  std::unique_ptr<PoolWrite> write = LockPoolForWrite();
+  if (!write) return;
   std::vector<std::string> finished;
-  const PixBatchFinish finish = FinishPixBatch("", Results);
-  if (finish.failure.code != 0) FailWith(finish.failure);
+  const PixBatchFinish finish = write->Recovered().batch;
   for (const std::string& claimed : finish.removed)
     finished.push_back("  " + PixNameOfClaim(claimed) +
                        " had been added before; it is removed now.");
   PixImport import(ListPixFiles(finish.not_removed));
   import.Carry(finish.waiting);
-  import.Run();
+  import.Run(std::move(write));
   std::vector<std::string> lines = finished;
   for (const std::string& claimed : finish.not_removed)
     lines.push_back("  " + PixNameOfClaim(claimed) + " was added, but cannot be deleted (" +
@@ -343,7 +368,9 @@ void ImportPixFiles() {
 }
 
 void ImportPixFile(const std::string& name) {
-  DirectoryLock lock("");
+  PixImportLock lock("");
+  std::unique_ptr<PoolWrite> write = LockPoolForWrite();
+  if (!write) return;
   PixImport import({PixItem{name, "", false, {}}});
-  import.Run();
+  import.Run(std::move(write));
 }

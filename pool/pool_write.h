@@ -106,6 +106,12 @@ struct PoolRecovery {
 // before writing anything. Cost when nothing is left: two look-ups.
 PoolRecovery RecoverPool(std::string_view dir);
 
+// True when a change's journal is in `dir`: a change is being committed now,
+// or one was cut short. A reader that finds one takes the lock (PoolWrite)
+// before it reads, which waits for the one or completes the other, so that
+// it does not read half a change. Cost: one look-up.
+bool PoolChangePending(std::string_view dir);
+
 // The lock taken and the pool recovered: what every writer does first.
 class PoolWrite {
  public:
@@ -163,6 +169,29 @@ class PoolChange {
  private:
   std::string dir_;
   std::vector<Step> steps_;
+};
+
+// One option F at a time in a pool: its claimed .PIX files are never taken
+// by another import for files a crash left behind. Held for the whole
+// import, across its prompts, which the pool's lock never is; only option
+// F takes it. A lock file, kPixImportLockName, made by the import and
+// removed at its end (one a crash left is taken over by the next import).
+// Where it cannot be made (a directory that cannot be written, so no file
+// can be claimed either), none is held and Busy() is false.
+inline constexpr char kPixImportLockName[] = "PIXIMPRT.LCK";
+class PixImportLock {
+ public:
+  explicit PixImportLock(std::string_view dir);
+  ~PixImportLock();
+  PixImportLock(const PixImportLock&) = delete;
+  PixImportLock& operator=(const PixImportLock&) = delete;
+  // True when another import holds it.
+  bool Busy() const { return busy_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool busy_ = false;
 };
 
 // The DOS code that replacing (`create_only` false) or creating `name` in

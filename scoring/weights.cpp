@@ -1,12 +1,15 @@
 // Option W and WEIGHTS.DAT.
+#include "pool/weights.h"
+
 #include <string>
 
+#include "console/console.h"
+#include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "console/console.h"
 #include "pool/pool_files.h"
-#include "pool/weights.h"
+#include "pool/pool_write.h"
 #include "scoring/scoring.h"
 
 int16_t Weights[kRounds + 1];
@@ -34,7 +37,7 @@ void EnterWeights() {
   ClrScr();
   // The new weights replace the file only once all six are in, so an
   // interrupted option leaves the old ones.
-  int code = WeightsFile.RewriteAtomic(PoolFilePath("", kWeightsFileName));
+  int code = CheckPoolFileWritable("", kWeightsFileName, false);
   if (code != 0) {
     WriteLn();
     WriteLn("  Unable to open file " + std::string(kWeightsFileName) + " due to error " +
@@ -50,13 +53,22 @@ void EnterWeights() {
   WriteLn("  create your own. You can change the weights at any point to play \"what if\"");
   WriteLn("  games.");
   WriteLn();
+  std::string bytes;
   for (int r = 1; r <= kRounds; ++r) {
     std::string prompt = "  Enter an integer value for round " + IntText(r) + ": ";
     Write(prompt);
     Weights[r] = ReadWeight(prompt);
-    WeightsFile.WriteLine(IntText(Weights[r]));
+    bytes.append(IntText(Weights[r])).append("\r\n");
   }
-  WeightsFile.Close();
+  std::unique_ptr<PoolWrite> write = LockPoolForWrite();
+  if (!write) {
+    WriteLn("  The weights were not saved.");
+    return;
+  }
+  PoolChange change("");
+  change.Replace(kWeightsFileName, std::move(bytes));
+  if (change.Commit(*write) != 0)
+    throw RuntimeError::Io(kWriteError, PoolFilePath("", kWeightsFileName));
 }
 
 void LoadWeights() {

@@ -61,7 +61,12 @@ bool Dispatch(char key) {
 void MainMenu() {
   if (Debug) PauseForKey();
   ClrScr();
+  // Another program (tournix-pool, a second console) may have changed the
+  // results: the menu offers what the files hold now.
+  const bool reread = ReloadResultsIfChanged();
+  if (!KeepRunning) return;
   DrawMenu();
+  if (reread) ShowResultsReread();
   char key = UpCase(static_cast<char>(ReadCharKey()));  // 0: an invalid option
   if (key == kEsc) {
     KeepRunning = false;

@@ -14,6 +14,7 @@
 #include "platform/durable.h"
 #include "platform/text.h"
 #include "pool/pix.h"
+#include "pool/pool_write.h"
 
 namespace web {
 namespace {
@@ -122,6 +123,15 @@ PlaceResult PlaceLocked(int dir_fd, const std::string& bytes, TimeOfDay now,
   return result;
 }
 
+// Why the pool's write path refuses this placement; "" when it may go on.
+std::string WriteRefused(const PoolWrite& write) {
+  if (write.Busy()) return write.BusyMessage();
+  const IoFailure& failure = write.Recovered().failure;
+  if (failure.code != 0)
+    return "Runtime error " + std::to_string(failure.code) + " at " + failure.location + ".";
+  return "";
+}
+
 bool IsPixName(const std::string& name) {
   if (name.size() != 12 || UpCaseString(name.substr(8)) != ".PIX") return false;
   for (int i = 0; i < 8; ++i) {
@@ -144,7 +154,10 @@ PlaceResult PlaceNewPixFile(const std::string& dir, const std::string& bytes, Ti
   PlaceResult result;
   {
     std::lock_guard<std::mutex> lock(g_place_mutex);
-    result = PlaceLocked(dir_fd, bytes, now);
+    // The pool's lock, and what a crash left finished, before anything.
+    PoolWrite write(dir);
+    result.error = WriteRefused(write);
+    if (result.error.empty()) result = PlaceLocked(dir_fd, bytes, now);
   }
   close(dir_fd);
   return result;
@@ -158,10 +171,15 @@ PlaceResult ReplacePixFile(const std::string& dir, const std::string& name,
   PlaceResult result;
   {
     std::lock_guard<std::mutex> lock(g_place_mutex);
+    // The pool's lock, and what a crash left finished, before anything.
+    PoolWrite write(dir);
+    const std::string refused = WriteRefused(write);
     // Renamed first, so that option F, which lists *.PIX, can no longer
     // start on the old bracket while the new one is placed.
     const std::string claimed = "." + name + ".old";
-    if (renameat2(dir_fd, name.c_str(), dir_fd, claimed.c_str(), RENAME_NOREPLACE) != 0) {
+    if (!refused.empty()) {
+      result.error = refused;
+    } else if (renameat2(dir_fd, name.c_str(), dir_fd, claimed.c_str(), RENAME_NOREPLACE) != 0) {
       result.error = errno == ENOENT ? "imported" : Errno("rename " + name);
     } else {
       // A new name: option F may have opened the old file already and
