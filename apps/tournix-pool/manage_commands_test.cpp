@@ -18,13 +18,13 @@ namespace {
 
 using Snapshot = std::map<std::string, std::string>;
 
-// Every file of the pool with its bytes, but the lock files, which hold no
-// data.
+// Every file of the pool with its bytes, but the import's lock file, which
+// holds no data.
 Snapshot TakeSnapshot() {
   Snapshot files;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    if (name == kConsolePresenceName || name == kPixImportLockName) continue;
+    if (name == kPixImportLockName) continue;
     files[name] = ReadFileBytes(name);
   }
   return files;
@@ -137,7 +137,6 @@ TEST_F(ManageCommandsTest, TeamRenameIsRefusedWhileAConsoleRuns) {
   }
   EXPECT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}), 0);
   EXPECT_NE(TakeSnapshot(), before);
-  EXPECT_FALSE(std::filesystem::exists(kConsolePresenceName));
 }
 
 // Without --yes and without a terminal on standard input nothing is

@@ -34,8 +34,7 @@ int RunRename(const CommandContext& context, const RenameOptions& options) {
   {
     const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
     if (!held) return kExitPoolError;
-    const ConsoleAbsence absent(context.dir);
-    if (absent.ConsoleRuns()) return ConsoleRuns();
+    if (ConsoleRunsOn(context.dir)) return ConsoleRuns();
     plan = PlanTeamRename(context.dir, options.old_name, options.new_name);
   }
   if (plan.refusal != TeamRenamePlan::Refusal::kNone) return Refused(plan);
@@ -52,10 +51,9 @@ int RunRename(const CommandContext& context, const RenameOptions& options) {
   if (const int status = AskToWrite(options.yes); status != kExitOk) return status;
   const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
   if (!held) return kExitPoolError;
-  // Held until the change is made: a console that starts meanwhile waits,
-  // then reads the new names.
-  const ConsoleAbsence absent(context.dir);
-  if (absent.ConsoleRuns()) return ConsoleRuns();
+  // The pool's lock is held until the change is made: a console that
+  // starts meanwhile waits for it, then reads the new names.
+  if (ConsoleRunsOn(context.dir)) return ConsoleRuns();
   const TeamRenamePlan again = PlanTeamRename(context.dir, options.old_name, options.new_name);
   if (again.refusal != TeamRenamePlan::Refusal::kNone) return Refused(again);
   if (again.old_team != plan.old_team || again.changes != plan.changes) return ChangedMeanwhile();

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 POOL_BIN="$(dirname "$TOURNIX_BIN")/tournix-pool"
 cp "$E2E_REPO"/demo/*.DAT "$E2E_REPO"/demo/*.PIX "$E2E_DIR/"
-sums() { (cd "$E2E_DIR" && ls | grep -v '^CONSOLE\.LCK$' | xargs sha1sum); }
+sums() { (cd "$E2E_DIR" && ls -A | xargs sha1sum); }
 before=$(sums)
 
 e2e_start
@@ -20,7 +20,7 @@ status=$?
 
 e2e_keys Escape
 e2e_wait_for "status=0"
-[[ ! -e $E2E_DIR/CONSOLE.LCK ]] || e2e_fail "the console left its presence file"
+[[ $(sums) == "$before" ]] || e2e_fail "the console left something in the pool"
 "$POOL_BIN" --dir "$E2E_DIR" team rename Houston "Houston U" --yes >/dev/null ||
   e2e_fail "team rename failed once the console had ended"
 grep -q '^Houston U' "$E2E_DIR/FIELD.DAT" || e2e_fail "FIELD.DAT was not renamed"

@@ -29,8 +29,8 @@ make_pool() {
   printf 'Damaged\r\nNobody\r\n' >"$WORK/39999999.PIX"
 }
 
-# Every file but the lock files, with its checksum: the pool's state.
-state() { (cd "$WORK" && ls | grep -v -e '^CONSOLE\.LCK$' -e '^PIXIMPRT\.LCK$' | xargs md5sum); }
+# Every file with its checksum: the pool's state.
+state() { (cd "$WORK" && ls -A | xargs md5sum); }
 
 pool() { "$POOL_BIN" --dir "$WORK" "$@"; }
 
