@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/text.h"
+#include "pool/record_result.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -135,6 +136,40 @@ TEST_F(ResultsEntryTest, InterruptedRoundLeavesNoFile) {
     names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"FIELD.DAT", "ROUND1.DAT"}));
+}
+
+// The same winners recorded game by game by tournix-pool result give the
+// round file option R writes, byte for byte, for names with blanks and
+// quotes at their ends and names of 19 characters too.
+TEST_F(ResultsEntryTest, GameByGameWritesTheBytesOfOptionR) {
+  std::vector<std::string> field;
+  for (int s = 1; s <= 64; ++s) {
+    const std::string n = IntText(s);
+    const std::string forms[] = {" Lead " + n, "Trail " + n + " ", "\"Quote " + n,
+                                 "Nineteen characte" + IntText(10 + s), "Plain " + n};
+    field.push_back(forms[s % 5]);
+  }
+  WriteFileBytes("FIELD.DAT", CrLfLines(field));
+  std::filesystem::create_directory("bygame");
+  WriteFileBytes("bygame/FIELD.DAT", CrLfLines(field));
+  LoadResults();
+  for (int round = 1; round <= kRounds; ++round) {
+    // Option R: the second team of odd games, the first of even ones.
+    std::string keys;
+    for (int g = 1; g <= GamesInRound(round); ++g) keys += g % 2 ? "2" : "1";
+    console_.AddKeys(keys);
+    EnterRoundResults();
+    ASSERT_EQ(ResultsThroughRound, round);
+    for (int g = 1; g <= GamesInRound(round); ++g) {
+      const TeamName winner = Results[round][g];
+      const ResultPlan plan =
+          PlanResult("bygame", ReadDecidedResults("bygame"), {round, g}, winner.str(), {});
+      ASSERT_EQ(plan.error, "") << round << "." << g;
+      ASSERT_EQ(CommitResult("bygame", {round, g}, winner.str(), {}, plan.changes), "");
+    }
+    EXPECT_EQ(ReadFileBytes("bygame/" + RoundFileName[round]), ReadFileBytes(RoundFileName[round]))
+        << round;
+  }
 }
 
 // The manager types in the 2023 field and chooses every real winner.

@@ -278,6 +278,11 @@ void PixImport::Commit() {
   std::vector<std::string> claimed;
   for (const PixJournal::Record& r : journal.records) claimed.push_back(r.claimed);
   for (const std::string& failed : DeleteImportedPixFiles("", claimed)) {
+    // A file carried from an earlier batch is already listed as one that
+    // cannot be deleted.
+    if (std::find(claimed.begin(), claimed.begin() + static_cast<ptrdiff_t>(carried), failed) !=
+        claimed.begin() + static_cast<ptrdiff_t>(carried))
+      continue;
     // The journal stays: the next option F deletes it instead of adding it.
     left_.push_back("WARNING: Unable to delete " + failed + ".");
     left_.push_back("         Since it has been added to the database,");

@@ -8,6 +8,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "pool/pix_import.h"
+#include "pool/pool_write.h"
 #include "tests/entries_test_util.h"
 
 namespace {
@@ -213,7 +214,7 @@ TEST_F(PixImportTest, NoPixFilesShowsOnlyTheScanLine) {
 TEST_F(PixImportTest, ASecondImportInTheDirectoryChangesNothing) {
   WriteFileBytes("TOURNIX.DAT", "");
   WriteFileBytes("A.PIX", CrLfLines(PatLines()));
-  DirectoryLock other("");  // another tournix importing here
+  PixImportLock other("");  // another tournix importing here
   ASSERT_FALSE(other.Busy());
   ScriptedConsole console("");
   ImportPixFiles();
@@ -351,6 +352,59 @@ TEST_F(PixImportTest, AFileThatCannotBeDeletedIsAddedOnceAndTheNextImportDeletes
   ScriptedConsole console("");
   ImportPixFiles();
   EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(a));
+  EXPECT_FALSE(FileExists("A.PIX.IMPORTING"));
+  EXPECT_FALSE(FileExists(kPixJournalName));
+  EXPECT_EQ(ScriptedConsole::CurrentText(),
+            "  Scanning for PIX files in the current directory...\n"
+            "\n"
+            "\n"
+            "  PIX files not added or left in place:\n"
+            "  A.PIX had been added before; it is removed now.");
+}
+
+// The claimed file of A stays undeletable over two imports, the second of
+// which adds B: A is added once, its journal record kept and carried into
+// B's batch, and neither import takes A.PIX.IMPORTING for a file to add or
+// names it twice.
+// Once A can go, the next import finds both entries in TOURNIX.DAT, A's
+// before the batch that added B.
+TEST_F(PixImportTest, AnUndeletableFileIsCarriedFromBatchToBatchAndNeverAddedAgain) {
+  WriteFileBytes("TOURNIX.DAT", "");
+  const std::vector<std::string> a = EntryLines("A", BracketFor(AlwaysFirst));
+  const std::vector<std::string> b = EntryLines("B", BracketFor(AlwaysSecond));
+  WriteFileBytes("A.PIX", CrLfLines(a));
+  // Only A's claimed file resists; the journal and B's go as they should.
+  SetDeleteFileForTesting([](const std::string& name) {
+    if (name == "A.PIX.IMPORTING") return kDosAccessDenied;
+    return std::remove(name.c_str()) == 0 ? 0 : kDosFileNotFound;
+  });
+  {
+    ScriptedConsole console("");
+    ImportPixFiles();
+  }
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(a));
+  EXPECT_TRUE(FileExists(kPixJournalName)) << "the journal stays while A.PIX.IMPORTING does";
+
+  WriteFileBytes("B.PIX", CrLfLines(b));
+  {
+    ScriptedConsole console("");
+    ImportPixFiles();
+  }
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(Joined({a, b})));
+  EXPECT_FALSE(FileExists("B.PIX.IMPORTING"));
+  EXPECT_TRUE(FileExists(kPixJournalName));
+  std::string text = ScriptedConsole::CurrentText();
+  EXPECT_EQ(text.find("Processing PIX file A.PIX"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.find("  PIX files not added or left in place:")),
+            "  PIX files not added or left in place:\n"
+            "  A.PIX was added, but cannot be deleted (A.PIX.IMPORTING).");
+
+  SetDeleteFileForTesting(nullptr);
+  {
+    ScriptedConsole console("");
+    ImportPixFiles();
+  }
+  EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(Joined({a, b})));
   EXPECT_FALSE(FileExists("A.PIX.IMPORTING"));
   EXPECT_FALSE(FileExists(kPixJournalName));
   EXPECT_EQ(ScriptedConsole::CurrentText(),

@@ -42,3 +42,7 @@ bool LocaleIsUtf8();
 
 // The pieces as UTF-8 text.
 std::string PiecesText(const std::vector<TextPiece>& pieces);
+
+// `text` safe to send to a terminal: each control byte, and each byte that is
+// not part of a printable character of the locale's UTF-8, replaced by '?'.
+std::string PrintableText(std::string_view text);

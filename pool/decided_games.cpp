@@ -179,18 +179,45 @@ DecidedResults ReadDecidedResults(std::string_view dir) {
   return d;
 }
 
-std::vector<DecidedFinding> DecidedFindings(std::string_view dir, const DecidedResults& d) {
+namespace {
+
+std::string FindingLine(const DecidedFinding& f) {
+  return f.file + (f.line > 0 ? ":" + IntText(f.line) : "") + ": " + f.what;
+}
+
+// The findings of a bad or unreadable GAMES.DAT or FINAL.DAT.
+std::vector<DecidedFinding> FileFindings(std::string_view dir, const DecidedResults& d,
+                                         bool games) {
   std::vector<DecidedFinding> findings;
-  const std::string games = PoolPath(dir, kGamesFileName), final = PoolPath(dir, kFinalFileName);
-  switch (d.games_file.status) {
-    case GamesFileRead::Status::kBadLine:
-      findings.push_back({true, games, d.games_file.line, d.games_file.problem});
-      break;
-    case GamesFileRead::Status::kIoFailure:
-      findings.push_back({true, games, 0, IoProblem(d.games_file.io)});
-      break;
-    default: break;
+  const std::string games_path = PoolPath(dir, kGamesFileName);
+  const std::string final_path = PoolPath(dir, kFinalFileName);
+  if (games) {
+    if (d.games_file.status == GamesFileRead::Status::kBadLine)
+      findings.push_back({true, games_path, d.games_file.line, d.games_file.problem});
+    if (d.games_file.status == GamesFileRead::Status::kIoFailure)
+      findings.push_back({true, games_path, 0, IoProblem(d.games_file.io)});
+  } else {
+    if (d.final_file.status == FinalPointsRead::Status::kBad)
+      findings.push_back({true, final_path, 1, d.final_file.problem});
+    if (d.final_file.status == FinalPointsRead::Status::kIoFailure)
+      findings.push_back({true, final_path, 0, IoProblem(d.final_file.io)});
   }
+  return findings;
+}
+
+}  // namespace
+
+std::string DecidedFilesProblem(std::string_view dir, const DecidedResults& d) {
+  for (bool games : {true, false}) {
+    const std::vector<DecidedFinding> findings = FileFindings(dir, d, games);
+    if (!findings.empty()) return FindingLine(findings.front());
+  }
+  return "";
+}
+
+std::vector<DecidedFinding> DecidedFindings(std::string_view dir, const DecidedResults& d) {
+  std::vector<DecidedFinding> findings = FileFindings(dir, d, true);
+  const std::string games = PoolPath(dir, kGamesFileName), final = PoolPath(dir, kFinalFileName);
   std::vector<GameConflict> conflicts = d.conflicts;
   std::sort(conflicts.begin(), conflicts.end(), [](const GameConflict& a, const GameConflict& b) {
     return a.recorded.line < b.recorded.line;
@@ -199,18 +226,9 @@ std::vector<DecidedFinding> DecidedFindings(std::string_view dir, const DecidedR
     findings.push_back({true, games, c.recorded.line,
                         "game " + GameText(c.recorded.game) + ": " + c.recorded.winner.str() +
                             " recorded, but " + c.what});
-  switch (d.final_file.status) {
-    case FinalPointsRead::Status::kBad:
-      findings.push_back({true, final, 1, d.final_file.problem});
-      break;
-    case FinalPointsRead::Status::kIoFailure:
-      findings.push_back({true, final, 0, IoProblem(d.final_file.io)});
-      break;
-    case FinalPointsRead::Status::kComplete:
-      if (!d.RoundsFailed() && d.rounds.through_round < kRounds)
-        findings.push_back({false, final, 0, "the final's points, but the final is not decided"});
-      break;
-    default: break;
-  }
+  for (const DecidedFinding& f : FileFindings(dir, d, false)) findings.push_back(f);
+  if (d.final_file.status == FinalPointsRead::Status::kComplete && !d.RoundsFailed() &&
+      d.rounds.through_round < kRounds)
+    findings.push_back({false, final, 0, "the final's points, but the final is not decided"});
   return findings;
 }

@@ -81,8 +81,12 @@ struct DecidedResults {
 
   bool Decided(const GameRef& ref) const { return decided[GameNumber(ref)]; }
   // The two teams of a game, as far as they are known ("" where not).
-  TeamName FirstTeam(const GameRef& ref) const { return results[ref.round - 1][2 * ref.game - 1]; }
-  TeamName SecondTeam(const GameRef& ref) const { return results[ref.round - 1][2 * ref.game]; }
+  TeamName FirstTeam(const GameRef& ref) const {
+    return TeamsOfGame(results, ref.round, ref.game).first;
+  }
+  TeamName SecondTeam(const GameRef& ref) const {
+    return TeamsOfGame(results, ref.round, ref.game).second;
+  }
   // True when both teams of the game are known: the field's for round 1,
   // else the two games before it are decided.
   bool TeamsKnown(const GameRef& ref) const;
@@ -105,3 +109,6 @@ struct DecidedFinding {
   std::string what;
 };
 std::vector<DecidedFinding> DecidedFindings(std::string_view dir, const DecidedResults& decided);
+// The first of them that makes FilesFailed() true: "GAMES.DAT:3: ..." as
+// one line; "" when none does.
+std::string DecidedFilesProblem(std::string_view dir, const DecidedResults& decided);

@@ -28,9 +28,8 @@ std::vector<GameResult> RoundResults(const Bracket& results, int round) {
   std::vector<GameResult> games;
   for (int g = 1; g <= GamesInRound(round); ++g) {
     const TeamName& winner = results[round][g];
-    const TeamName& first = results[round - 1][2 * g - 1];
-    const TeamName& second = results[round - 1][2 * g];
-    games.push_back({round, g, winner, winner == first ? second : first});
+    const GameTeams teams = TeamsOfGame(results, round, g);
+    games.push_back({round, g, winner, winner == teams.first ? teams.second : teams.first});
   }
   return games;
 }

@@ -29,11 +29,7 @@ std::string NameList(const std::vector<TeamName>& teams) {
 
 }  // namespace
 
-int GameNumber(const GameRef& ref) {
-  int number = ref.game;
-  for (int r = 1; r < ref.round; ++r) number += GamesInRound(r);
-  return number;
-}
+int GameNumber(const GameRef& ref) { return GameIndex(ref.round, ref.game) + 1; }
 
 GameRef GameOfNumber(int number) {
   GameRef ref{1, number};

@@ -23,7 +23,7 @@ struct GameRef {
   friend bool operator==(const GameRef&, const GameRef&) = default;
 };
 
-// 1..63, as above.
+// 1..63, as above: GameIndex (tournament.h) + 1.
 int GameNumber(const GameRef& ref);
 // The game of number 1..63.
 GameRef GameOfNumber(int number);

@@ -22,6 +22,25 @@ TEST(PixClaimTest, ClaimedNamesMapBackToTheirPixName) {
   EXPECT_EQ(PixNameOfClaim("A.PIX"), "");
 }
 
+// A claimed name already taken (a claim of the same name left behind) is
+// never replaced: the claim takes the next free one.
+TEST(PixClaimTest, ATakenClaimedNameGivesTheNextFreeOne) {
+  char pattern[] = "/tmp/tournix-claim-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  WriteFileBytes(dir + "/A.PIX", "new\r\n");
+  WriteFileBytes(dir + "/A.PIX.IMPORTING", "first\r\n");
+  WriteFileBytes(dir + "/A.PIX~2.IMPORTING", "second\r\n");
+  std::string claimed;
+  EXPECT_EQ(ClaimPixFile(dir, "A.PIX", claimed), 0);
+  EXPECT_EQ(claimed, "A.PIX~3.IMPORTING");
+  EXPECT_EQ(ReadFileBytes(dir + "/A.PIX~3.IMPORTING"), "new\r\n");
+  EXPECT_EQ(ReadFileBytes(dir + "/A.PIX.IMPORTING"), "first\r\n");
+  EXPECT_EQ(ReadFileBytes(dir + "/A.PIX~2.IMPORTING"), "second\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/A.PIX"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(PixJournalTest, RoundTripAndTornJournalsAreNoJournal) {
   PixJournal j;
   j.start = 128;

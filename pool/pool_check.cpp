@@ -27,11 +27,30 @@ class Checker {
     check_.findings.push_back({severity, PoolPath(dir_, name), line, std::move(what)});
   }
 
-  // The lines of a pool file (cut to 255); nullopt when it does not open,
-  // with a finding when a read fails.
-  std::optional<std::vector<std::string>> Lines(const std::string& name) {
+  // A pool file that did not open with `code`. One that is not there is
+  // `missing` (no finding when that is empty); one that is there but does not
+  // open (not a regular file, no permission) is an error whatever the file,
+  // for every reader of the pool takes it as missing without a word.
+  void NotOpened(const std::string& name, int code, Severity severity, std::string missing) {
+    if (code == kDosFileNotFound || code == kDosPathNotFound) {
+      if (!missing.empty()) Add(severity, name, 0, std::move(missing));
+      return;
+    }
+    Add(Severity::kError, name, 0,
+        "cannot be opened (error " + IntText(code) +
+            (code == kDosAccessDenied ? ": not a regular file, or not readable" : "") +
+            "): the pool is read as if it were missing");
+  }
+
+  // The lines of a pool file (cut to 255); nullopt when it does not open
+  // (NotOpened says why), with a finding when a read fails.
+  std::optional<std::vector<std::string>> Lines(const std::string& name, Severity severity,
+                                                std::string missing) {
     TextFile file;
-    if (file.OpenRead(PoolPath(dir_, name)) != 0) return std::nullopt;
+    if (const int code = file.OpenRead(PoolPath(dir_, name)); code != 0) {
+      NotOpened(name, code, severity, std::move(missing));
+      return std::nullopt;
+    }
     std::vector<std::string> lines;
     try {
       while (!file.Eof()) lines.push_back(file.ReadLine(kMaxLineLength));
@@ -60,11 +79,9 @@ class Checker {
   // FIELD.DAT and the round files; false when there is no field.
   bool Results() {
     const std::string field_name = RoundDataFileName(0);
-    std::optional<std::vector<std::string>> field = Lines(field_name);
-    if (!field) {
-      Add(Severity::kError, field_name, 0, "missing: the field has not been set up");
-      return false;
-    }
+    std::optional<std::vector<std::string>> field =
+        Lines(field_name, Severity::kError, "missing: the field has not been set up");
+    if (!field) return false;
     std::unordered_map<std::string, int> seen;
     for (int t = 1; t <= kFieldSize; ++t) {
       if (static_cast<size_t>(t) > field->size()) {
@@ -93,7 +110,7 @@ class Checker {
     int missing = 0;  // the first round without a file
     for (int r = 1; r <= kRounds; ++r) {
       const std::string name = RoundDataFileName(r);
-      std::optional<std::vector<std::string>> lines = Lines(name);
+      std::optional<std::vector<std::string>> lines = Lines(name, Severity::kError, "");
       if (!lines) {
         if (missing == 0) missing = r;
         continue;
@@ -142,11 +159,9 @@ class Checker {
   // WEIGHTS.DAT, read as ReadWeights reads it: the first word of each line
   // that has one.
   void Weights() {
-    std::optional<std::vector<std::string>> lines = Lines(kWeightsFileName);
-    if (!lines) {
-      Add(Severity::kError, kWeightsFileName, 0, "missing: no weights have been entered (option W)");
-      return;
-    }
+    std::optional<std::vector<std::string>> lines = Lines(
+        kWeightsFileName, Severity::kError, "missing: no weights have been entered (option W)");
+    if (!lines) return;
     int count = 0;
     size_t i = 0;
     for (; i < lines->size() && count < kRounds; ++i) {
@@ -172,8 +187,8 @@ class Checker {
 
   void Picks(bool have_field, const std::function<void(int64_t, uint64_t)>& on_batch) {
     EntryReader reader;
-    if (reader.Open(dir_) != 0) {
-      Add(Severity::kWarning, kPicksFileName, 0, "missing: no entries yet");
+    if (const int code = reader.Open(dir_); code != 0) {
+      NotOpened(kPicksFileName, code, Severity::kWarning, "missing: no entries yet");
       return;
     }
     std::unordered_map<std::string, std::vector<int>> slots;

@@ -1,5 +1,7 @@
 #include "pool/pool_check.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "pool/pool_files.h"
@@ -75,6 +77,26 @@ TEST_F(PoolCheckTest, PicksFileProblems) {
         "TOURNIX.DAT:129: error: the entry of \"UConn\" ends after 0 of its 63 picks "
         "(the file ends inside it: lines lost or added by hand?)"},
        true},
+      {"exactly as many bad picks as are shown: no line of more",
+       [](std::vector<Lines>& e) { e[1][1] = e[1][2] = e[1][3] = "Gonzaga"; },
+       {"TOURNIX.DAT:66: error: the pick of round 1 game 1 of \"Lee\" is \"Gonzaga\", none of the "
+        "teams that can play there",
+        "TOURNIX.DAT:67: error: the pick of round 1 game 2 of \"Lee\" is \"Gonzaga\", none of the "
+        "teams that can play there",
+        "TOURNIX.DAT:68: error: the pick of round 1 game 3 of \"Lee\" is \"Gonzaga\", none of the "
+        "teams that can play there"},
+       true},
+      {"one bad pick more than are shown",
+       [](std::vector<Lines>& e) { e[1][1] = e[1][2] = e[1][3] = e[1][4] = "Gonzaga"; },
+       {"TOURNIX.DAT:66: error: the pick of round 1 game 1 of \"Lee\" is \"Gonzaga\", none of the "
+        "teams that can play there",
+        "TOURNIX.DAT:67: error: the pick of round 1 game 2 of \"Lee\" is \"Gonzaga\", none of the "
+        "teams that can play there",
+        "TOURNIX.DAT:68: error: the pick of round 1 game 3 of \"Lee\" is \"Gonzaga\", none of the "
+        "teams that can play there",
+        "TOURNIX.DAT:65: error: 1 more picks of \"Lee\" fit no game (a line lost or added by "
+        "hand above?)"},
+       true},
       {"the same player twice and the same bracket: warnings",
        [](std::vector<Lines>& e) { e.push_back(EntryLines("Pat Doe [145]", Results2023())); },
        {"TOURNIX.DAT:129: warning: the same player line as line 1: \"Pat Doe [145]\"",
@@ -138,6 +160,53 @@ TEST_F(PoolCheckTest, ResultsAndWeightsProblems) {
     c.edit();
     EXPECT_EQ(Findings(), c.findings) << c.what;
     EXPECT_TRUE(has_errors_) << c.what;
+  }
+}
+
+// A pool file that is there but is no regular file is read as missing by
+// every reader: the check names it as an error, whichever file it is.
+TEST_F(PoolCheckTest, APoolFileThatIsNoRegularFileIsAnError) {
+  struct Case {
+    const char* name;
+    bool fifo;  // else a directory
+    Lines findings;
+  } cases[] = {
+      {"TOURNIX.DAT",
+       true,
+       {"TOURNIX.DAT: error: cannot be opened (error 5: not a regular file, or not readable): the "
+        "pool is read as if it were missing"}},
+      {"TOURNIX.DAT",
+       false,
+       {"TOURNIX.DAT: error: cannot be opened (error 5: not a regular file, or not readable): the "
+        "pool is read as if it were missing"}},
+      {"ROUND2.DAT",
+       false,
+       {"ROUND2.DAT: error: cannot be opened (error 5: not a regular file, or not readable): the "
+        "pool is read as if it were missing"}},
+      {"FIELD.DAT",
+       true,
+       {"FIELD.DAT: error: cannot be opened (error 5: not a regular file, or not readable): the "
+        "pool is read as if it were missing"}},
+      {"WEIGHTS.DAT",
+       false,
+       {"WEIGHTS.DAT: error: cannot be opened (error 5: not a regular file, or not readable): the "
+        "pool is read as if it were missing"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    WritePicksFile(entries_);
+    std::filesystem::remove(c.name);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(c.name, 0600), 0);
+    } else {
+      std::filesystem::create_directory(c.name);
+    }
+    const PoolCheck check = CheckPool("");
+    Lines texts;
+    for (const PoolFinding& f : check.findings) texts.push_back(FindingText(f));
+    EXPECT_EQ(texts, c.findings) << c.name << (c.fifo ? " (FIFO)" : " (directory)");
+    EXPECT_TRUE(check.HasErrors()) << c.name;
+    std::filesystem::remove(c.name);
   }
 }
 

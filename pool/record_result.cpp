@@ -1,14 +1,10 @@
 #include "pool/record_result.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
-#include "platform/directory.h"
-#include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
+#include "pool/pool_write.h"
 
 namespace {
 
@@ -56,13 +52,9 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
                       std::string_view winner, std::optional<int64_t> points) {
   using Refusal = ResultPlan::Refusal;
   if (pool.RoundsFailed()) return Refuse(Refusal::kPool, "the round files have errors");
-  const std::vector<DecidedFinding> findings = DecidedFindings(dir, pool);
-  for (const DecidedFinding& f : findings) {
-    // A conflict stays for check to list; it stops no later result.
-    if (f.error && (f.file != PoolPath(dir, kGamesFileName) || pool.FilesFailed()))
-      return Refuse(Refusal::kPool,
-                    f.file + (f.line > 0 ? ":" + IntText(f.line) : "") + ": " + f.what);
-  }
+  // A conflict stays for check to list; it stops no later result.
+  if (const std::string problem = DecidedFilesProblem(dir, pool); !problem.empty())
+    return Refuse(Refusal::kPool, problem);
   const std::string where = "game " + GameText(game);
   if (points && game.round != kRounds)
     return Refuse(Refusal::kUsage, "--points is the final's total points: it goes with game 6.1");
@@ -109,8 +101,9 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
                                   results[through].begin() + 1 + GamesInRound(through));
     plan.changes.push_back({RoundDataFileName(through), RoundFileBytes(winners), true});
     plan.review.push_back(
-        RoundDataFileName(through) + ": created, the " + IntText(GamesInRound(through)) +
-        " winner" + (GamesInRound(through) == 1 ? "" : "s") + " of round " + IntText(through));
+        RoundDataFileName(through) + ": created, the " +
+        (GamesInRound(through) == 1 ? "winner" : IntText(GamesInRound(through)) + " winners") +
+        " of round " + IntText(through));
   }
   // GAMES.DAT keeps the games beyond the round files and the conflicts.
   std::vector<RecordedGame> kept;
@@ -148,42 +141,26 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
   return plan;
 }
 
-namespace {
-
-// The one place where `result` writes; each file is replaced whole and
-// durably, a round file only where no other program has made it meanwhile.
-std::string WritePoolChanges(std::string_view dir, const std::vector<PoolFileChange>& changes) {
-  for (const PoolFileChange& change : changes) {
-    const std::string path = PoolFilePath(dir, change.name);
-    if (!change.bytes) {
-      if (const int code = DeleteFile(path); code != 0 && code != kDosFileNotFound)
-        return path + ": cannot be removed (error " + IntText(code) + ")";
-      SyncDirectory(DirectoryOfPath(path));
-      continue;
-    }
-    TextFile file;
-    const int code = change.create ? file.CreateAtomic(path) : file.RewriteAtomic(path);
-    if (code != 0) return path + ": cannot be written (error " + IntText(code) + ")";
-    file.Write(*change.bytes);
-    if (!file.Close()) return path + " was made meanwhile by another program; it is kept";
-  }
-  return "";
-}
-
-}  // namespace
-
 std::string CommitResult(std::string_view dir, const GameRef& game, std::string_view winner,
                          std::optional<int64_t> points, const std::vector<PoolFileChange>& shown) {
-  std::optional<DirectoryLock> lock;
-  lock.emplace(std::string(dir));
-  for (int tries = 0; lock->Busy() && tries < 50; ++tries) {  // 5 s
-    usleep(100000);
-    lock.reset();
-    lock.emplace(std::string(dir));
-  }
-  if (lock->Busy()) return "nothing changed: another program is writing to the pool";
+  PoolWrite write(dir);
+  if (write.Busy()) return "nothing changed: " + write.BusyMessage();
   const ResultPlan plan = PlanResult(dir, ReadDecidedResults(dir), game, winner, points);
   if (plan.refusal != ResultPlan::Refusal::kNone || plan.changes != shown)
     return "nothing changed: another program changed the pool meanwhile; run it again";
-  return WritePoolChanges(dir, plan.changes);
+  PoolChange change(dir);
+  for (const PoolFileChange& c : plan.changes) {
+    if (!c.bytes) {
+      change.Remove(c.name);
+    } else if (c.create) {
+      change.Create(c.name, *c.bytes);
+    } else {
+      change.Replace(c.name, *c.bytes);
+    }
+  }
+  const int code = change.Commit(write);
+  if (code == kDosFileExists)
+    return "nothing changed: another program made a round file meanwhile; run it again";
+  if (code != 0) return "the change could not be written (error " + IntText(code) + ")";
+  return "";
 }

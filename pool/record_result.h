@@ -47,9 +47,9 @@ struct ResultPlan {
 ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const GameRef& game,
                       std::string_view winner, std::optional<int64_t> points);
 
-// Records the result in `dir` under the pool's lock: the pool is read again
-// and the changes are written only while they are still `shown`, what the
-// user agreed to. Returns "" or why nothing (or, for a failure midway, not
-// all) was written.
+// Records the result in `dir` through the pool's write path (PoolWrite,
+// PoolChange: all the files or none): under the pool's lock the pool is
+// read again, and the changes are made only while they are still `shown`,
+// what the user agreed to. Returns "" or why nothing was changed.
 std::string CommitResult(std::string_view dir, const GameRef& game, std::string_view winner,
                          std::optional<int64_t> points, const std::vector<PoolFileChange>& shown);

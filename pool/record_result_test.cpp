@@ -2,8 +2,14 @@
 // complete, and what a pool's readers count of them.
 #include "pool/record_result.h"
 
-#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <map>
+
+#include "pool/pool_check.h"
+#include "pool/pool_write.h"
 #include "tests/pools.h"
 
 namespace {
@@ -248,6 +254,70 @@ TEST_F(RecordResultTest, FinalPoints) {
   EXPECT_FALSE(findings[0].error);
   WriteFileBytes("FINAL.DAT", "about 130\r\n");
   EXPECT_EQ(ReadFinalPoints("").status, FinalPointsRead::Status::kBad);
+}
+
+using Snapshot = std::map<std::string, std::string>;  // every name there, with its bytes
+
+Snapshot TakeSnapshot() {
+  Snapshot files;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path().filename().string());
+  return files;
+}
+
+void Restore(const Snapshot& files) {
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    std::filesystem::remove(entry.path());
+  for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
+}
+
+// The last game of round 2 (GAMES.DAT goes, ROUND2.DAT comes) and the final
+// with its points (ROUND6.DAT and FINAL.DAT come): `result` killed at every
+// step of its write, then the next writer: the pool is the one before or
+// the one after, byte for byte, and check finds nothing.
+TEST_F(RecordResultTest, AKillAtAnyStepLeavesTheResultWholeOrUndone) {
+  const Bracket real = Results2023();
+  struct Case {
+    int through;
+    GameRef last;
+    std::optional<int64_t> points;
+  } cases[] = {{1, {2, 16}, std::nullopt}, {5, {6, 1}, 131}};
+  for (const Case& c : cases) {
+    Restore({});
+    InstallResults(real, c.through);
+    WriteWeights({1, 2, 3, 4, 5, 6});
+    WritePicksFile({EntryLines("Kim Lee [140]", real)});
+    for (int g = 1; g < GamesInRound(c.last.round); ++g)
+      ASSERT_EQ(Record({c.last.round, g}, real[c.last.round][g].str()), "");
+    const Snapshot before = TakeSnapshot();
+    const std::string winner = real[c.last.round][c.last.game].str();
+    const std::vector<PoolFileChange> shown =
+        PlanResult("", ReadDecidedResults(""), c.last, winner, c.points).changes;
+    ASSERT_EQ(CommitResult("", c.last, winner, c.points, shown), "");
+    const Snapshot after = TakeSnapshot();
+    ASSERT_TRUE(CheckPool("").findings.empty());
+    int k = 0;
+    for (bool killed = true; killed; ++k) {
+      Restore(before);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        int step = 0;
+        SetWriteStepHookForTesting([&](WriteStep, const std::string&) {
+          if (step++ == k) _exit(9);
+        });
+        CommitResult("", c.last, winner, c.points, shown);
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      killed = WIFEXITED(status) && WEXITSTATUS(status) == 9;
+      { PoolWrite next(""); }
+      const Snapshot now = TakeSnapshot();
+      EXPECT_TRUE(now == before || now == after) << c.last.round << ": killed at step " << k;
+      EXPECT_TRUE(CheckPool("").findings.empty()) << c.last.round << ": " << k;
+    }
+    EXPECT_GE(k, 10) << c.last.round;
+  }
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // round's weight when it equals the winner of that game; a pick of an
 // undecided round r > k can still earn the weight once for every slot of
 // round k that holds its team (for k = 0 the field), that is when its team
-// has won every game so far. A pick is its line cut to 19 characters, then
+// has won every game so far. Games decided one by one beyond round k (the
+// games of GAMES.DAT) score as the games of decided rounds; a slot of round
+// k whose team has lost one of them no longer counts. A pick is its line cut to 19 characters, then
 // one leading and one trailing double quote removed; names are compared
-// exactly. Every report and every program scores through Scorer::Score.
+// exactly. Every report and every program scores through Scorer::Score, and
+// every output that shows a pick's status takes it from Scorer::Status.
 // Nothing is printed; the only state is the table built from the results.
 #pragma once
 
@@ -29,10 +32,24 @@ struct EntryScore {
   std::array<int32_t, kRounds + 1> round_points{};  // [1..6]: points earned in each round
 };
 
+// A pick's status, as every output shows it. right: its game is decided
+// (its round, or the game alone beyond the decided rounds) and it equals its
+// game's winner; wrong: decided and it does not, or not decided yet and its
+// team is already out (holds no slot of the last decided round that is still
+// in: it lost a game, or is not in the field), so the pick can earn nothing;
+// open: not decided and its team still in.
+enum class PickStatus : uint8_t { kOpen, kRight, kWrong };
+// "open", "right", "wrong".
+const char* PickStatusWord(PickStatus status);
+
 class Scorer {
  public:
   // `through_round` k: rounds 1..k of `results` are decided (-1: no field).
   Scorer(const Bracket& results, int through_round, const RoundWeights& weights);
+  // Also the games beyond round k whose `decided` (by game number 1..63,
+  // game_syntax.h) is true, with their winners in `results`.
+  Scorer(const Bracket& results, int through_round, const RoundWeights& weights,
+         const std::array<bool, kGames + 1>& decided);
 
   // Scores the entry whose lines are `entry`, its player line first. Returns
   // the number of picks found: 63 for a whole entry, fewer when the lines run
@@ -45,6 +62,11 @@ class Scorer {
   int Score(const LineSpan& entry, EntryScore& out, OnOpenPick&& on_open_pick) const {
     return ScoreLines<true>(entry, out, on_open_pick);
   }
+
+  // The status of the pick on line `line` (1..63) of an entry, `pick_line`
+  // as it stands in the file. The weights play no part. Cost: one compare or
+  // table look-up.
+  PickStatus Status(int line, std::string_view pick_line) const;
 
   int ThroughRound() const { return through_round_; }
   const RoundWeights& Weights() const { return weights_; }
@@ -63,7 +85,9 @@ class Scorer {
   // place looked, with no branch to guess.
   class TeamsStillIn {
    public:
-    void Count(const Bracket& results, int k);
+    // The slots of round k of `results`, but those whose team lost a game
+    // beyond round k that `beyond_decided` (by line, 1..63) marks.
+    void Count(const Bracket& results, int k, const bool* beyond_decided);
     int Slots(const ShortText& team) const {
       for (size_t at = team.Hash() >> kShift;; at = (at + 1) % kTableSize) {
         const Team& t = teams_[index_[at]];
@@ -94,6 +118,7 @@ class Scorer {
   ShortText pick_winner_[kPickLines];
   int32_t pick_weight_[kPickLines];
   int8_t pick_round_[kPickLines];
+  bool pick_decided_[kPickLines] = {};  // a game decided beyond the decided rounds
   int decided_picks_ = 0;
   TeamsStillIn still_in_;
 };
@@ -124,6 +149,11 @@ inline int Scorer::ScoreLines(const LineSpan& lines, EntryScore& out,
   }
   for (; line <= found; ++line) {
     const std::string_view text = pick(line);
+    if (pick_decided_[line]) {
+      if (ShortText::Load(text) == pick_winner_[line])
+        out.round_points[pick_round_[line]] += pick_weight_[line];
+      continue;
+    }
     on_open_pick(pick_round_[line], text);
     out.still_possible += pick_weight_[line] * still_in_.Slots(ShortText::Load(text));
   }

@@ -1,7 +1,11 @@
 // The one scoring, against a model written straight from the rule, and the
 // standings pass and report built on it.
+#include "pool/scoring.h"
+
+#include <algorithm>
 #include <random>
 
+#include "pool/game_syntax.h"
 #include "pool/picks_file.h"
 #include "pool/scoring.h"
 #include "pool/standings.h"
@@ -30,6 +34,19 @@ EntryScore ModelScore(const Bracket& results, int k, const RoundWeights& w,
   for (int r = 1; r <= kRounds; ++r) s.score += s.round_points[r];
   s.max_possible = s.score + s.still_possible;
   return s;
+}
+
+// A pick's status as plainly as it reads: decided rounds compare with the
+// winner; an undecided round's pick is open while its team is in a slot of
+// the last decided round, else wrong.
+PickStatus ModelStatus(const Bracket& results, int k, int round, int game,
+                       const std::string& line) {
+  const std::string pick(StripQuotes(std::string_view(line).substr(0, 19)));
+  if (round <= k)
+    return pick == results[round][game].str() ? PickStatus::kRight : PickStatus::kWrong;
+  for (int i = 1; i <= GamesInRound(k); ++i)
+    if (results[k][i].str() == pick) return PickStatus::kOpen;
+  return PickStatus::kWrong;
 }
 
 void ExpectSameScore(const EntryScore& got, const EntryScore& expected, const std::string& what) {
@@ -68,9 +85,50 @@ TEST_F(PoolScoringTest, EveryRoundOfResultsAsTheModel) {
         int expected_open = 0;
         for (int r = k + 1; r <= kRounds; ++r) expected_open += GamesInRound(r);
         EXPECT_EQ(open_picks, expected_open) << what;
+        for (int r = 1; r <= kRounds; ++r) {
+          for (int g = 1; g <= GamesInRound(r); ++g) {
+            const int line = GameIndex(r, g) + 1;
+            EXPECT_EQ(scorer.Status(line, entry[line]), ModelStatus(results, k, r, g, entry[line]))
+                << what << " round " << r << " game " << g << ": " << entry[line];
+          }
+        }
       }
     }
   }
+}
+
+// The edges of a pick's status after round 1 of 2023, whatever the weights.
+TEST_F(PoolScoringTest, PickStatusAtItsEdges) {
+  Bracket results = Results2023();
+  for (int r = 2; r <= kRounds; ++r) results[r] = {};
+  struct Case {
+    int round, game;
+    const char* line;
+    PickStatus status;
+  } cases[] = {
+      {1, 1, "Fairleigh Dickinson", PickStatus::kRight},
+      {1, 2, "\"Florida Atlantic\"", PickStatus::kRight},     // quotes stripped
+      {1, 1, "\"Fairleigh Dickinson\"", PickStatus::kWrong},  // cut to 19 before they go
+      {1, 1, "Fairleigh Dickinson!!", PickStatus::kRight},    // cut to 19
+      {1, 1, "fairleigh dickinson", PickStatus::kWrong},      // letter case counts
+      {1, 1, "Purdue", PickStatus::kWrong},
+      {2, 1, "Fairleigh Dickinson", PickStatus::kOpen},  // won round 1
+      {6, 1, "\"Florida Atlantic\"", PickStatus::kOpen},
+      {2, 1, "Purdue", PickStatus::kWrong},  // lost round 1: out
+      {6, 1, "Purdue", PickStatus::kWrong},
+      {3, 1, "Nobody", PickStatus::kWrong},  // never in the field
+      {2, 1, "", PickStatus::kWrong},        // an empty slot is no team
+  };
+  for (const RoundWeights& w : {RoundWeights{}, RoundWeights{0, 1, 2, 3, 4, 5, 6}}) {
+    const Scorer scorer(results, 1, w);
+    for (const Case& c : cases) {
+      EXPECT_EQ(scorer.Status(GameIndex(c.round, c.game) + 1, c.line), c.status)
+          << c.round << " " << c.line;
+    }
+  }
+  EXPECT_STREQ(PickStatusWord(PickStatus::kRight), "right");
+  EXPECT_STREQ(PickStatusWord(PickStatus::kWrong), "wrong");
+  EXPECT_STREQ(PickStatusWord(PickStatus::kOpen), "open");
 }
 
 TEST_F(PoolScoringTest, ShortEntriesAndBlankPicks) {
@@ -125,6 +183,125 @@ TEST_F(PoolScoringTest, StandingsPassAndReport) {
   ASSERT_TRUE(pass.short_entry);
   EXPECT_EQ(*pass.short_entry, "Bob");
   EXPECT_NE(ScorePicksFile("nowhere", scorer).open_code, 0);
+}
+
+// The report is formatted in parts of 8,192 lines on several threads: a
+// group that runs across a part's border gets no second blank line, and one
+// that starts at a border keeps its own.
+TEST(StandingsReportTest, GroupsAcrossThePartsOfTheReport) {
+  StandingsPass pass;
+  constexpr int kPlayers = 20100;
+  for (int i = 0; i < kPlayers; ++i) {
+    // 50 for exactly the first part, 40 across the second border, then 0.
+    const int32_t max = i < 8192 ? 50 : i < 20000 ? 40 : 0;
+    StandingEntry entry = MakeStanding("P" + IntText(i), EntryScore{});
+    entry.Score = i % 7;
+    entry.MaxPossible = max;
+    pass.standings.Add(entry);
+  }
+  pass.player_count = kPlayers;
+  pass.standings.Sort();
+  std::string expected = "  There are " + IntText(kPlayers) + " players.\r\n\r\n";
+  int32_t previous = 0;
+  for (int i = 0; i < kPlayers; ++i) {
+    const StandingEntry& e = pass.standings[i];
+    if (e.MaxPossible != previous) expected += "\r\n";
+    expected += "After round 2 with " + IntText(e.MaxPossible) + " possible points (" +
+                IntText(e.Score) + " so far) P" + IntText(i) + "\r\n";
+    previous = e.MaxPossible;
+  }
+  for (unsigned threads : {1u, 4u}) {
+    StringSink sink;
+    PassOptions options;
+    options.threads = threads;
+    WriteStandingsReport(pass, 2, sink, options);
+    // 20,000 lines: name the first difference, not the whole report.
+    const size_t at = static_cast<size_t>(
+        std::mismatch(sink.text.begin(), sink.text.end(), expected.begin(), expected.end()).first -
+        sink.text.begin());
+    EXPECT_TRUE(sink.text == expected)
+        << threads << " threads, first difference at byte " << at << ": \""
+        << sink.text.substr(at < 60 ? 0 : at - 60, 120) << "\"";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Games decided one by one beyond the decided rounds, against the rule as
+// plainly as it reads: a decided game scores as a decided round's, and a
+// slot of round k still counts for an open pick while its team has won
+// every decided game of its way on.
+TEST_F(PoolScoringTest, GamesBeyondTheRoundsAsTheModel) {
+  const Bracket full = Results2023();
+  const std::vector<std::string> lines = SplitLines(GeneratedPool(full, 200, 11));
+  const RoundWeights w = {0, 1, 2, 3, 5, 8, 13};
+  std::mt19937 random(5);
+  for (int k = 0; k < kRounds; ++k) {
+    for (int trial = 0; trial < 4; ++trial) {
+      // Some games of round k + 1, and of round k + 2 those whose teams are known.
+      std::array<bool, kGames + 1> decided{};
+      Bracket results = full;
+      for (int r = k + 1; r <= kRounds; ++r) {
+        for (int g = 1; g <= GamesInRound(r); ++g) {
+          const bool teams_known = r == k + 1 || (r == k + 2 &&
+                                                  decided[GameNumber({r - 1, 2 * g - 1})] &&
+                                                  decided[GameNumber({r - 1, 2 * g})]);
+          decided[GameNumber({r, g})] = teams_known && (trial == 3 || random() % 2 == 0);
+          if (!decided[GameNumber({r, g})]) results[r][g] = {};
+        }
+      }
+      auto model = [&](const std::vector<std::string>& entry) {
+        EntryScore s;
+        int at = 1;
+        for (int r = 1; r <= kRounds; ++r) {
+          for (int g = 1; g <= GamesInRound(r); ++g, ++at) {
+            const std::string pick(StripQuotes(std::string_view(entry[at]).substr(0, 19)));
+            if (r <= k || decided[at]) {
+              if (pick == results[r][g].str()) s.round_points[r] += w[r];
+              continue;
+            }
+            for (int i = 1; i <= GamesInRound(k); ++i) {
+              if (results[k][i].str() != pick) continue;
+              bool in = true;  // every decided game on its way won
+              for (int r2 = k + 1, g2 = (i + 1) / 2; r2 <= kRounds; ++r2, g2 = (g2 + 1) / 2) {
+                const int n = GameNumber({r2, g2});
+                if (decided[n] && !(results[r2][g2] == results[k][i])) in = false;
+              }
+              if (in) s.still_possible += w[r];
+            }
+          }
+        }
+        for (int r = 1; r <= kRounds; ++r) s.score += s.round_points[r];
+        s.max_possible = s.score + s.still_possible;
+        return s;
+      };
+      const Scorer scorer(results, k, w, decided);
+      for (size_t at = 0; at + kEntryLines <= lines.size(); at += kEntryLines) {
+        const std::vector<std::string> entry(lines.begin() + at, lines.begin() + at + kEntryLines);
+        LineBlock block(entry);
+        EntryScore got;
+        scorer.Score(block.Span(), got);
+        ExpectSameScore(got, model(entry), "k " + IntText(k) + " trial " + IntText(trial));
+      }
+      // Round k + 1 decided game by game scores as the round file would.
+      if (trial == 3) {
+        Bracket whole = full;
+        for (int r = k + 2; r <= kRounds; ++r) whole[r] = {};
+        std::array<bool, kGames + 1> round_only{};
+        for (int g = 1; g <= GamesInRound(k + 1); ++g) round_only[GameNumber({k + 1, g})] = true;
+        const Scorer by_game(whole, k, w, round_only), by_round(whole, k + 1, w);
+        for (size_t at = 0; at + kEntryLines <= lines.size(); at += kEntryLines) {
+          LineBlock block({lines.begin() + at, lines.begin() + at + kEntryLines});
+          EntryScore a, b;
+          by_game.Score(block.Span(), a);
+          by_round.Score(block.Span(), b);
+          ExpectSameScore(a, b, "round " + IntText(k + 1));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

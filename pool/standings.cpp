@@ -106,6 +106,19 @@ void Standings::Sort() {
   order_.swap(sorted);
 }
 
+std::vector<int64_t> StandingRanks(const Standings& standings,
+                                   const std::function<bool(uint32_t, uint32_t)>& also_tied) {
+  const std::vector<uint32_t>& order = standings.Order();
+  std::vector<int64_t> ranks(order.size());
+  for (size_t n = 0; n < order.size(); ++n) {
+    const bool tied = n > 0 &&
+                      standings[order[n]].MaxPossible == standings[order[n - 1]].MaxPossible &&
+                      (!also_tied || also_tied(order[n], order[n - 1]));
+    ranks[n] = tied ? ranks[n - 1] : static_cast<int64_t>(n) + 1;
+  }
+  return ranks;
+}
+
 namespace {
 
 // One thread, one entry at a time in file order: the debug trace's pass.

@@ -2,7 +2,8 @@
 // standings report.
 //
 // The order: highest max possible first, equal values in the order of the
-// picks file. The report: "  There are N players.", a blank line, then one
+// picks file; the rank: 1 + the number of entries with a strictly higher max
+// possible. The report: "  There are N players.", a blank line, then one
 // line per entry, "After round k with M possible points (S so far) Name",
 // with a blank line before each group of equal M (none before a first group
 // of 0). Nothing is printed; the report goes to a ByteSink. Cost: one pass
@@ -76,6 +77,15 @@ class Standings {
   std::vector<uint32_t> keys_;  // the sort key of each, so that the sort reads 4 bytes, not 48
   std::vector<uint32_t> order_;
 };
+
+// The rank of each standing in report order (Order()[n] has ranks[n]): 1 +
+// the number of standings before it that it is not tied with. Tied: the same
+// max possible points and, when `also_tied` is given, also_tied(a, b) of
+// their file indexes (the tiebreaker's distance, once the final is played).
+// In the sorted order that is 1 + the number with a strictly higher max
+// possible. Every output that shows a rank takes it from here.
+std::vector<int64_t> StandingRanks(
+    const Standings& standings, const std::function<bool(uint32_t, uint32_t)>& also_tied = nullptr);
 
 // What a debug trace is told while the picks file is scored, entry by entry.
 class ScoringTrace {

@@ -40,3 +40,12 @@ std::vector<uint32_t> TiebreakOrder(const Standings& standings,
   });
   return order;
 }
+
+std::vector<int64_t> TiebreakRanks(const Standings& standings,
+                                   const std::vector<std::optional<int64_t>>& tiebreakers,
+                                   int64_t final_points) {
+  return StandingRanks(standings, [&](uint32_t a, uint32_t b) {
+    return TiebreakDistance(tiebreakers[a], final_points) ==
+           TiebreakDistance(tiebreakers[b], final_points);
+  });
+}

@@ -24,6 +24,12 @@ std::vector<uint32_t> TiebreakOrder(const Standings& standings,
                                     const std::vector<std::optional<int64_t>>& tiebreakers,
                                     int64_t final_points);
 
+// The ranks of `standings` in the order TiebreakOrder gave them: ties as
+// StandingRanks, and only between equal distances of the tiebreaker.
+std::vector<int64_t> TiebreakRanks(const Standings& standings,
+                                   const std::vector<std::optional<int64_t>>& tiebreakers,
+                                   int64_t final_points);
+
 // How far a tiebreaker is from the final's points, either side; no
 // tiebreaker is farther than any.
 uint64_t TiebreakDistance(const std::optional<int64_t>& tiebreaker, int64_t final_points);

@@ -31,6 +31,8 @@ class TiebreakOrderTest : public PoolTest {};
 
 // Ties on points go to the closest tiebreaker, either side; without one
 // after; still tied in file order. Other points groups keep their order.
+// The ranks: without the final's points, 1 + the entries with more points;
+// with them, a tie also needs the same distance.
 TEST_F(TiebreakOrderTest, ClosestFirstThenWithoutThenFileOrder) {
   const Bracket results = Results2023();
   InstallResults(results, kRounds);
@@ -48,12 +50,17 @@ TEST_F(TiebreakOrderTest, ClosestFirstThenWithoutThenFileOrder) {
   std::vector<std::optional<int64_t>> tiebreakers;
   for (size_t i = 0; i < detail.pass.standings.size(); ++i)
     tiebreakers.push_back(TiebreakerOf(detail.PlayerLine(i)));
-  const std::vector<uint32_t> order = TiebreakOrder(detail.pass.standings, tiebreakers, 145);
+  Standings& standings = detail.pass.standings;
+  EXPECT_EQ(StandingRanks(standings), (std::vector<int64_t>{1, 1, 1, 1, 1, 1, 1, 8}));
+  const std::vector<uint32_t> order = TiebreakOrder(standings, tiebreakers, 145);
   std::vector<std::string> names;
-  for (uint32_t i : order) names.emplace_back(detail.pass.standings[i].NameText());
+  for (uint32_t i : order) names.emplace_back(standings[i].NameText());
   // |150-145| = |140-145| = 5: A before C (file order); E 6, D 15.
   EXPECT_EQ(names, (std::vector<std::string>{"G [145]", "A [150]", "C [140]", "E [139]", "D [160]",
                                              "B", "F", "Low [145]"}));
+  standings.SetOrder(order);
+  EXPECT_EQ(TiebreakRanks(standings, tiebreakers, 145),
+            (std::vector<int64_t>{1, 2, 2, 4, 5, 6, 6, 8}));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@ bool IsConsistent(const Bracket& bracket) {
     for (int g = 1; g <= GamesInRound(r); ++g) {
       const TeamName& winner = bracket[r][g];
       if (winner.empty()) continue;
-      if (!(winner == bracket[r - 1][2 * g - 1]) && !(winner == bracket[r - 1][2 * g])) return false;
+      const GameTeams teams = TeamsOfGame(bracket, r, g);
+      if (!(winner == teams.first) && !(winner == teams.second)) return false;
     }
   }
   return true;

@@ -102,10 +102,12 @@ write_entries(pool, es)
 rc, out, err = run("standings", "--format", "csv", pool=pool)
 rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
 check(rc == 0 and rows[0] == ["rank", "name", "score", "max_possible", "round1", "round2",
-                              "round3", "round4", "round5", "round6"], "standings csv header")
+                              "round3", "round4", "round5", "round6", "winner"],
+      "standings csv header")
 check(sorted(r[1] for r in rows[1:]) == sorted(names), "standings csv names: %r" % rows)
 for r in rows[1:]:
-    check(int(r[2]) == sum(int(x) for x in r[4:]), "rounds add up to the score: %r" % r)
+    check(int(r[2]) == sum(int(x) for x in r[4:10]), "rounds add up to the score: %r" % r)
+    check(r[10] == "false", "no winner before the final: %r" % r)
 check([r[0] for r in rows[1:]] == ["1", "1", "3", "3", "3", "6"], "ranks: %r" % rows)
 rc, out, err = run("standings", "--format", "json", pool=pool)
 doc = json.loads(out)
@@ -119,7 +121,12 @@ check(rc == 0 and len(rows) == 1 + 6 * 63 and rows[0] == ["name", "round", "game
                                                            "status"], "picks csv shape")
 check(set(r[0] for r in rows[1:]) == set(names), "picks csv names")
 check(set(r[4] for r in rows[1:]) == {"right", "wrong", "open"}, "picks statuses")
-check(all(r[4] == "open" for r in rows[1:] if int(r[1]) > 2), "later rounds are open")
+# A later round's pick is open while its team is still in (won round 2),
+# wrong once it is out.
+with open(os.path.join(pool, "ROUND2.DAT"), "rb") as f:
+    still_in = set(t.decode() for t in f.read().split(b"\r\n") if t)
+check(all(r[4] == ("open" if r[3] in still_in else "wrong") for r in rows[1:] if int(r[1]) > 2)
+      and any(r[4] == "wrong" for r in rows[1:] if int(r[1]) > 2), "later rounds: open or out")
 rc, out, err = run("picks", "--format", "json", pool=pool)
 doc = json.loads(out)
 check([e["name"] for e in doc["entries"]] == names and len(doc["entries"][0]["picks"]) == 63,
@@ -353,11 +360,208 @@ for args in (["standings", "--format", "xml"], ["nonsense"], ["games", "--seed",
     rc, out, err = run(*args)
     check(rc == 2 and out == b"", "%r: exit %d" % (args, rc))
 
+# result: a whole season game by game, each winner typed as a player would.
+def lines_of(path):
+    with open(path, "rb") as f:
+        return f.read().split(b"\r\n")[:-1]
+
+
+def round_name(r):
+    return "FIELD.DAT" if r == 0 else "ROUND%d.DAT" % r
+
+
+def in_pool(pool, name):
+    return os.path.join(pool, name)
+
+
+real = [lines_of(os.path.join(DATA, "2023", round_name(r))) for r in range(7)]
+pool = make_pool(0)
+for r in range(1, 7):
+    whole = make_pool(r - 1)  # the same results as round files
+    for g in range(1, len(real[r]) + 1):
+        winner = real[r][g - 1].decode()
+        other = [t for t in real[r - 1][2 * g - 2:2 * g] if t != real[r][g - 1]]
+        typed = winner.lower()
+        if g % 2 and not (other and other[0].decode().lower().startswith(typed[:4])):
+            typed = typed[:4]
+        game = "%d.%d" % (r, g) if g % 3 else str(sum(len(x) for x in real[1:r]) + g)
+        rc, out, err = run("result", game, typed, "--yes", pool=pool)
+        check(rc == 0 and out.decode().startswith("game %d.%d: %s won against " % (r, g, winner)),
+              "result %s %s: %d %r %r" % (game, typed, rc, out, err))
+        if g == len(real[r]) // 2:
+            # Half a round: the text is the console's, of whole rounds; the
+            # data count the games recorded.
+            rc, out, err = run("standings", pool=pool)
+            check(rc == 0 and out == run("standings", pool=whole)[1],
+                  "standings text mid-round %d" % r)
+            check(("%d game%s of GAMES.DAT left out" % (g, "s" if g > 1 else "")) in err,
+                  "left out told: %r" % err)
+            rows = list(csv.reader(io.StringIO(
+                run("standings", "--format", "csv", pool=pool)[1].decode(), newline="")))
+            pat = [row for row in rows if row[1] == "Pat Doe [145]"][0]
+            check(int(pat[3 + r]) == g * r, "the chalk entry has round %d's %d games: %r"
+                  % (r, g, pat))
+            doc = json.loads(run("standings", "--format", "json", pool=pool)[1])
+            check(doc["through_round"] == r - 1 and
+                  doc["decided_games"] == sum(len(x) for x in real[1:r]) + g,
+                  "json decided games: %r" % doc["decided_games"])
+            games = list(csv.reader(io.StringIO(
+                run("games", "--format", "csv", pool=pool)[1].decode(), newline="")))
+            check(len(games) - 1 == doc["decided_games"] and
+                  games[-1][:3] == [str(r), str(g), winner], "games csv mid-round: %r" % games[-1])
+            picks = list(csv.reader(io.StringIO(
+                run("picks", "--format", "csv", pool=pool)[1].decode(), newline="")))
+            statuses = [p[4] for p in picks[1:] if p[0] == "Pat Doe [145]" and p[1] == str(r)]
+            check(statuses[:g] == ["right"] * g and "right" not in statuses[g:],
+                  "picks of the games recorded are right: %r" % statuses)
+            rc, out, err = run("games", "--seed", "3", pool=pool)
+            check(rc == 0 and out == run("games", "--seed", "3", pool=whole)[1] and
+                  "left out" in err, "games text mid-round %d" % r)
+            if r < 6:
+                check(not os.path.exists(in_pool(pool, round_name(r))), "no round file yet")
+    # The round's last game made the round file with option R's bytes.
+    with open(in_pool(pool, round_name(r)), "rb") as f:
+        check(f.read() == b"".join(t + b"\r\n" for t in real[r]), "ROUND%d.DAT bytes" % r)
+    check(not os.path.exists(in_pool(pool, "GAMES.DAT")), "GAMES.DAT gone after round %d" % r)
+    complete = make_pool(r)
+    for fmt in ("text", "csv", "json"):
+        check(run("standings", "--format", fmt, pool=pool) ==
+              run("standings", "--format", fmt, pool=complete),
+              "standings %s after round %d as from round files" % (fmt, r))
+check(run("standings", pool=pool)[1] == fixture("standings_round6.txt"), "the season's standings")
+
+# Refusals: the reason on standard error, nothing written.
+pool = make_pool(1)
+check(run("result", "2.1", "florida", "--yes", pool=pool)[0] == 0, "2.1 recorded")
+with open(in_pool(pool, "GAMES.DAT"), "rb") as f:
+    before = f.read()
+for args, status, message in (
+        (["3.1", "fl"], 2, "game 3.1 is not under way: its teams are not known until game 2.2"),
+        (["2.1", "fair"], 2, "game 2.1 is not under way: it is decided, Florida Atlantic won"),
+        (["1.1", "purdue"], 2, "it is decided, Fairleigh Dickinson won (ROUND1.DAT)"),
+        (["2.3", "k"], 2, '"k" is ambiguous in game 2.3: it fits Kentucky and Kansas State'),
+        (["35", "duke"], 2, '"duke" is not a team of game 2.3: its teams are Kentucky and '
+                            'Kansas State'),
+        (["2.17", "duke"], 2, '"2.17" is not a game: round 2 has games 1 to 16'),
+        (["64", "duke"], 2, '"64" is not a game: games are numbered 1 to 63'),
+        (["2.3", "kentucky", "--points", "140"], 2, "--points is the final's total points"),
+        (["2.3"], 2, "WINNER is required")):
+    rc, out, err = run("result", *args, "--yes", pool=pool)
+    check(rc == status and message in err, "result %r: %d %r" % (args, rc, err))
+with open(in_pool(pool, "GAMES.DAT"), "rb") as f:
+    check(f.read() == before, "refusals write nothing")
+# A pool with errors: the console's reason, exit 1.
+with open(in_pool(pool, "ROUND1.DAT"), "r+b") as f:
+    f.write(b"Dukes")
+rc, out, err = run("result", "2.3", "kentucky", "--yes", pool=pool)
+check(rc == 1 and "ROUND1.DAT:1: The results file for round 1 contains inconsistent data!" in err,
+      "result on a bad pool: %d %r" % (rc, err))
+
+# Without --yes: asked on a terminal, nothing written without one.
+import pty
+pool = make_pool(1)
+rc, out, err = run("result", "2.1", "florida", pool=pool)  # stdin is no terminal here
+check(rc == 2 and b"GAMES.DAT: game 2.1 added" in out and "--yes" in err and
+      not os.path.exists(in_pool(pool, "GAMES.DAT")), "no terminal: %d %r" % (rc, err))
+for answer, status in ((b"n\n", 1), (b"\n", 1), (b"yes\n", 0)):
+    master, slave = pty.openpty()
+    os.write(master, answer)
+    p = subprocess.run([BINARY, "--dir", pool, "result", "2.1", "florida"], stdin=slave,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(slave)
+    os.close(master)
+    check(p.returncode == status and b"Write these changes? [y/N]" in p.stderr and
+          os.path.exists(in_pool(pool, "GAMES.DAT")) == (status == 0),
+          "asked, answer %r: %d %r" % (answer, p.returncode, p.stderr))
+
+# The final's points: the tiebreaker in the data, and the pool's winners.
+pool = make_pool(5)
+es = entries(pool)
+for e, tb in zip(es, [b"[160]", b"[149]", b"", b"[150]", b"[140]", b"[152]"]):
+    e[0] = e[0].split(b" [")[0] + (b" " + tb if tb else b"")
+write_entries(pool, es)
+rc, out, err = run("result", "6.1", "uconn", "--points", "150", "--yes", pool=pool)
+check(rc == 0 and b"FINAL.DAT: the final's total points, 150" in out and
+      b"ROUND6.DAT: created, the winner of round 6" in out, "the final with its points: %r" % out)
+with open(in_pool(pool, "FINAL.DAT"), "rb") as f:
+    check(f.read() == b"150\r\n", "FINAL.DAT")
+for fmt in ("csv", "json"):
+    check(run("standings", "--format", fmt, pool=pool)[1] ==
+          run("standings", "--format", fmt, "--final-points", "150", pool=pool)[1],
+          "FINAL.DAT orders the %s as --final-points" % fmt)
+rows = list(csv.reader(io.StringIO(run("standings", "--format", "csv", pool=pool)[1].decode(),
+                                   newline="")))
+check(rows[0][-1] == "winner" and [r[-1] for r in rows[1:]].count("true") >= 1 and
+      all((r[-1] == "true") == (r[0] == "1") for r in rows[1:]), "winner marks rank 1: %r" % rows)
+doc = json.loads(run("standings", "--format", "json", pool=pool)[1])
+check(doc["final_points"] == 150 and
+      [s["name"] for s in doc["standings"] if s["winner"]] ==
+      [r[1] for r in rows[1:] if r[-1] == "true"], "json winners: %r" % doc["standings"][:2])
+other = run("standings", "--format", "csv", "--final-points", "100", pool=pool)[1]
+os.remove(in_pool(pool, "FINAL.DAT"))
+check(other == run("standings", "--format", "csv", "--final-points", "100", pool=pool)[1],
+      "--final-points wins over FINAL.DAT")
+rc, out, err = run("result", "6.1", "UConn", "--points", "131", "--yes", pool=pool)
+check(rc == 0 and out == b"FINAL.DAT: the final's total points, 131\n",
+      "points alone after the final: %r" % out)
+rc, out, err = run("result", "6.1", "san", "--points", "131", "--yes", pool=pool)
+check(rc == 2 and "it is decided, UConn won (ROUND6.DAT)" in err, "points with the loser: %r" % err)
+
+# check lists the games of GAMES.DAT that their round file contradicts.
+pool = make_pool(2)
+with open(in_pool(pool, "GAMES.DAT"), "wb") as f:
+    f.write(b"2.1 Florida Atlantic\r\n2.2 Duke\r\n3.1 Florida Atlantic\r\n")
+rc, out, err = run("check", pool=pool)
+check(rc == 1 and [l for l in out.decode().splitlines() if "GAMES.DAT" in l] == [
+    "%s:2: error: game 2.2: Duke recorded, but ROUND2.DAT has Tennessee as its winner"
+    % in_pool(pool, "GAMES.DAT")], "check lists the differing game: %r" % out)
+check(run("result", "3.2", "kansas", "--yes", pool=pool)[0] == 0, "a result beside a conflict")
+with open(in_pool(pool, "GAMES.DAT"), "rb") as f:
+    check(f.read() == b"2.2 Duke\r\n3.1 Florida Atlantic\r\n3.2 Kansas State\r\n",
+          "the agreeing game dropped, the differing one kept")
+rc, out, err = run("result", "--help")
+check(rc == 0 and b"GAME" in out and b"--yes" in out, "result --help")
 # A word where the subcommand belongs is named, not taken for a missing subcommand.
 for args in (["frob"], ["--quiet", "frob"], ["frob", "standings"]):
     rc, out, err = run(*args)
     check(rc == 2 and out == b"" and err.startswith("The following argument was not expected: frob\n"),
           "%r: exit %d %r" % (args, rc, err))
+
+# Two spellings of one pool file: every subcommand refuses the pool, as the
+# console does at start-up, and reads neither file.
+pool = make_pool(2)
+shutil.copy(os.path.join(pool, "FIELD.DAT"), os.path.join(pool, "field.dat"))
+for args in (["standings"], ["standings", "--format", "json"], ["games"], ["picks"], ["check"],
+             ["outlook"], ["page", "--out", os.path.join(pool, "pages")]):
+    rc, out, err = run(*args, pool=pool)
+    check(rc == 1 and out == b"" and err == "tournix-pool: %s/FIELD.DAT and %s/field.dat are one "
+          "pool file in two spellings. Rename or remove one of them.\n" % (pool, pool),
+          "%r with FIELD.DAT and field.dat: %d %r" % (args, rc, err))
+
+# A pool file that is there but cannot be read is an error of check, not a
+# missing file: a FIFO as TOURNIX.DAT, and a ROUND2.DAT without read
+# permission (as nobody when the test runs as root, who reads anything).
+pool = make_pool(2)
+os.remove(os.path.join(pool, "TOURNIX.DAT"))
+os.mkfifo(os.path.join(pool, "TOURNIX.DAT"))
+rc, out, err = run("check", pool=pool)
+check(rc == 1 and out.endswith(b"TOURNIX.DAT: error: cannot be opened (error 5: not a regular "
+                               b"file, or not readable): the pool is read as if it were missing\n"),
+      "check on a FIFO TOURNIX.DAT: %d %r" % (rc, out))
+pool = make_pool(2)
+os.chmod(pool, 0o755)
+os.chmod(os.path.join(pool, "ROUND2.DAT"), 0)
+as_user = None
+if os.geteuid() == 0:
+    import pwd
+    nobody = pwd.getpwnam("nobody")
+    as_user = lambda: (os.setgid(nobody.pw_gid), os.setuid(nobody.pw_uid))
+p = subprocess.run([BINARY, "--dir", pool, "check"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                   preexec_fn=as_user)
+check(p.returncode == 1 and p.stdout.startswith(("%s/ROUND2.DAT: error: cannot be opened (error 5: not a "
+                                         "regular file, or not readable): the pool is read as if it "
+                                         "were missing\n" % pool).encode()),
+      "check with an unreadable ROUND2.DAT: %d %r %r" % (p.returncode, p.stdout, p.stderr))
 
 print("FAILED: %d" % len(failures) if failures else "pool cli ok")
 sys.exit(1 if failures else 0)

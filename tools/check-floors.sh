@@ -7,7 +7,8 @@
 # The three folders of floor 3 may include each other; console and web may
 # not. apps/tournix-pool/ may include only platform, pool, web and itself.
 # pool, web and apps/tournix-pool print nothing to the console: they may not
-# include platform's screen or terminal headers.
+# include platform's screen or terminal headers, except terminal_text.h
+# (no curses: the filter that makes text safe to show on a terminal).
 # Test sources (*_test.cpp, *_test_util.h) may also include tests/. Other
 # folders (tests, bench, fuzz) are not checked.
 # tools/floors-allow.txt lists "file include" pairs that are tolerated for now.
@@ -31,7 +32,8 @@ fi
 allowed() {
   local file=$1 include=$2 from=${1%%/*} to=${2%%/*}
   if [[ $from == pool || $from == web || $file == apps/tournix-pool/* ]] &&
-     [[ $include == platform/screen.h || $include == platform/terminal* ]]; then
+     [[ $include == platform/screen.h ||
+        ( $include == platform/terminal* && $include != platform/terminal_text.h ) ]]; then
     return 1
   fi
   if [[ $file == apps/tournix-pool/* ]]; then

@@ -22,8 +22,16 @@ TEST(EntryFormTest, NameAndTiebreakerAsTheConsoleTakesThem) {
       {"Pat\tJones", "141", {"name"}},
       {"Pat\r\nJones", "141", {"name"}},
       {"Pat\x7FJones", "141", {"name"}},
-      {"Pat \xC3(", "141", {"name"}},  // not UTF-8
+      {"Pat \xC3(", "141", {"name"}},         // not UTF-8
       {"Pat \xED\xA0\x80", "141", {"name"}},  // a surrogate
+      // Overlong forms: '/' in two, three and four bytes; U+07FF in three.
+      {"Pat \xC0\xAF", "141", {"name"}},
+      {"Pat \xE0\x80\xAF", "141", {"name"}},
+      {"Pat \xF0\x80\x80\xAF", "141", {"name"}},
+      {"Pat \xE0\x9F\xBF", "141", {"name"}},
+      {"Pat \xF4\x90\x80\x80", "141", {"name"}},  // beyond U+10FFFF
+      // The shortest forms at each length's lower end are text.
+      {"Pat \xC2\xA0\xE0\xA0\x80\xF0\x90\x80\x80", "141", {}},
       {"Pat", "", {"tiebreaker"}},
       {"Pat", "14.5", {"tiebreaker"}},
       {"Pat", "-3", {"tiebreaker"}},

@@ -356,14 +356,13 @@ string BracketSvg(const std::vector<std::string>& field, const std::array<std::s
   auto box = [&](int round, int game, const string& text, PickState state) {
     const int x = kLeft + round * kCol;
     const int y = center(round, game) - 8;
-    const char* cls = state == PickState::kRight ? "right" : state == PickState::kWrong ? "wrong" : "open";
+    const char* cls = PickStatusWord(state);
     string mark = state == PickState::kRight ? "\xE2\x9C\x93 " : state == PickState::kWrong ? "\xE2\x9C\x97 " : "";
     string out = string("<g class=\"") + cls + "\"><rect class=\"b\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
                  "\" width=\"" + Num(kBox) + "\" height=\"17\" rx=\"2\"/><text x=\"" + Num(x + 4) +
                  "\" y=\"" + Num(y + 13) + "\">" + HtmlEscape(mark + text) + "</text>";
     if (round > 0) {
-      const char* word = state == PickState::kRight ? "right" : state == PickState::kWrong ? "wrong" : "open";
-      out += "<title>" + HtmlEscape(text) + " (" + word + ")</title>";
+      out += "<title>" + HtmlEscape(text) + " (" + cls + ")</title>";
     }
     return out + "</g>";
   };
@@ -409,9 +408,8 @@ string EntryPage(const PoolView& view, int entry, const PageContext& ctx) {
   for (int r = 1; r <= kRounds; ++r) {
     for (int g = 1; g <= GamesInRound(r); ++g) {
       const int i = PickIndex(r, g);
-      const char* word = e.state[i] == PickState::kRight ? "right" : e.state[i] == PickState::kWrong ? "wrong" : "open";
-      body += "<tr><td>" + Num(r) + "</td><td class=\"num\">" + Num(g) + "</td><td>" + HtmlEscape(e.picks[i]) +
-              "</td><td>" + word + "</td></tr>\n";
+      body += "<tr><td>" + Num(r) + "</td><td class=\"num\">" + Num(g) + "</td><td>" +
+              HtmlEscape(e.picks[i]) + "</td><td>" + PickStatusWord(e.state[i]) + "</td></tr>\n";
     }
   }
   body += "</tbody></table></div></details>\n";

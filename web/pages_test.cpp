@@ -98,5 +98,24 @@ TEST(PagesTest, RoundStepOffersOnlyTheTwoTeamsOfEachGame) {
   EXPECT_EQ(html.find("name=\"p2_17\""), std::string::npos);
 }
 
+// A bracket being changed (a replacement, Back from the check page) has picks
+// in every round: only the rounds before the step ride along hidden, for the
+// first value of a name wins and would hide the choice made on this step.
+TEST(PagesTest, RoundStepCarriesOnlyEarlierRoundsHidden) {
+  PoolView v;
+  v.field = Field2023();
+  FormState form;
+  form.bracket = CheckPicks(BracketValues(true), kRounds).bracket;
+  for (int step = 1; step <= kRounds; ++step) {
+    form.step = step;
+    const std::string html = FormPage(v, form, PageContext{"", true});
+    for (int r = 1; r <= kRounds; ++r) {
+      const std::string hidden = "<input type=\"hidden\" name=\"" + PickField(r, 1) + "\"";
+      EXPECT_EQ(html.find(hidden) != std::string::npos, r < step)
+          << "step " << step << " round " << r;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace web

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/text.h"
+#include "pool/decided_games.h"
 #include "pool/game_results.h"
 #include "pool/picks_file.h"
 #include "pool/pool_problems.h"
@@ -11,12 +12,6 @@
 #include "pool/standings.h"
 
 namespace web {
-
-namespace {
-
-std::string StrippedPick(std::string_view line) { return std::string(Scorer::PickText(line)); }
-
-}  // namespace
 
 std::string LocalTimeText() {
   std::time_t now = std::time(nullptr);
@@ -43,13 +38,12 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   const int k = basics.results.failure ? basics.results.failure_round - 1
                                        : basics.results.through_round;
   v.results_through = std::max(0, k);
+  if (!basics.results.failure) v.recorded_games = ReadDecidedResults(dir).recorded;
+  v.bracket = results;
+  for (int r = v.results_through + 1; r <= kRounds; ++r) v.bracket[r] = {};
   for (int r = 1; r <= v.results_through; ++r) {
-    std::vector<std::string> winners;
-    for (const ::GameResult& game : RoundResults(results, r)) {
+    for (const ::GameResult& game : RoundResults(results, r))
       v.results.push_back({r, game.game, game.winner.str(), game.loser.str()});
-      winners.push_back(game.winner.str());
-    }
-    v.results_bracket.push_back(std::move(winners));
   }
   if (basics.weights_problem.empty()) {
     std::array<int, kRounds> w{};
@@ -62,18 +56,17 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
       !basics.results_problem.empty() ? basics.results_problem : basics.weights_problem;
 
   // The entries, scored by the core (with zero weights when there are none,
-  // for the statuses alone).
+  // for the statuses alone), put in the standings' order and ranked by it.
   RoundWeights weights = basics.weights.weights;
   if (!v.weights) weights = {};
-  Bracket decided = results;
-  for (int r = v.results_through + 1; r <= kRounds; ++r) decided[r] = {};
-  const Scorer scorer(decided, v.results_through, weights);
+  const Scorer scorer(v.bracket, v.results_through, weights);
   EntryReader reader;
   if (int code = reader.Open(dir); code != 0) {
     v.entries_reason = "No entries yet: " + PoolPath(dir, kPicksFileName) +
                        " cannot be opened (error " + IntText(code) + ").";
   }
-  std::vector<StandingsRow> rows;
+  std::vector<StandingsRow> rows;  // in file order
+  Standings standings;
   for (LineSpan lines = reader.Next(); !lines.empty() && v.entries_reason.empty();
        lines = reader.Next()) {
     for (size_t i = 0; i < lines.size(); i += kEntryLines) {
@@ -86,20 +79,11 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
       entry.player = std::string(lines_of[0]);
       EntryScore score;
       scorer.Score(lines_of, score);
-      int line = 1;
-      for (int r = 1; r <= kRounds; ++r) {
-        for (int g = 1; g <= GamesInRound(r); ++g, ++line) {
-          const int at = PickIndex(r, g);
-          entry.picks[at] = StrippedPick(lines_of[line]);
-          if (r <= v.results_through) {
-            entry.state[at] =
-                entry.picks[at] == results[r][g].str() ? PickState::kRight : PickState::kWrong;
-          } else {
-            entry.state[at] =
-                scorer.SlotsStillIn(entry.picks[at]) > 0 ? PickState::kOpen : PickState::kWrong;
-          }
-        }
+      for (int at = 0; at < kPicks; ++at) {
+        entry.picks[at] = std::string(Scorer::PickText(lines_of[at + 1]));
+        entry.state[at] = scorer.Status(at + 1, lines_of[at + 1]);
       }
+      standings.Add(MakeStanding(lines_of[0], score));
       StandingsRow row;
       row.entry = static_cast<int>(v.entries.size());
       row.name = entry.player;
@@ -117,15 +101,12 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   } else if (!v.entries_reason.empty()) {
     v.standings_reason = v.entries_reason;
   } else {
-    std::stable_sort(rows.begin(), rows.end(), [](const StandingsRow& a, const StandingsRow& b) {
-      return a.max_possible > b.max_possible;
-    });
-    for (size_t i = 0; i < rows.size(); ++i) {
-      rows[i].rank = i > 0 && rows[i].max_possible == rows[i - 1].max_possible
-                         ? rows[i - 1].rank
-                         : static_cast<int>(i + 1);
+    standings.Sort();
+    const std::vector<int64_t> ranks = StandingRanks(standings);
+    for (size_t n = 0; n < ranks.size(); ++n) {
+      v.standings.push_back(std::move(rows[standings.Order()[n]]));
+      v.standings.back().rank = static_cast<int>(ranks[n]);
     }
-    v.standings = std::move(rows);
   }
   if (!v.standings_reason.empty()) {
     v.outlook.reason = v.standings_reason;
@@ -168,15 +149,15 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
   // The rooting guide: the games of the next round, the two teams that play
   // each, and every entry's chance either way.
   const int k = view.results_through;
-  const std::vector<std::string>& before = k == 0 ? view.field : view.results_bracket[k - 1];
-  for (size_t n = 0; n < result.next_games.size(); ++n) {
-    const int g = result.next_games[n] - PickIndex(k + 1, 1) + 1;
-    if (g < 1 || static_cast<size_t>(2 * g) > before.size()) continue;
+  for (size_t n = 0; n < result.next_games.size() && k < kRounds; ++n) {
+    const int g = result.next_games[n] - GameIndex(k + 1, 1) + 1;
+    if (g < 1 || g > GamesInRound(k + 1)) continue;
+    const GameTeams teams = TeamsOfGame(view.bracket, k + 1, g);
     RootingGame game;
     game.round = k + 1;
     game.game = g;
-    game.team_a = before[2 * g - 2];
-    game.team_b = before[2 * g - 1];
+    game.team_a = teams.first.str();
+    game.team_b = teams.second.str();
     for (size_t e = 0; e < result.entries.size(); ++e) {
       const OutlookEntryResult& r = result.entries[e];
       if (n < r.chance_if_first.size() && n < r.chance_if_second.size())

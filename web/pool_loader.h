@@ -1,12 +1,11 @@
 // pool_loader.h: a PoolView filled from the pool in a directory through the
 // pool core, and the outlook's result laid into it.
 //
-// Scores, statuses and the standings order are the core's: the order of the
-// console's standings report (highest max possible first, ties in file
-// order), rank 1 + the number of entries with a strictly higher max
-// possible. A pick is right or wrong once its round is decided; in an
-// undecided round it is wrong as soon as its team is out, else still open.
-// Cost: one pass over TOURNIX.DAT; the view holds every entry.
+// Scores, statuses, the standings order and the ranks are the core's, as
+// tournix-pool gives them: Scorer::Score and Scorer::Status, the order of
+// Standings::Sort and StandingRanks. The teams of the rooting guide's games
+// are TeamsOfGame's. Cost: one pass over TOURNIX.DAT; the view holds every
+// entry.
 #pragma once
 
 #include <memory>

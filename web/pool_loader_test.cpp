@@ -81,6 +81,19 @@ TEST_F(PoolLoaderTest, ReasonsInsteadOfPages) {
   EXPECT_EQ(view->standings_reason.find("Did not find enough picks for player Late Entry"), 0u);
 }
 
+// The form closes at the first result, whether a round file or a game
+// recorded by tournix-pool result.
+TEST_F(PoolLoaderTest, TheFirstRecordedResultClosesTheForm) {
+  InstallResults(Results2023(), 0);
+  EXPECT_FALSE(LoadPoolView("")->Round1Decided());
+  WriteFileBytes("GAMES.DAT", "1.1 Fairleigh Dickinson\r\n");
+  auto view = LoadPoolView("");
+  EXPECT_EQ(view->recorded_games, 1);
+  EXPECT_TRUE(view->Round1Decided());
+  WriteFileBytes("GAMES.DAT", "1.1 Purdue Boilermakers\r\n");  // no team of the game: no result
+  EXPECT_FALSE(LoadPoolView("")->Round1Decided());
+}
+
 TEST_F(PoolLoaderTest, WatcherFollowsTheFilesAndComputesTheOutlook) {
   CopyDemo();
   OutlookOptions options;

@@ -12,18 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "pool/scoring.h"
+#include "pool/tournament.h"
+
 namespace web {
 
-constexpr int kRounds = 6;
-constexpr int kTeams = 64;
-constexpr int kPicks = 63;  // round 1 game 1 to round 6 game 1
-
-// Games in round r (1..6): 32, 16, ..., 1.
-constexpr int GamesInRound(int r) { return kTeams >> r; }
+// The bracket's shape is the pool's (pool/tournament.h: kRounds,
+// GamesInRound, GameIndex); these are the pages' names for it.
+constexpr int kTeams = kFieldSize;
+constexpr int kPicks = kGames;  // round 1 game 1 to round 6 game 1
 // Index of game g (1-based) of round r (1-based) in a 63-pick list.
-constexpr int PickIndex(int r, int g) { return (kTeams - (kTeams >> (r - 1))) + g - 1; }
+constexpr int PickIndex(int r, int g) { return GameIndex(r, g); }
 
-enum class PickState { kOpen, kRight, kWrong };
+using PickState = PickStatus;  // the core's one rule (Scorer::Status)
 enum class Tristate { kUnknown, kNo, kYes };
 
 struct GameResult {
@@ -32,7 +33,7 @@ struct GameResult {
 };
 
 struct StandingsRow {
-  int rank = 0;                 // 1-based; equal scores share a rank
+  int rank = 0;                 // 1-based; equal max possible shares a rank
   int entry = 0;                // index into PoolView::entries
   std::string name;             // the player line
   long score = 0;
@@ -86,9 +87,10 @@ struct PoolView {
 
   int results_through = 0;              // rounds with results, 0..6
   std::vector<GameResult> results;      // the games of those rounds, in order
-  // Who is in each slot of the bracket after each round: results_bracket[r]
-  // holds the winners of round r (r = 1..results_through).
-  std::vector<std::vector<std::string>> results_bracket;
+  // The field and the winners of rounds 1..results_through, in the core's
+  // bracket (later rounds empty): the teams of each game still to be played
+  // come from it (TeamsOfGame).
+  Bracket bracket;
 
   std::optional<std::array<int, kRounds>> weights;  // points a right pick wins per round
   std::string weights_reason;
@@ -101,9 +103,12 @@ struct PoolView {
 
   Outlook outlook;
 
+  int recorded_games = 0;  // games of GAMES.DAT beyond the round files (tournix-pool result)
+
   // True when the entry form should not take brackets any more for reasons
-  // of the pool itself (round 1 has results); the server adds its close time.
-  bool Round1Decided() const { return results_through >= 1; }
+  // of the pool itself (round 1 has results, or a game's result is
+  // recorded); the server adds its close time.
+  bool Round1Decided() const { return results_through >= 1 || recorded_games > 0; }
 };
 
 }  // namespace web

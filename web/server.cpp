@@ -235,7 +235,9 @@ class Site {
     if (view.field.size() != static_cast<size_t>(kTeams)) {
       return "The pool has no field yet" + (view.field_reason.empty() ? string(".") : ": " + view.field_reason);
     }
-    if (view.Round1Decided()) return "Entries closed when the first round got its results.";
+    if (view.Round1Decided())
+      return view.results_through >= 1 ? "Entries closed when the first round got its results."
+                                       : "Entries closed when the first game's result was recorded.";
     if (options_.close_at && std::time(nullptr) >= *options_.close_at) {
       std::tm tm{};
       localtime_r(&*options_.close_at, &tm);

@@ -9,8 +9,10 @@
 #include <future>
 #include <thread>
 
+#include "tests/pools.h"
 #include "tests/web_test_util.h"
 #include "web/pix_file.h"
+#include "web/pool_loader.h"
 
 namespace web {
 namespace {
@@ -19,9 +21,11 @@ namespace {
 // files into the test's directory.
 class ServerTest : public PoolTest {
  protected:
-  void Start(const std::string& passcode = "") {
-    auto view = std::make_shared<PoolView>();
-    view->field = Field2023();
+  void Start(const std::string& passcode = "", std::shared_ptr<PoolView> view = nullptr) {
+    if (!view) {
+      view = std::make_shared<PoolView>();
+      view->field = Field2023();
+    }
     options_.listen = "127.0.0.1:0";
     options_.pool_dir = Dir();
     options_.handle_signals = false;
@@ -139,6 +143,71 @@ TEST_F(ServerTest, WrongOrMissingPasscodeIsRefused) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 303);
   EXPECT_EQ(PixFiles().size(), 1u);
+}
+
+// A replacement keeps the private link: the link shows the new bracket, and
+// the one .PIX file holds it.
+TEST_F(ServerTest, AReplacementKeepsItsPrivateLink) {
+  Start();
+  httplib::Client client("127.0.0.1", port_);
+  auto res = client.Post("/enter", Whole("Pat"));
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 303);
+  const std::string link = "/" + res->get_header_value("Location");
+  httplib::Params replacement = Whole("Pat");
+  for (const auto& [k, v] : BracketValues(false)) replacement.find(k)->second = v;
+  replacement.emplace("replace", link.substr(link.rfind('/') + 1));
+  res = client.Post("/enter", replacement);
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 303);
+  EXPECT_EQ("/" + res->get_header_value("Location"), link);
+  const std::vector<std::string> files = PixFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::vector<std::string> field = Field2023();
+  const std::array<std::string, kPicks> picks =
+      PickNames(CheckPicks(BracketValues(false), kRounds).bracket, field);
+  EXPECT_EQ(ReadFileBytes(files[0]), PixBytes("Pat [141]", picks));
+  res = client.Get(link);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  // The champion of the new bracket, not of the old one.
+  const std::string old_champion =
+      PickNames(CheckPicks(BracketValues(true), kRounds).bracket, field)[kPicks - 1];
+  ASSERT_NE(picks[kPicks - 1], old_champion);
+  EXPECT_NE(res->body.find(picks[kPicks - 1]), std::string::npos);
+}
+
+// Entries close once round 1 has its results: ROUND1.DAT, not a later round.
+TEST_F(ServerTest, EntriesCloseWithTheFirstRoundsResults) {
+  for (int through : {0, 1}) {
+    SetUp();
+    InstallResults(Results2023(), through);
+    Start("", LoadPoolView(Dir()));
+    httplib::Client client("127.0.0.1", port_);
+    auto res = client.Get("/enter");
+    ASSERT_TRUE(res);
+    const bool closed =
+        res->body.find("Entries closed when the first round got its results.") != std::string::npos;
+    EXPECT_EQ(closed, through == 1) << "through round " << through;
+    res = client.Post("/enter", Whole("Pat"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, through == 1 ? 200 : 303) << "through round " << through;
+    EXPECT_EQ(PixFiles().size(), through == 1 ? 0u : 1u) << "through round " << through;
+    TearDown();
+  }
+}
+
+TEST(CloseTimeTest, OnlyDatesOfTheCalendar) {
+  struct Case {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"2025-03-20 12:00", true},   {"2024-02-29 23:59", true},  {"2025-02-28 00:00", true},
+      {"2025-02-31 12:00", false},  {"2025-02-29 12:00", false}, {"2025-04-31 12:00", false},
+      {"2025-13-01 12:00", false},  {"2025-03-20 24:00", false}, {"2025-03-20 12:60", false},
+      {"2025-03-20 12:00x", false}, {"2025-03-20", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseCloseTime(c.text).has_value(), c.valid) << c.text;
 }
 
 TEST_F(ServerTest, BeyondLoopbackNeedsAPasscodeFile) {

@@ -33,32 +33,9 @@ void FlushIfFull(std::string& out, ByteSink& sink) {
   }
 }
 
-}  // namespace
-
-std::vector<int64_t> ReportRanks(const StandingsDetail& detail,
-                                 std::optional<int64_t> final_points) {
-  const Standings& standings = detail.pass.standings;
-  const std::vector<uint32_t>& order = standings.Order();
-  std::vector<int64_t> ranks(order.size());
-  uint64_t previous_distance = 0;
-  for (size_t n = 0; n < order.size(); ++n) {
-    const StandingEntry& entry = standings[order[n]];
-    uint64_t distance = 0;
-    if (final_points)
-      distance = TiebreakDistance(TiebreakerOf(detail.PlayerLine(order[n])), *final_points);
-    const bool tied = n > 0 && entry.MaxPossible == standings[order[n - 1]].MaxPossible &&
-                      distance == previous_distance;
-    ranks[n] = tied ? ranks[n - 1] : static_cast<int64_t>(n) + 1;
-    previous_distance = distance;
-  }
-  return ranks;
-}
-
-namespace {
-
 // The CSV rows of report places [begin, end).
 void StandingsCsvRows(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
-                      size_t begin, size_t end, std::string& out) {
+                      bool finished, size_t begin, size_t end, std::string& out) {
   const Standings& standings = detail.pass.standings;
   const std::vector<uint32_t>& order = standings.Order();
   for (size_t n = begin; n < end; ++n) {
@@ -81,6 +58,7 @@ void StandingsCsvRows(const StandingsDetail& detail, const std::vector<int64_t>&
       out.push_back(',');
       PutInt(out, points);
     }
+    out += finished && ranks[n] == 1 ? ",true" : ",false";
     out += kCsvLineEnd;
   }
 }
@@ -90,8 +68,9 @@ void StandingsCsvRows(const StandingsDetail& detail, const std::vector<int64_t>&
 // Blocks of rows are made on all cores and written in report order, so
 // the bytes do not depend on the number of threads.
 void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
-                       ByteSink& sink) {
-  std::string header = "rank,name,score,max_possible,round1,round2,round3,round4,round5,round6";
+                       bool finished, ByteSink& sink) {
+  std::string header =
+      "rank,name,score,max_possible,round1,round2,round3,round4,round5,round6,winner";
   header += kCsvLineEnd;
   sink.Write(header);
   const size_t rows = detail.pass.standings.Order().size();
@@ -103,10 +82,10 @@ void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>
   auto start_block = [&] {
     const size_t begin = next * kRowsPerBlock, end = std::min(rows, begin + kRowsPerBlock);
     ++next;
-    pending.push_back(std::async(std::launch::async, [&detail, &ranks, begin, end] {
+    pending.push_back(std::async(std::launch::async, [&detail, &ranks, finished, begin, end] {
       std::string out;
       out.reserve((end - begin) * 64);
-      StandingsCsvRows(detail, ranks, begin, end, out);
+      StandingsCsvRows(detail, ranks, finished, begin, end, out);
       return out;
     }));
   };
@@ -120,11 +99,14 @@ void WriteStandingsCsv(const StandingsDetail& detail, const std::vector<int64_t>
 }
 
 void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t>& ranks,
-                        int through_round, std::optional<int64_t> final_points, ByteSink& sink) {
+                        int through_round, int decided_games, std::optional<int64_t> final_points,
+                        bool finished, ByteSink& sink) {
   const Standings& standings = detail.pass.standings;
   const std::vector<uint32_t>& order = standings.Order();
   std::string out = "{\"through_round\": ";
   PutInt(out, through_round);
+  out += ", \"decided_games\": ";
+  PutInt(out, decided_games);
   out += ", \"players\": ";
   PutInt(out, static_cast<int64_t>(order.size()));
   out += ", \"final_points\": ";
@@ -151,18 +133,19 @@ void WriteStandingsJson(const StandingsDetail& detail, const std::vector<int64_t
     out += "], \"tiebreaker\": ";
     if (const std::optional<int64_t> tiebreaker = TiebreakerOf(line)) PutInt(out, *tiebreaker);
     else out += "null";
-    out += "}";
+    out += finished && ranks[n] == 1 ? ", \"winner\": true}" : ", \"winner\": false}";
     FlushIfFull(out, sink);
   }
   out += "\n]}\n";
   sink.Write(out);
 }
 
-void WriteGamesCsv(const Bracket& results, int through_round, ByteSink& sink) {
+void WriteGamesCsv(const DecidedResults& decided, ByteSink& sink) {
   std::string out = "round,game,winner,loser";
   out += kCsvLineEnd;
-  for (int r = 1; r <= through_round; ++r) {
-    for (const GameResult& game : RoundResults(results, r)) {
+  for (int r = 1; r <= kRounds; ++r) {
+    for (const GameResult& game : RoundResults(decided.results, r)) {
+      if (!decided.Decided({game.round, game.game})) continue;
       PutInt(out, game.round);
       out.push_back(',');
       PutInt(out, game.game);
@@ -176,13 +159,16 @@ void WriteGamesCsv(const Bracket& results, int through_round, ByteSink& sink) {
   sink.Write(out);
 }
 
-void WriteGamesJson(const Bracket& results, int through_round, ByteSink& sink) {
+void WriteGamesJson(const DecidedResults& decided, ByteSink& sink) {
   std::string out = "{\"through_round\": ";
-  PutInt(out, std::max(through_round, 0));
+  PutInt(out, std::max(decided.rounds.through_round, 0));
+  out += ", \"decided_games\": ";
+  PutInt(out, decided.decided_count);
   out += ", \"games\": [";
   bool first = true;
-  for (int r = 1; r <= through_round; ++r) {
-    for (const GameResult& game : RoundResults(results, r)) {
+  for (int r = 1; r <= kRounds; ++r) {
+    for (const GameResult& game : RoundResults(decided.results, r)) {
+      if (!decided.Decided({game.round, game.game})) continue;
       out += first ? "\n" : ",\n";
       first = false;
       out += "{\"round\": ";
@@ -197,12 +183,6 @@ void WriteGamesJson(const Bracket& results, int through_round, ByteSink& sink) {
   sink.Write(out);
 }
 
-const char* PickStatus(const Bracket& results, int through_round, int round, int game,
-                       std::string_view pick_line) {
-  if (round > through_round) return "open";
-  return Scorer::PickText(pick_line) == results[round][game].str() ? "right" : "wrong";
-}
-
 namespace {
 
 class PicksCsvWriter : public PicksWriter {
@@ -215,8 +195,8 @@ class PicksCsvWriter : public PicksWriter {
   void Entry(const PicksEntry& entry) override {
     std::string name;
     AppendCsvField(name, entry.player);
-    for (int r = 1; r <= kRounds; ++r) {
-      for (int g = 1; g <= GamesInRound(r); ++g) {
+    for (int r = 1, at = 1; r <= kRounds; ++r) {
+      for (int g = 1; g <= GamesInRound(r); ++g, ++at) {
         const std::string_view line = entry.picks[r][g];
         out_ += name;
         out_.push_back(',');
@@ -226,7 +206,7 @@ class PicksCsvWriter : public PicksWriter {
         out_.push_back(',');
         AppendCsvField(out_, Scorer::PickText(line));
         out_.push_back(',');
-        out_ += PickStatus(results_, through_, r, g, line);
+        out_ += PickStatusWord(scorer_.Status(at, line));
         out_ += kCsvLineEnd;
       }
     }
@@ -243,23 +223,23 @@ class PicksJsonWriter : public PicksWriter {
   using PicksWriter::PicksWriter;
   void Begin() override {
     out_ = "{\"through_round\": ";
-    PutInt(out_, through_);
+    PutInt(out_, scorer_.ThroughRound());
     out_ += ", \"entries\": [";
   }
   void Entry(const PicksEntry& entry) override {
     out_ += first_ ? "\n" : ",\n";
     first_ = false;
     out_ += "{\"name\": " + JsonString(entry.player) + ", \"picks\": [";
-    for (int r = 1; r <= kRounds; ++r) {
-      for (int g = 1; g <= GamesInRound(r); ++g) {
+    for (int r = 1, at = 1; r <= kRounds; ++r) {
+      for (int g = 1; g <= GamesInRound(r); ++g, ++at) {
         const std::string_view line = entry.picks[r][g];
-        if (r > 1 || g > 1) out_ += ", ";
+        if (at > 1) out_ += ", ";
         out_ += "{\"round\": ";
         PutInt(out_, r);
         out_ += ", \"game\": ";
         PutInt(out_, g);
         out_ += ", \"pick\": " + JsonString(Scorer::PickText(line)) + ", \"status\": \"" +
-                PickStatus(results_, through_, r, g, line) + "\"}";
+                PickStatusWord(scorer_.Status(at, line)) + "\"}";
       }
     }
     out_ += "]}";
@@ -277,12 +257,10 @@ class PicksJsonWriter : public PicksWriter {
 
 }  // namespace
 
-std::unique_ptr<PicksWriter> MakePicksCsvWriter(const Bracket& results, int through_round,
-                                                ByteSink& sink) {
-  return std::make_unique<PicksCsvWriter>(results, through_round, sink);
+std::unique_ptr<PicksWriter> MakePicksCsvWriter(const DecidedResults& decided, ByteSink& sink) {
+  return std::make_unique<PicksCsvWriter>(decided, sink);
 }
 
-std::unique_ptr<PicksWriter> MakePicksJsonWriter(const Bracket& results, int through_round,
-                                                 ByteSink& sink) {
-  return std::make_unique<PicksJsonWriter>(results, through_round, sink);
+std::unique_ptr<PicksWriter> MakePicksJsonWriter(const DecidedResults& decided, ByteSink& sink) {
+  return std::make_unique<PicksJsonWriter>(decided, sink);
 }

@@ -18,8 +18,11 @@ struct GamesOptions {
 };
 
 int RunGames(const CommandContext& context, const GamesOptions& options) {
-  const std::optional<PoolResults> pool = LoadPoolResults(context.dir);
-  if (!pool) return kExitPoolError;
+  const bool text = options.format == Format::kText;
+  const std::optional<DecidedResults> decided = LoadDecidedResults(context.dir, text);
+  if (!decided) return kExitPoolError;
+  const PoolResults* pool = &decided->rounds;
+  if (text) NoteGamesLeftOut(*decided);
   StandardOutputSink sink;
   switch (options.format) {
     case Format::kText: {
@@ -42,8 +45,8 @@ int RunGames(const CommandContext& context, const GamesOptions& options) {
         WriteRoundReport(pool->results, r, synonyms.words, draw, sink);
       break;
     }
-    case Format::kCsv: WriteGamesCsv(pool->results, pool->through_round, sink); break;
-    case Format::kJson: WriteGamesJson(pool->results, pool->through_round, sink); break;
+    case Format::kCsv: WriteGamesCsv(*decided, sink); break;
+    case Format::kJson: WriteGamesJson(*decided, sink); break;
   }
   sink.Flush();
   return kExitOk;

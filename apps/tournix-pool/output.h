@@ -7,17 +7,27 @@
 
 #include "pool/byte_sink.h"
 
-// Standard output in large writes. A failed write throws OutputFailure.
+// Standard output (or `fd`) in large writes. A failed write throws
+// OutputFailure. On a terminal each line is written as PrintableText, as the
+// console's screen shows it, its line end kept; anywhere else every byte goes
+// out as it is.
 class StandardOutputSink : public ByteSink {
  public:
-  StandardOutputSink();
+  explicit StandardOutputSink(int fd = 1);
   ~StandardOutputSink() override;
   void Write(std::string_view bytes) override;
   // Writes what is held; throws OutputFailure when the write fails.
   void Flush();
 
  private:
+  void Append(std::string_view bytes);
+  void AppendPrintable(std::string_view lines);
+  void WriteOut();
+
+  int fd_;
+  bool terminal_;
   std::string buffer_;
+  std::string line_;  // on a terminal: the start of a line not yet ended
 };
 
 struct OutputFailure {

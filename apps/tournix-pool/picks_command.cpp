@@ -24,10 +24,12 @@ int OpenFailure(const CommandContext& context, int code) {
 }
 
 int RunPicks(const CommandContext& context, const PicksOptions& options) {
-  const std::optional<PoolResults> pool = LoadPoolResults(context.dir);
-  if (!pool) return kExitPoolError;
+  const bool text = options.format == Format::kText;
+  const std::optional<DecidedResults> decided = LoadDecidedResults(context.dir, text);
+  if (!decided) return kExitPoolError;
   StandardOutputSink sink;
-  if (options.format == Format::kText) {
+  if (text) {
+    NoteGamesLeftOut(*decided);
     const AllPicksPass pass = WriteAllPicksReport(context.dir, sink);
     sink.Flush();
     if (pass.open_code != 0) return OpenFailure(context, pass.open_code);
@@ -37,9 +39,9 @@ int RunPicks(const CommandContext& context, const PicksOptions& options) {
     }
     return kExitOk;
   }
-  std::unique_ptr<PicksWriter> writer =
-      options.format == Format::kCsv ? MakePicksCsvWriter(pool->results, pool->through_round, sink)
-                                     : MakePicksJsonWriter(pool->results, pool->through_round, sink);
+  std::unique_ptr<PicksWriter> writer = options.format == Format::kCsv
+                                            ? MakePicksCsvWriter(*decided, sink)
+                                            : MakePicksJsonWriter(*decided, sink);
   EntryReader reader;
   if (const int code = reader.Open(context.dir); code != 0) return OpenFailure(context, code);
   struct stat st;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "apps/tournix-pool/cli11.h"
+#include "pool/decided_games.h"
 #include "pool/results.h"
 #include "pool/standings.h"
 #include "pool/weights.h"
@@ -35,6 +36,14 @@ void Complain(std::string_view message);
 // nullopt (with the console's reason on standard error) when the pool has
 // no field or a file fails.
 std::optional<PoolResults> LoadPoolResults(std::string_view dir);
+// LoadPoolResults, then the games decided beyond the round files
+// (GAMES.DAT, FINAL.DAT); nullopt, with the reasons, when either fails. A
+// report that counts whole rounds only (`whole_rounds`, the console's text)
+// says a bad GAMES.DAT or FINAL.DAT on standard error and goes on.
+std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whole_rounds);
+// For a report that counts whole rounds, as the console's: on standard
+// error, how many recorded games of GAMES.DAT it leaves out (none: silent).
+void NoteGamesLeftOut(const DecidedResults& decided);
 // WEIGHTS.DAT; nullopt with the console's reason on standard error.
 std::optional<RoundWeights> LoadPoolWeights(std::string_view dir);
 // False, with the console's reason on standard error, when the standings

@@ -1,6 +1,9 @@
 // The command line of tournix-pool and the messages shared by its
 // subcommands; the reasons for a bad pool are the console's, with the file
 // and line in front.
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -48,6 +51,24 @@ std::optional<PoolResults> LoadPoolResults(std::string_view dir) {
   return std::nullopt;
 }
 
+std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whole_rounds) {
+  if (!LoadPoolResults(dir)) return std::nullopt;
+  DecidedResults decided = ReadDecidedResults(dir);
+  const std::string problem = DecidedFilesProblem(dir, decided);
+  if (problem.empty()) return decided;
+  Complain(problem);
+  if (whole_rounds) return decided;
+  return std::nullopt;
+}
+
+void NoteGamesLeftOut(const DecidedResults& decided) {
+  if (decided.recorded == 0) return;
+  Complain("the report counts whole rounds, as the console's does: " + IntText(decided.recorded) +
+           (decided.recorded == 1 ? " game" : " games") + " of " + kGamesFileName +
+           " left out (--format csv or json counts " + (decided.recorded == 1 ? "it" : "them") +
+           ")");
+}
+
 std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
   const WeightsRead read = ReadWeights(dir);
   if (read.status == WeightsRead::Status::kComplete) return read.weights;
@@ -80,6 +101,9 @@ bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
 }
 
 int RunPoolProgram(int argc, char** argv) {
+  // Text for a terminal is shown in its character set, as the console
+  // shows it (StandardOutputSink).
+  if (isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
   CommandContext context;
   CLI::App app{
       "tournix-pool: the office pool of a tournix directory as data: standings, game "
@@ -116,6 +140,13 @@ int RunPoolProgram(int argc, char** argv) {
     return status == 0 ? kExitOk : kExitUsage;
   }
   if (!context.run) return kExitUsage;
+  // As at the console's start-up: which of two spellings of one pool file is
+  // meant cannot be told, so no subcommand reads either.
+  if (const auto clash = FindSpellingClash(context.dir)) {
+    Complain(PoolPath(context.dir, clash->first) + " and " + PoolPath(context.dir, clash->second) +
+             " are one pool file in two spellings. Rename or remove one of them.");
+    return kExitPoolError;
+  }
   try {
     return context.run();
   } catch (const OutputFailure& failure) {

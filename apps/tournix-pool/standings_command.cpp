@@ -23,8 +23,10 @@ uint64_t FileSize(const std::string& path) {
 }
 
 int RunStandings(const CommandContext& context, const StandingsOptions& options) {
-  const std::optional<PoolResults> pool = LoadPoolResults(context.dir);
-  if (!pool) return kExitPoolError;
+  const bool text = options.format == Format::kText;
+  const std::optional<DecidedResults> decided = LoadDecidedResults(context.dir, text);
+  if (!decided) return kExitPoolError;
+  const PoolResults* pool = &decided->rounds;
   if (options.final_points && pool->through_round < kRounds) {
     Complain("--final-points needs the final's result: " +
              PoolPath(context.dir, RoundDataFileName(kRounds)) + " is not there yet");
@@ -32,9 +34,17 @@ int RunStandings(const CommandContext& context, const StandingsOptions& options)
   }
   const std::optional<RoundWeights> weights = LoadPoolWeights(context.dir);
   if (!weights) return kExitPoolError;
-  const Scorer scorer(pool->results, pool->through_round, *weights);
+  // The text is the console's report, of whole rounds; the data counts
+  // every decided game.
+  if (text) NoteGamesLeftOut(*decided);
+  const Scorer scorer(decided->results, pool->through_round, *weights,
+                      text ? std::array<bool, kGames + 1>{} : decided->decided);
+  // --final-points wins over FINAL.DAT; the text orders by the tiebreaker
+  // only when it is given, as before.
+  const std::optional<int64_t> final_points =
+      options.final_points || text ? options.final_points : decided->final_points;
   StandardOutputSink sink;
-  if (options.format == Format::kText && !options.final_points) {
+  if (text && !options.final_points) {
     const StandingsPass pass = ScorePicksFile(context.dir, scorer);
     if (!StandingsPassSucceeded(context.dir, pass)) return kExitPoolError;
     WriteStandingsReport(pass, pool->through_round, sink);
@@ -48,21 +58,24 @@ int RunStandings(const CommandContext& context, const StandingsOptions& options)
       [&progress](int64_t entries, uint64_t bytes) { progress.Update(bytes, entries); });
   progress.Finish();
   if (!StandingsPassSucceeded(context.dir, detail.pass)) return kExitPoolError;
-  if (options.final_points) {
-    std::vector<std::optional<int64_t>> tiebreakers(detail.pass.standings.size());
+  Standings& standings = detail.pass.standings;
+  std::vector<int64_t> ranks;
+  if (final_points) {
+    std::vector<std::optional<int64_t>> tiebreakers(standings.size());
     for (size_t i = 0; i < tiebreakers.size(); ++i)
       tiebreakers[i] = TiebreakerOf(detail.PlayerLine(i));
-    detail.pass.standings.SetOrder(
-        TiebreakOrder(detail.pass.standings, tiebreakers, *options.final_points));
+    standings.SetOrder(TiebreakOrder(standings, tiebreakers, *final_points));
+    ranks = TiebreakRanks(standings, tiebreakers, *final_points);
+  } else {
+    ranks = StandingRanks(standings);
   }
+  const bool finished = pool->through_round == kRounds;
   switch (options.format) {
     case Format::kText: WriteStandingsReport(detail.pass, pool->through_round, sink); break;
-    case Format::kCsv:
-      WriteStandingsCsv(detail, ReportRanks(detail, options.final_points), sink);
-      break;
+    case Format::kCsv: WriteStandingsCsv(detail, ranks, finished, sink); break;
     case Format::kJson:
-      WriteStandingsJson(detail, ReportRanks(detail, options.final_points), pool->through_round,
-                         options.final_points, sink);
+      WriteStandingsJson(detail, ranks, pool->through_round, decided->decided_count,
+                         final_points, finished, sink);
       break;
   }
   sink.Flush();
