@@ -2,7 +2,6 @@
 // wait for option F: list, pending, import, remove, rename.
 #include <cstdio>
 
-#include "apps/tournix-pool/formats.h"
 #include "apps/tournix-pool/output.h"
 #include "apps/tournix-pool/pool_command.h"
 #include "apps/tournix-pool/review.h"
@@ -14,7 +13,7 @@
 #include "pool/pool_files.h"
 #include "pool/pool_problems.h"
 #include "pool/scoring.h"
-#include "pool/standings_detail.h"
+#include "pool/standings.h"
 #include "pool/tiebreaker.h"
 
 namespace {
@@ -336,14 +335,14 @@ std::string RankText(std::string_view dir, int64_t entry) {
            (basics.results_problem.empty() ? basics.weights_problem : basics.results_problem);
   }
   const Scorer scorer(basics.results.results, basics.results.through_round, basics.weights.weights);
-  const StandingsDetail detail = ScorePicksFileInDetail(dir, scorer, false);
-  if (detail.pass.open_code != 0 || detail.pass.io || detail.pass.short_entry)
+  const StandingsPass pass = ScorePicksFile(dir, scorer);
+  if (pass.open_code != 0 || pass.io || pass.short_entry)
     return "no standings: " + std::string(kPicksFileName) + " could not be scored";
-  const std::vector<int64_t> ranks = ReportRanks(detail, std::nullopt);
-  const std::vector<uint32_t>& order = detail.pass.standings.Order();
+  const std::vector<int64_t> ranks = StandingRanks(pass.standings);
+  const std::vector<uint32_t>& order = pass.standings.Order();
   for (size_t n = 0; n < order.size(); ++n) {
     if (order[n] != entry) continue;
-    const StandingEntry& standing = detail.pass.standings[order[n]];
+    const StandingEntry& standing = pass.standings[order[n]];
     const int through = basics.results.through_round;
     return "rank " + IntText(ranks[n]) + " of " + IntText(static_cast<long long>(order.size())) +
            " in the standings " +
