@@ -106,8 +106,9 @@ std::vector<std::string> TeamRenamePlan::Review() const {
   std::vector<std::string> lines;
   for (const FileChange& change : changes) {
     const char* noun = change.picks ? " pick" : " line";
-    std::string what = change.lines == 1 ? std::string(noun + 1) + " " + IntText(change.first_line)
-                                         : IntText(change.lines) + noun + "s";
+    std::string what = change.lines == 1
+                           ? (change.picks ? "1 pick, line " : "line ") + IntText(change.first_line)
+                           : IntText(change.lines) + noun + "s";
     if (change.lines > 1 && change.picks && change.entries > 1)
       what += " in " + IntText(change.entries) + " entries";
     if (change.lines > 1) what += ", the first on line " + IntText(change.first_line);
