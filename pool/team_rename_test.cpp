@@ -1,6 +1,8 @@
 #include "pool/team_rename.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -131,6 +133,43 @@ TEST_F(TeamRenameTest, EveryPickIsRenamedAndNothingElse) {
   EXPECT_GT(differing, 30u);
   EXPECT_EQ(plan.Review().size(), differing);
   EXPECT_EQ(plan.Review()[0], "  FIELD.DAT: line 4");
+}
+
+// The rename of a pool of many files killed just before each step of its
+// write (every create, write, sync, rename and delete), then the next writer:
+// every file is as before, or every file as the pool made with the new name.
+TEST_F(TeamRenameTest, AKillAtAnyStepLeavesEveryFileOldOrEveryFileNew) {
+  const std::string target = Results2023()[2][1].str();
+  const std::string renamed = "Owls";
+  const Files before = MakePool(target, target, false, 40, 8);
+  const Files after = MakePool(target, renamed, true, 40, 8);
+  int k = 0;
+  bool olds = false, news = false;
+  for (;; ++k) {
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      std::filesystem::remove(entry.path());
+    Install(before);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int step = 0;
+      SetWriteStepHookForTesting([&](WriteStep, const std::string&) {
+        if (step++ == k) _exit(9);
+      });
+      _exit(Commit(PlanTeamRename("", target, renamed)) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 1);
+    if (WEXITSTATUS(status) == 0) break;
+    { const PoolWrite next(""); }
+    const Files now = DirectoryFiles();
+    olds = olds || now == before;
+    news = news || now == after;
+    ASSERT_TRUE(now == before || now == after) << "killed before step " << k;
+  }
+  EXPECT_GT(k, 40);  // a change of every renamed file, each in several steps
+  EXPECT_TRUE(olds && news);
 }
 
 TEST_F(TeamRenameTest, RefusalsNameTheMistake) {
