@@ -69,9 +69,9 @@ std::string PixRejection(const PixFileCheck& check, const Bracket& field) {
         continue;
       }
       if (k >= picks.size() || picks[k].empty()) return "it is screwed up: no pick " + where;
-      return "it is screwed up: " + where + " it has " + bracket[r - 1][2 * g - 1].str() +
-             " playing " + bracket[r - 1][2 * g].str() + " with the winner being " +
-             Quoted(picks[k]);
+      const GameTeams teams = TeamsOfGame(bracket, r, g);
+      return "it is screwed up: " + where + " it has " + teams.first.str() + " playing " +
+             teams.second.str() + " with the winner being " + Quoted(picks[k]);
     }
   }
   return "it is screwed up";

@@ -6,7 +6,6 @@
 #include "platform/durable.h"
 #include "platform/text.h"
 #include "pool/decided_games.h"
-#include "pool/entry_edit.h"
 #include "pool/game_syntax.h"
 #include "pool/picks_file.h"
 #include "pool/pix_waiting.h"

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "apps/tournix-pool/pool_command.h"
 #include "pool/console_presence.h"
@@ -36,9 +37,10 @@ void Restore(const Snapshot& files) {
   for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
 }
 
-// tournix-pool with `args`, standard input from /dev/null, standard output
-// dropped; its exit status and what it wrote on standard error.
-int RunPool(const std::vector<std::string>& args, std::string* errors = nullptr) {
+// tournix-pool with `args`, standard input from /dev/null; its exit status,
+// and what it wrote on standard error and, when asked, standard output.
+int RunPool(const std::vector<std::string>& args, std::string* errors = nullptr,
+            std::string* output = nullptr) {
   std::vector<std::string> words{"tournix-pool"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -47,11 +49,15 @@ int RunPool(const std::vector<std::string>& args, std::string* errors = nullptr)
   const int saved_in = dup(STDIN_FILENO), saved_out = dup(STDOUT_FILENO);
   const int null = open("/dev/null", O_RDWR);
   dup2(null, STDIN_FILENO);
-  dup2(null, STDOUT_FILENO);
+  if (output)
+    testing::internal::CaptureStdout();
+  else
+    dup2(null, STDOUT_FILENO);
   close(null);
   testing::internal::CaptureStderr();
   const int status = RunPoolProgram(static_cast<int>(argv.size()) - 1, argv.data());
   const std::string said = testing::internal::GetCapturedStderr();
+  if (output) *output = testing::internal::GetCapturedStdout();
   dup2(saved_in, STDIN_FILENO);
   dup2(saved_out, STDOUT_FILENO);
   close(saved_in);
@@ -191,6 +197,38 @@ TEST_F(ManageCommandsTest, ExitStatusesAndReasons) {
   std::string errors;
   EXPECT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}, &errors), 1);
   EXPECT_EQ(errors.substr(0, 40), "tournix-pool: ROUND2.DAT:1: The results ");
+}
+
+// entry list and entry pending as data, in each format.
+TEST_F(ManageCommandsTest, EntryListAndPendingAsData) {
+  std::string out;
+  ASSERT_EQ(RunPool({"entry", "list", "--format", "json"}, nullptr, &out), 0);
+  const nlohmann::json list = nlohmann::json::parse(out);
+  ASSERT_EQ(list["entries"].size(), 12u);
+  EXPECT_EQ(list["entries"][5],
+            nlohmann::json::parse(R"({"line": 321, "player": "Chris Patel [138]",
+                                     "tiebreaker": 138, "champion": "Gonzaga"})"));
+  EXPECT_TRUE(list["entries"][0]["tiebreaker"].is_null());
+  ASSERT_EQ(RunPool({"entry", "list", "--format", "csv"}, nullptr, &out), 0);
+  EXPECT_EQ(out.substr(0, out.find("\r\n", out.find("\r\n") + 2) + 2),
+            "line,player,tiebreaker,champion\r\n1,Pat Jones,,Alabama\r\n");
+  ASSERT_EQ(RunPool({"entry", "list"}, nullptr, &out), 0);
+  EXPECT_EQ(out.substr(0, out.find('\n', out.find('\n') + 1) + 1),
+            "   LINE TIEBREAKER  CHAMPION             PLAYER\n"
+            "      1             Alabama              Pat Jones\n");
+  WriteFileBytes("30000000.PIX", "Kim\r\nNobody\r\n");
+  ASSERT_EQ(RunPool({"entry", "pending", "--format", "json"}, nullptr, &out), 0);
+  const nlohmann::json pending = nlohmann::json::parse(out);
+  ASSERT_EQ(pending["files"].size(), 3u);
+  EXPECT_EQ(pending["files"][0]["status"], "ready");
+  EXPECT_EQ(pending["files"][0]["player"], "Riley Adams [141]");
+  EXPECT_EQ(pending["files"][2]["status"], "damaged");
+  EXPECT_EQ(pending["files"][2]["reason"],
+            "it is screwed up: in round 1 game 1 it has Purdue playing Fairleigh Dickinson with "
+            "the winner being \"Nobody\"");
+  ASSERT_EQ(RunPool({"entry", "pending"}, nullptr, &out), 0);
+  EXPECT_NE(out.find("30000000.PIX  damaged  Kim\n              it is screwed up: "),
+            std::string::npos);
 }
 
 }  // namespace
