@@ -109,6 +109,11 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
   std::vector<RecordedGame> kept;
   std::vector<GameRef> dropped;
   for (const RecordedGame& g : pool.games_file.games) {
+    if (g.game == game) {  // a line of this game that fitted no game: the new one replaces it
+      plan.review.push_back(std::string(kGamesFileName) + ": line " + IntText(g.line) + " (" +
+                            where + ", " + g.winner.str() + ") replaced");
+      continue;
+    }
     const bool conflict =
         std::any_of(pool.conflicts.begin(), pool.conflicts.end(),
                     [&g](const GameConflict& c) { return c.recorded.game == g.game; });

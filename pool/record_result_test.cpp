@@ -225,6 +225,15 @@ TEST_F(RecordResultTest, RoundFileWrittenAtTheConsoleFirst) {
             "game 2.2: Duke recorded, but ROUND2.DAT has Tennessee as its winner");
   ASSERT_EQ(Record({3, 2}, "kansas"), "");
   EXPECT_EQ(ReadFileBytes("GAMES.DAT"), "2.2 Duke\r\n3.1 Florida Atlantic\r\n3.2 Kansas State\r\n");
+  // A line that fits no game is replaced when its game is recorded.
+  WriteFileBytes("GAMES.DAT", "3.2 Duke\r\n");
+  const ResultPlan plan = PlanResult("", ReadDecidedResults(""), {3, 2}, "mich", std::nullopt);
+  EXPECT_EQ(plan.review, (std::vector<std::string>{
+                             "game 3.2: Michigan State won against Kansas State",
+                             "GAMES.DAT: line 1 (game 3.2, Duke) replaced",
+                             "GAMES.DAT: game 3.2 added (round 3: 1 of 8 games decided)"}));
+  ASSERT_EQ(CommitResult("", {3, 2}, "mich", std::nullopt, plan.changes), "");
+  EXPECT_EQ(ReadFileBytes("GAMES.DAT"), "3.2 Michigan State\r\n");
 }
 
 TEST_F(RecordResultTest, FinalPoints) {

@@ -519,6 +519,28 @@ check(run("result", "3.2", "kansas", "--yes", pool=pool)[0] == 0, "a result besi
 with open(in_pool(pool, "GAMES.DAT"), "rb") as f:
     check(f.read() == b"2.2 Duke\r\n3.1 Florida Atlantic\r\n3.2 Kansas State\r\n",
           "the agreeing game dropped, the differing one kept")
+# The shards' hash covers GAMES.DAT: a result recorded between the shards
+# and their merge makes them shards of another pool. The outlook counts whole
+# rounds and says what it leaves out.
+pool = tempfile.mkdtemp(prefix="tournix-pool-test.")
+atexit.register(shutil.rmtree, pool, True)
+for name in os.listdir(DEMO):
+    shutil.copy(os.path.join(DEMO, name), pool)
+parts = []
+for k in (1, 2):
+    rc, out, err = run("outlook", "--shard", "%d/2" % k, "--simulate", "2000", "--seed", "1",
+                       pool=pool)
+    parts.append(os.path.join(pool, "part%d.json" % k))
+    with open(parts[-1], "wb") as f:
+        f.write(out)
+check(run("outlook", "--merge", *parts, pool=pool)[0] == 0, "the shards merge")
+check(run("result", "3.1", "florida", "--yes", pool=pool)[0] == 0, "3.1 recorded on the demo")
+rc, out, err = run("outlook", "--merge", *parts, pool=pool)
+check(rc == 2 and "another pool" in err, "a result between shards and merge: %d %r" % (rc, err))
+rc, out, err = run("outlook", "--simulate", "2000", "--seed", "1", pool=pool)
+check(rc == 0 and "the outlook counts whole rounds, as the console's does: 1 game of GAMES.DAT "
+      "left out\n" in err, "the outlook says what it leaves out: %r" % err)
+
 rc, out, err = run("result", "--help")
 check(rc == 0 and b"GAME" in out and b"--yes" in out, "result --help")
 # A word where the subcommand belongs is named, not taken for a missing subcommand.

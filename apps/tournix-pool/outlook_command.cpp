@@ -36,13 +36,15 @@ struct OutlookCommandOptions {
 };
 
 // SHA-256 over the files an outlook reads, in this order: FIELD.DAT,
-// ROUND1.DAT .. ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT; for each its name, a
-// NUL, its size in decimal (or "-" when it is not there), a NUL, its bytes.
+// ROUND1.DAT .. ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, GAMES.DAT, FINAL.DAT;
+// for each its name, a NUL, its size in decimal (or "-" when it is not
+// there), a NUL, its bytes. A result recorded between two shards makes them
+// two pools.
 // Empty with the reason in `error` when a file cannot be read.
 std::string PoolContentHash(std::string_view dir, std::string* error) {
   std::vector<std::string> names{kFieldFileName};
   for (int r = 1; r <= kRounds; ++r) names.push_back(RoundDataFileName(r));
-  names.insert(names.end(), {kWeightsFileName, kPicksFileName});
+  names.insert(names.end(), {kWeightsFileName, kPicksFileName, kGamesFileName, kFinalFileName});
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr);
   std::vector<char> buffer(1 << 20);
@@ -161,8 +163,11 @@ int MergeShards(const std::vector<std::string>& files, const std::string& pool_h
 }
 
 int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
-  const std::optional<PoolResults> results = LoadPoolResults(context.dir);
-  if (!results) return kExitPoolError;
+  const std::optional<DecidedResults> decided = LoadDecidedResults(context.dir, true);
+  if (!decided) return kExitPoolError;
+  const PoolResults* results = &decided->rounds;
+  // The engine walks the games of whole rounds.
+  NoteGamesLeftOut(*decided, "the outlook", false);
   const std::optional<RoundWeights> weights = LoadPoolWeights(context.dir);
   if (!weights) return kExitPoolError;
   const Scorer scorer(results->results, results->through_round, *weights);
