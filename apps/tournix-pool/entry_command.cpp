@@ -370,6 +370,7 @@ int RunEdit(const CommandContext& context, const EditOptions& options) {
   {
     const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
     if (!held) return kExitPoolError;
+    if (ImportedFilesLeft(*held)) return kExitPoolError;
     plan = PlanEdit(context, options);
   }
   if (plan.status != kExitOk) return plan.status;
@@ -398,7 +399,7 @@ int RunEdit(const CommandContext& context, const EditOptions& options) {
   out.Flush();
   if (const int status = AskToWrite(options.yes); status != kExitOk) return status;
   const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
-  if (!held) return kExitPoolError;
+  if (!held || ImportedFilesLeft(*held)) return kExitPoolError;
   const EditPlan again = PlanEdit(context, options);
   if (again.status != kExitOk) return again.status;
   if (again.entry != plan.entry || again.bytes != plan.bytes) return ChangedMeanwhile();

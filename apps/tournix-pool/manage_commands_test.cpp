@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/tournix-pool/pool_command.h"
+#include "platform/directory.h"
 #include "pool/console_presence.h"
+#include "pool/pix_waiting.h"
 #include "pool/pool_check.h"
 #include "pool/pool_write.h"
 #include "tests/pools.h"
@@ -197,6 +199,34 @@ TEST_F(ManageCommandsTest, ExitStatusesAndReasons) {
   std::string errors;
   EXPECT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}, &errors), 1);
   EXPECT_EQ(errors.substr(0, 40), "tournix-pool: ROUND2.DAT:1: The results ");
+}
+
+// An import whose added files could not be deleted keeps its journal, which
+// finds their entries by their place in TOURNIX.DAT: a change that moves
+// entries is refused until the files are gone, so that none is added twice.
+TEST_F(ManageCommandsTest, ChangesWaitForImportedFilesThatCouldNotBeDeleted) {
+  SetDeleteFileForTesting([](const std::string& name) {
+    return name.find(kPixClaimSuffix) != std::string::npos ? 5 : std::remove(name.c_str());
+  });
+  ASSERT_EQ(RunPool({"entry", "import", "--yes"}), 0);
+  ASSERT_TRUE(std::filesystem::exists(kPixJournalName));
+  { const PoolWrite recovered(""); }  // the journal as every recovery keeps it
+  const Snapshot before = TakeSnapshot();
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"team", "rename", "Houston", "Houston U", "--yes"},
+           {"entry", "remove", "--line", "1", "--yes"},
+           {"entry", "rename", "--line", "1", "--to", "Pat [1]", "--yes"}}) {
+    std::string errors;
+    EXPECT_EQ(RunPool(command, &errors), 1);
+    EXPECT_EQ(errors.substr(0, 60), "tournix-pool: nothing changed: PIXBATCH.JNL still lists impo");
+    EXPECT_TRUE(TakeSnapshot() == before);
+  }
+  // Once they can be deleted, the next writer deletes them and the change
+  // is made.
+  SetDeleteFileForTesting(nullptr);
+  EXPECT_EQ(RunPool({"entry", "remove", "--line", "1", "--yes"}), 0);
+  EXPECT_FALSE(std::filesystem::exists(kPixJournalName));
+  EXPECT_FALSE(std::filesystem::exists("14302215.PIX.IMPORTING"));
 }
 
 // entry list and entry pending as data, in each format.

@@ -21,6 +21,18 @@ std::unique_ptr<PoolWrite> HoldPool(std::string_view dir) {
   return nullptr;
 }
 
+bool ImportedFilesLeft(const PoolWrite& held) {
+  if (FindPoolFile(held.Dir(), kPixJournalName).found.empty()) return false;
+  std::string files;
+  for (const std::string& name : held.Recovered().batch.not_removed)
+    files += (files.empty() ? "" : ", ") + name;
+  Complain("nothing changed: " + PoolPath(held.Dir(), kPixJournalName) +
+           " still lists imported files that could not be deleted" +
+           (files.empty() ? std::string() : " (" + files + ")") +
+           "; delete them, then run the command again");
+  return true;
+}
+
 int AskToWrite(bool yes) {
   if (yes) return kExitOk;
   if (!isatty(STDIN_FILENO)) {

@@ -18,6 +18,13 @@ void AddYesOption(CLI::App& command, bool& yes);
 // reason on standard error, when another program held it all along.
 std::unique_ptr<PoolWrite> HoldPool(std::string_view dir);
 
+// True, with the reason on standard error, when the pool of `held` keeps an
+// option F journal after its recovery: files added whose deletion failed,
+// whose entries the journal finds by their place in TOURNIX.DAT. A change
+// that moves entries would make the next import add them again, so it is
+// refused until those files are deleted.
+bool ImportedFilesLeft(const PoolWrite& held);
+
 // After the review: 0 to write (--yes, or the user said yes on the
 // terminal); else nothing is to be written and this is the exit status: 2
 // without --yes and without a terminal on standard input, 1 for any answer

@@ -35,6 +35,7 @@ int RunRename(const CommandContext& context, const RenameOptions& options) {
     const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
     if (!held) return kExitPoolError;
     if (ConsoleRunsOn(context.dir)) return ConsoleRuns();
+    if (ImportedFilesLeft(*held)) return kExitPoolError;
     plan = PlanTeamRename(context.dir, options.old_name, options.new_name);
   }
   if (plan.refusal != TeamRenamePlan::Refusal::kNone) return Refused(plan);
@@ -50,7 +51,7 @@ int RunRename(const CommandContext& context, const RenameOptions& options) {
   out.Flush();
   if (const int status = AskToWrite(options.yes); status != kExitOk) return status;
   const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
-  if (!held) return kExitPoolError;
+  if (!held || ImportedFilesLeft(*held)) return kExitPoolError;
   // The pool's lock is held until the change is made: a console that
   // starts meanwhile waits for it, then reads the new names.
   if (ConsoleRunsOn(context.dir)) return ConsoleRuns();
