@@ -19,8 +19,57 @@
 // Empty line, "  Hit any key to continue ...", empty line, then one key.
 void PauseForKey();
 
-extern bool ReportOpen;      // true from a successful OpenReport to CloseReport
-extern TextFile ReportFile;  // where the report at hand is written
+// Where a report goes: a file, a terminal device (its text filtered as the
+// screen shows it), standard output (the screen model when standard output
+// is the console) or the printer (through the print spooler). Opens return 0
+// or a DOS error code; failures later on throw RuntimeError.
+class ReportDestination {
+ public:
+  ReportDestination() = default;
+  ~ReportDestination() { Abandon(); }
+  ReportDestination(const ReportDestination&) = delete;
+  ReportDestination& operator=(const ReportDestination&) = delete;
+
+  // Create or truncate a file in place. On a terminal device the text is
+  // written as PrintableText, as the screen shows it.
+  int Rewrite(const std::string& name);
+  // The screen model when standard output is the console, else descriptor 1.
+  int OpenStandardOutput();
+  // The lines go to the print spooler (`lp`, else `lpr`). A report abandoned
+  // before Close is not printed: the spooler is stopped before its input
+  // ends. When it fails, the write error (101) carries the first line of its
+  // standard error. SIGINT, SIGTERM and SIGHUP, noted by the terminal, stop
+  // the report at the next write or at Close.
+  int OpenPrinter();
+
+  bool IsOpen() const { return kind_ != Kind::kClosed; }
+  bool IsScreen() const { return kind_ == Kind::kScreen; }
+
+  // Lines end with CR LF (on the screen, as WriteLn ends them).
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text = "");
+  // Closes; failures throw (101). Closing a closed destination does nothing.
+  void Close();
+  // Closes without writing what is buffered and without printing. Never fails.
+  void Abandon();
+
+ private:
+  enum class Kind { kClosed, kScreen, kFile, kTerminal, kPrinter };
+  // A failed write to the printer: the signal that stopped it, else 101 with
+  // the print command's reason.
+  [[noreturn]] void FailPrinter();
+  // Ends the print command once its input is closed; its reason when it
+  // failed ("" when it printed). A signal noted meanwhile stops it.
+  std::string FinishPrinter();
+
+  Kind kind_ = Kind::kClosed;
+  TextFile file_;
+  int printer_pid_ = -1;
+  int printer_errors_fd_ = -1;  // what the print command writes to its stderr
+};
+
+extern bool ReportOpen;               // true from a successful OpenReport to CloseReport
+extern ReportDestination ReportFile;  // where the report at hand is written
 
 // Asks where the report goes until a destination opens: a file, the printer
 // (PRN, LPT1) or standard output; a name that leads to one of the pool's

@@ -15,7 +15,7 @@
 #include "pool/pool_files.h"
 
 bool ReportOpen = false;
-TextFile ReportFile;
+ReportDestination ReportFile;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/directory.h"
+#include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "tests/test_util.h"
@@ -249,3 +251,74 @@ TEST_F(ReportDestinationTest, OpenWhileOpenAndCloseWhileClosedDoNothing) {
 }
 
 }  // namespace
+
+// The printer with stand-in print commands named lp in a directory of their
+// own on PATH.
+class PrinterTest : public PoolTest {
+ protected:
+  void SetUp() override {
+    PoolTest::SetUp();
+    const char* path = getenv("PATH");
+    old_path_ = path ? path : "";
+    std::filesystem::create_directories("bin");
+    setenv("PATH", (Dir() + "/bin:" + old_path_).c_str(), 1);
+    // As the program does: a command that went away fails the write.
+    old_sigpipe_ = signal(SIGPIPE, SIG_IGN);
+  }
+  void TearDown() override {
+    signal(SIGPIPE, old_sigpipe_);
+    setenv("PATH", old_path_.c_str(), 1);
+    PoolTest::TearDown();
+  }
+  void Spooler(const std::string& body) {
+    WriteFileBytes("bin/lp", "#!/bin/sh\n" + body + "\n");
+    chmod("bin/lp", 0755);
+  }
+  std::string old_path_;
+  void (*old_sigpipe_)(int) = SIG_DFL;
+};
+
+TEST_F(PrinterTest, AFailedPrintCommandGivesItsReason) {
+  struct Case {
+    const char* spooler;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1",
+       "The print command failed: lp: The printer or class does not exist."},
+      // Only its first line, and no more than a row of the screen.
+      {"cat >/dev/null; printf '\\n  lp: error - %0100d\\nsecond\\n' 0 >&2; exit 2",
+       "The print command failed: lp: error - " + std::string(79 - 38, '0')},
+      {"cat >/dev/null; exit 3", "The print command failed: it ended with status 3"},
+      {"kill -KILL $$", "The print command failed: it was ended by signal 9"},
+  };
+  for (const Case& c : cases) {
+    Spooler(c.spooler);
+    ReportDestination printer;
+    ASSERT_EQ(printer.OpenPrinter(), 0);
+    try {
+      printer.WriteLine("  There are 2 players.");
+      printer.Close();
+      ADD_FAILURE() << "no failure with " << c.spooler;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Message(), "Runtime error 101 at PRN.") << c.spooler;
+      EXPECT_EQ(e.Detail(), c.detail) << c.spooler;
+    }
+  }
+}
+
+TEST_F(PrinterTest, AnAbandonedReportIsNotPrinted) {
+  // Like a spooler, it prints only once its input has ended.
+  Spooler("cat > job.part && mv job.part job.txt");
+  ReportDestination printer;
+  ASSERT_EQ(printer.OpenPrinter(), 0);
+  // More than a buffer, so that the spooler has some of it.
+  for (int i = 0; i < 4000; ++i) printer.WriteLine("  half of a report, line " + IntText(i));
+  printer.Abandon();
+  EXPECT_FALSE(FileExists("job.txt"));
+
+  ASSERT_EQ(printer.OpenPrinter(), 0);
+  printer.WriteLine("  a whole report");
+  printer.Close();
+  EXPECT_EQ(ReadFileBytes("job.txt"), "  a whole report\r\n");
+}

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,11 +58,10 @@ int WriteFileDurably(const std::string& path, const std::string& bytes) {
 
 bool ReadBytesAt(const std::string& path, long long offset, long long length, std::string& bytes) {
   bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd;
+  if (OpenRegularFile(path, fd) != 0) return false;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok && offset < st.st_size) {
+  if (fstat(fd, &st) == 0 && offset < st.st_size) {
     long long want = std::min(length, static_cast<long long>(st.st_size) - offset);
     bytes.resize(static_cast<size_t>(want));
     size_t got = 0;
@@ -74,7 +74,7 @@ bool ReadBytesAt(const std::string& path, long long offset, long long length, st
     bytes.resize(got);
   }
   close(fd);
-  return ok;
+  return true;
 }
 
 bool CutFileTo(const std::string& path, long long size) {
@@ -89,22 +89,108 @@ bool CutFileTo(const std::string& path, long long size) {
   return ok;
 }
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
+int RenameNoReplaceErrno(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return DosErrorFromErrno(errno, from);
+  if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the flag: a hard link fails on a taken name.
-  if (link(from.c_str(), to.c_str()) != 0) return DosErrorFromErrno(errno, from);
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
   if (unlink(from.c_str()) != 0) {
     int err = errno;
     unlink(to.c_str());
-    return DosErrorFromErrno(err, from);
+    return err;
   }
   return 0;
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  int err = RenameNoReplaceErrno(from, to);
+  return err == 0 ? 0 : DosErrorFromErrno(err, from);
+}
+
+int RenameReplacing(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int WriteAside(const std::string& dir, const std::string& prefix, const std::string& suffix,
+               const std::string& bytes, std::string& name, bool sync) {
+  static const char kDigits[] = "0123456789abcdef";
+  const std::string in = dir.empty() || dir == "." ? "" : dir + "/";
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != sizeof random) return errno;
+    name = prefix;
+    for (unsigned char byte : random) {
+      name += kDigits[byte >> 4];
+      name += kDigits[byte & 15];
+    }
+    name += suffix;
+    const std::string path = in + name;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return errno;
+    bool ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && (!sync || SyncFile(fd, path));
+    int err = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) err = errno;
+    if (err != 0) {
+      unlink(path.c_str());
+      name.clear();
+      return err;
+    }
+    return 0;
+  }
+  name.clear();
+  return EEXIST;
 }
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+long long RegularFileSize(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+int OpenRegularFile(const std::string& path, int& fd) {
+  fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return kDosAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return 0;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int ReadOnlyFile::Open(const std::string& path) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (int code = OpenRegularFile(path, fd_); code != 0) return code;
+  struct stat st;
+  size_ = fstat(fd_, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+  return 0;
+}
+
+long long ReadOnlyFile::ReadAt(char* out, size_t length, long long offset) const {
+  size_t got = 0;
+  while (got < length) {
+    ssize_t n = pread(fd_, out + got, length - got, static_cast<off_t>(offset) + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<long long>(got);
 }
 
 DirectoryLock::DirectoryLock(const std::string& dir) {

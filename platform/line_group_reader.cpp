@@ -18,12 +18,11 @@
 #include <thread>
 
 #include "platform/errors.h"
-#include "platform/line_end_masks.h"
+#include "platform/line_splitter.h"
 #include "platform/text_file.h"
 
 namespace {
 
-constexpr char kCtrlZ = 26;
 constexpr size_t kBatches = 8;  // in use at once at most: bounds the memory
 constexpr size_t kSlack = 64;   // readable bytes past a block's data
 constexpr size_t kPage = 4096;  // the kernel copies into page-aligned blocks fastest
@@ -164,39 +163,17 @@ Split LineGroupReader::State::SplitBlock(Batch* b, size_t size, bool eof) const 
     ranges[count++] = {static_cast<uint32_t>(start),
                        static_cast<uint32_t>(std::min(end, start + max))};
   };
-  uint64_t cr_before = 0;  // the last byte of the 64 before was CR
-  for (size_t at = 0; at < limit && count < line_limit; at += 64) {
-    const LineEndMasks m = MasksOf(data + at);
-    const size_t left = limit - at;
-    if (left > 64 && m.ctrl_z == 0 && m.lf == ((m.cr << 1) | cr_before) &&
-        (m.cr >> 63 == 0 || data[at + 64] == '\n')) {
-      // Every line end here is CR LF, as the program writes them: each CR
-      // ends a line and the next starts after its LF.
-      cr_before = m.cr >> 63;
-      for (uint64_t ends = m.cr; ends != 0; ends &= ends - 1) {
-        const size_t q = at + __builtin_ctzll(ends);
+  const size_t ctrl_z = WalkLineEnds(
+      data, limit, false, [&] { return count < line_limit; },
+      [&](size_t q, size_t next) {
         add(q);
-        start = q + 2;
-      }
-      continue;
-    }
-    const uint64_t valid = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
-    // An LF right after a CR belongs to the CR's line end.
-    uint64_t ends = (m.cr | m.lf | m.ctrl_z) & valid & ~(m.lf & ((m.cr << 1) | cr_before));
-    cr_before = m.cr >> 63;
-    if (uint64_t z = m.ctrl_z & valid) ends &= z ^ (z - 1);  // nothing after a Ctrl-Z
-    for (; ends != 0; ends &= ends - 1) {
-      const size_t q = at + __builtin_ctzll(ends);
-      if (data[q] == kCtrlZ) {
-        if (q > start) add(q);
-        b->count = count;
-        split.final = true;
-        return split;
-      }
-      add(q);
-      start = q + 1;
-      if (data[q] == '\r' && start < size && data[start] == '\n') ++start;
-    }
+        start = std::min(next, size);  // past the data is no LF of ours
+      });
+  if (ctrl_z < limit) {
+    if (ctrl_z > start) add(ctrl_z);
+    b->count = count;
+    split.final = true;
+    return split;
   }
   if (eof && count < line_limit) {
     if (start < size) add(size);  // a last line without a line end

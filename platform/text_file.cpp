@@ -1,11 +1,9 @@
 // DOS-style text files on POSIX file descriptors.
+#include "platform/text_file.h"
+
 #include <fcntl.h>
-#include <spawn.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,19 +17,13 @@
 
 #include "platform/durable.h"
 #include "platform/errors.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/line_splitter.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
-#include "platform/utf8.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 constexpr size_t kLargeBufferSize = 1 << 20;  // once an output has filled a buffer
-constexpr char kCtrlZ = 26;
 
 mode_t CurrentUmask() {
   mode_t mask = umask(0);
@@ -72,13 +64,6 @@ std::string LinkTarget(std::string name) {
   return name;
 }
 
-std::string DirectoryOf(const std::string& name) {
-  size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return name.substr(0, slash);
-}
-
 // Holds the exclusive lock of an open file while it lives; waits while
 // another process holds it. Where the file system has no locks, nothing is
 // held.
@@ -114,59 +99,33 @@ off_t CutTrailingCtrlZ(int fd) {
   return size;
 }
 
-std::string FindOnPath(const char* program) {
-  const char* path = getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t colon = dirs.find(':', start);
-    if (colon == std::string::npos) colon = dirs.size();
-    std::string dir = dirs.substr(start, colon - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + program;
-    struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    start = colon + 1;
-  }
-  return "";
-}
-
 }  // namespace
 
 int DosErrorFromErrno(int err, std::string_view path) {
   switch (err) {
-    case 0:
-      return 0;
+    case 0: return 0;
     case ENOENT: {
       struct stat st;
-      std::string dir = DirectoryOf(std::string(path));
+      std::string dir = DirectoryOfPath(std::string(path));
       return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? kDosFileNotFound
-                                                                   : kDosPathNotFound;
+                                                                  : kDosPathNotFound;
     }
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
+    case ELOOP: return kDosPathNotFound;
     case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
+    case ENFILE: return kDosTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EBUSY:
-      return kDosAccessDenied;
-    case EEXIST:
-      return kDosFileExists;
+    case EBUSY: return kDosAccessDenied;
+    case EEXIST: return kDosFileExists;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return kDosDiskFull;
-    default:
-      return kDosGeneralFailure;
+    case EFBIG: return kDosDiskFull;
+    default: return kDosGeneralFailure;
   }
 }
 
@@ -229,23 +188,11 @@ TextFile::~TextFile() { Discard(); }
 void TextFile::Discard() {
   if (mode_ == Mode::kClosed) return;
   writer_.reset();
-  // A report abandoned half way must not be printed: the print command is
-  // stopped before it sees the end of its input.
-  if (printer_pid_ > 0) kill(printer_pid_, SIGTERM);
   if (fd_ >= 0 && owns_fd_) close(fd_);
-  if (printer_pid_ > 0) {
-    int status;
-    while (waitpid(printer_pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  if (printer_errors_fd_ >= 0) close(printer_errors_fd_);
-  printer_errors_fd_ = -1;
   if (!temp_name_.empty()) unlink(temp_name_.c_str());
   fd_ = -1;
-  printer_pid_ = -1;
   replacing_ = false;
   only_new_ = false;
-  to_terminal_ = false;
   temp_name_.clear();
   target_.clear();
   buffer_.clear();
@@ -282,16 +229,8 @@ void TextFile::Adopt(int fd, bool owns, const std::string& name, Mode mode) {
 
 int TextFile::OpenRead(const std::string& name) {
   Discard();
-  // A FIFO would block the open until a writer came, a device such as
-  // /dev/zero would give a line without end: only a regular file is read.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, name);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return 5;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int fd;
+  if (int code = OpenRegularFile(name, fd); code != 0) return code;
   Adopt(fd, true, name, Mode::kRead);
   return 0;
 }
@@ -312,7 +251,7 @@ int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic, bool
     if (target != name) {
       if (int code = CheckWritable(target); code != 0) return code;
     }
-    std::string dir = DirectoryOf(target);
+    std::string dir = DirectoryOfPath(target);
     if (access(dir.c_str(), W_OK | X_OK) != 0) return DosErrorFromErrno(errno, name);
   } else if (int code = OpenNotDirectory(name, flags, fd); code != 0) {
     return code;
@@ -327,7 +266,7 @@ int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic, bool
 void TextFile::OpenReplacement() {
   const size_t slash = target_.rfind('/');
   std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
-  std::string dir = DirectoryOf(target_);
+  std::string dir = DirectoryOfPath(target_);
   std::string pattern = (dir == "." ? "" : dir + "/") + "." + base + ".XXXXXX";
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
@@ -340,8 +279,8 @@ void TextFile::OpenReplacement() {
   // of set-id bits.
   struct stat st;
   if (stat(target_.c_str(), &st) == 0) {
-    const bool given = fchown(fd, st.st_uid, st.st_gid) == 0 ||
-                       fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+    const bool given =
+        fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
     (void)given;  // else it is ours, as a copy this user made would be
     fchmod(fd, st.st_mode & 07777);
   } else {
@@ -350,12 +289,10 @@ void TextFile::OpenReplacement() {
 }
 
 int TextFile::Rewrite(const std::string& name) {
-  int code = OpenForWrite(name, O_WRONLY | O_CREAT | O_TRUNC, false);
-  // A terminal given as the destination must not get the escape sequences
-  // that the screen never lets through.
-  if (code == 0) to_terminal_ = isatty(fd_) == 1;
-  return code;
+  return OpenForWrite(name, O_WRONLY | O_CREAT | O_TRUNC, false);
 }
+
+bool TextFile::IsTerminal() const { return mode_ == Mode::kWrite && isatty(fd_) == 1; }
 
 int TextFile::RewriteAtomic(const std::string& name) { return OpenForWrite(name, 0, true); }
 
@@ -365,7 +302,7 @@ int TextFile::CreateNew(const std::string& name) {
   // Appending, so that entries another process adds meanwhile stay.
   int code = OpenForWrite(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, false);
   // The new name itself must survive a power cut, not only what is written.
-  if (code == 0) SyncDirectory(DirectoryOf(name));
+  if (code == 0) SyncDirectory(DirectoryOfPath(name));
   return code;
 }
 
@@ -394,108 +331,17 @@ int TextFile::Append(const std::string& name) {
 
 int TextFile::OpenStandardOutput() {
   Discard();
-  name_ = "";
-  ConsoleBackend* console = GetConsoleBackend();
-  if (console && console->StandardOutputIsConsole()) {
-    mode_ = Mode::kScreen;
-    return 0;
-  }
   Adopt(STDOUT_FILENO, false, "", Mode::kWrite);
   return 0;
 }
 
-int TextFile::OpenPrinter() {
+void TextFile::OpenDescriptor(int fd, const std::string& name) {
   Discard();
-  std::string spooler = FindOnPath("lp");
-  if (spooler.empty()) spooler = FindOnPath("lpr");
-  if (spooler.empty()) return kDosFileNotFound;
-  // The spooler's standard error is kept aside, to be shown should it fail;
-  // a file, not a pipe, so that it never waits for us to read it.
-  int errors_fd = memfd_create("tournix-print-errors", MFD_CLOEXEC);
-  if (errors_fd < 0) return DosErrorFromErrno(errno, "PRN");
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    int err = errno;
-    close(errors_fd);
-    return DosErrorFromErrno(err, "PRN");
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
-  // The spooler's own chatter ("request id is ...") must not reach the screen.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, errors_fd, STDERR_FILENO);
-  // tournix ignores these for itself; the spooler gets the usual ones.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  char* argv[] = {const_cast<char*>(spooler.c_str()), nullptr};
-  pid_t pid;
-  int rc = posix_spawn(&pid, spooler.c_str(), &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(pipe_fds[0]);
-  if (rc != 0) {
-    close(pipe_fds[1]);
-    close(errors_fd);
-    return DosErrorFromErrno(rc, "PRN");
-  }
-  Adopt(pipe_fds[1], true, "PRN", Mode::kPrinter);
-  printer_pid_ = pid;
-  printer_errors_fd_ = errors_fd;
-  return 0;
-}
-
-std::string TextFile::FinishPrinter() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  pid_t pid = printer_pid_;
-  printer_pid_ = -1;
-  int status = 0;
-  bool stopped = false;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return "the print command could not be waited for";
-    if (PendingSignal() != 0 && !stopped) {
-      kill(pid, SIGTERM);
-      stopped = true;
-    }
-  }
-  if (stopped || PendingSignal() != 0) throw RuntimeError::Interrupted(PendingSignal());
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
-  // The first line it wrote to its standard error, else how it ended.
-  char said[512];
-  ssize_t n = pread(printer_errors_fd_, said, sizeof said, 0);
-  std::string_view text(said, n > 0 ? static_cast<size_t>(n) : 0);
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  std::string reason;
-  if (begin != std::string_view::npos) {
-    text.remove_prefix(begin);
-    text = text.substr(0, text.find_first_of("\r\n"));
-    reason = std::string(text);
-  } else if (WIFEXITED(status)) {
-    reason = "it ended with status " + IntText(WEXITSTATUS(status));
-  } else if (WIFSIGNALED(status)) {
-    reason = "it was ended by signal " + IntText(WTERMSIG(status));
-  }
-  std::string line = "The print command failed: " + reason;
-  constexpr size_t kMaxReason = 79;  // one row of the screen
-  if (line.size() > kMaxReason) line.resize(Utf8CutLength(line, kMaxReason));
-  return line;
+  Adopt(fd, true, name, Mode::kWrite);
 }
 
 void TextFile::FailWrite() {
-  std::string location = name_.empty() ? "standard output" : name_;
-  if (mode_ != Mode::kPrinter) throw RuntimeError::Io(kWriteError, location);
-  writer_.reset();
-  if (int sig = PendingSignal(); sig != 0) throw RuntimeError::Interrupted(sig);
-  std::string reason = FinishPrinter();
-  Discard();
-  throw RuntimeError::Io(kWriteError, location, reason);
+  throw RuntimeError::Io(kWriteError, name_.empty() ? "standard output" : name_);
 }
 
 bool TextFile::FillBuffer() {
@@ -544,8 +390,7 @@ bool TextFile::ReadLineWithin(size_t maxLength, size_t limit, std::string& line)
     const char* start = buffer_.data() + buffer_pos_;
     size_t avail = buffer_len_ - buffer_pos_;
     if (limit - length < avail) avail = limit - length + 1;  // one past the limit shows it
-    size_t i = 0;
-    while (i < avail && start[i] != '\r' && start[i] != '\n' && start[i] != kCtrlZ) ++i;
+    size_t i = FindLineEnd(start, avail);
     if (line.size() < maxLength) line.append(start, std::min(i, maxLength - line.size()));
     buffer_pos_ += i;
     length += i;
@@ -590,8 +435,7 @@ int16_t TextFile::ReadInteger() {
 }
 
 void TextFile::WaitForWriter() {
-  if (writer_ && !writer_->Wait())
-    FailWrite();
+  if (writer_ && !writer_->Wait()) FailWrite();
 }
 
 void TextFile::HandOff() {
@@ -621,32 +465,13 @@ void TextFile::FlushBuffer() {
 }
 
 void TextFile::Write(std::string_view text) {
-  if (mode_ == Mode::kScreen) {
-    ::Write(text);
-    return;
-  }
-  if (to_terminal_) {
-    to_terminal_ = false;
-    for (size_t start = 0; start < text.size();) {
-      size_t end = text.find("\r\n", start);
-      if (end == std::string_view::npos) end = text.size();
-      Write(PrintableText(text.substr(start, end - start)));
-      if (end < text.size()) Write("\r\n");
-      start = end + 2;
-    }
-    to_terminal_ = true;
-    return;
-  }
-  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
-    throw RuntimeError::Io(kFileNotOpen, name_);
-  if (mode_ == Mode::kPrinter && PendingSignal() != 0)
-    throw RuntimeError::Interrupted(PendingSignal());
+  if (mode_ != Mode::kWrite) throw RuntimeError::Io(kFileNotOpen, name_);
+  if (text.empty()) return;  // its data may be null, which memcpy must not get
   if (buffer_len_ + text.size() > buffer_.size()) {
     HandOff();
     if (text.size() > buffer_.size()) {
       WaitForWriter();
-      if (!WriteAllBytes(fd_, text.data(), text.size()))
-        FailWrite();
+      if (!WriteAllBytes(fd_, text.data(), text.size())) FailWrite();
       return;
     }
   }
@@ -655,21 +480,18 @@ void TextFile::Write(std::string_view text) {
 }
 
 void TextFile::WriteLine(std::string_view text) {
-  if (mode_ == Mode::kScreen) {
-    WriteLn(text);
-    return;
-  }
   Write(text);
   Write("\r\n");
 }
 
-void TextFile::Commit() {
-  if (mode_ == Mode::kScreen) return;
-  if (mode_ != Mode::kWrite && mode_ != Mode::kPrinter)
-    throw RuntimeError::Io(kFileNotOpen, name_);
+void TextFile::Flush() {
+  if (mode_ != Mode::kWrite) throw RuntimeError::Io(kFileNotOpen, name_);
   FlushBuffer();
-  if (mode_ == Mode::kWrite && owns_fd_ && !SyncFile(fd_, name_))
-    throw RuntimeError::Io(kWriteError, name_);
+}
+
+void TextFile::Commit() {
+  Flush();
+  if (owns_fd_ && !SyncFile(fd_, name_)) throw RuntimeError::Io(kWriteError, name_);
 }
 
 void TextFile::FollowPath() {
@@ -696,7 +518,7 @@ void TextFile::FollowPath() {
       close(fd);
       throw RuntimeError::Io(kWriteError, name_);
     }
-    if (created) SyncDirectory(DirectoryOf(name_));
+    if (created) SyncDirectory(DirectoryOfPath(name_));
     {
       ExclusiveLock lock(fd);
       CutTrailingCtrlZ(fd);
@@ -715,12 +537,13 @@ static TextFile::AppendReport RepairTail(int fd, const std::string& name, off_t 
   TextFile::AppendReport report;
   constexpr off_t kBlock = 4096;
   char block[kBlock];
-  off_t end = size;  // bytes before `end` not looked at yet
+  off_t end = size;    // bytes before `end` not looked at yet
   off_t text_end = 0;  // just after the last byte that is not a line end
   while (end > 0) {
     off_t from = end > kBlock ? end - kBlock : 0;
     size_t n = static_cast<size_t>(end - from);
-    if (pread(fd, block, n, from) != static_cast<ssize_t>(n)) throw RuntimeError::Io(kReadError, name);
+    if (pread(fd, block, n, from) != static_cast<ssize_t>(n))
+      throw RuntimeError::Io(kReadError, name);
     size_t i = n;
     while (i > 0 && (block[i - 1] == '\r' || block[i - 1] == '\n')) --i;
     if (i > 0) {
@@ -740,7 +563,8 @@ static TextFile::AppendReport RepairTail(int fd, const std::string& name, off_t 
   size_t avail = static_cast<size_t>(std::min<off_t>(2, size - text_end));
   if (pread(fd, first, avail, text_end) != static_cast<ssize_t>(avail))
     throw RuntimeError::Io(kReadError, name);
-  off_t keep = text_end == 0 ? 0 : text_end + ((first[0] == '\r' && avail == 2 && first[1] == '\n') ? 2 : 1);
+  off_t keep =
+      text_end == 0 ? 0 : text_end + ((first[0] == '\r' && avail == 2 && first[1] == '\n') ? 2 : 1);
   if (keep < size) {
     // Count the empty lines cut, by the same rules as reading.
     std::string tail(static_cast<size_t>(size - keep), '\0');
@@ -795,7 +619,7 @@ TextFile::AppendReport TextFile::AppendRecord(const std::function<void()>& write
 bool TextFile::Close() {
   if (mode_ == Mode::kClosed) return true;
   std::string location = name_.empty() ? "standard output" : name_;
-  if (mode_ == Mode::kRead || mode_ == Mode::kScreen) {
+  if (mode_ == Mode::kRead) {
     Discard();
     return true;
   }
@@ -823,17 +647,8 @@ bool TextFile::Close() {
       throw RuntimeError::Io(kWriteError, location);
     }
     temp_name_.clear();
-    SyncDirectory(DirectoryOf(target_));
+    SyncDirectory(DirectoryOfPath(target_));
     Discard();
-    return true;
-  }
-  if (mode_ == Mode::kPrinter) {
-    // A signal during the report: it is not printed in part (Abandon stops
-    // the print command).
-    if (int sig = PendingSignal(); sig != 0) throw RuntimeError::Interrupted(sig);
-    std::string reason = FinishPrinter();
-    Discard();
-    if (!reason.empty()) throw RuntimeError::Io(kWriteError, location, reason);
     return true;
   }
   bool ok = !owns_fd_ || close(fd_) == 0;
@@ -842,4 +657,3 @@ bool TextFile::Close() {
   if (!ok) throw RuntimeError::Io(kWriteError, location);
   return true;
 }
-

@@ -15,7 +15,7 @@
 #include <vector>
 
 // A DOS-style text file: read, write (create-or-truncate, replace whole,
-// create new, append) or a report destination.
+// create new, append), standard output or a descriptor handed over.
 class TextFile {
   friend class LineGroupReader;
 
@@ -30,8 +30,7 @@ class TextFile {
   // first. Only a regular file opens for reading (anything else is 5,
   // access denied), and the open never waits, not even on a FIFO.
   int OpenRead(const std::string& name);
-  // Create or truncate in place (reports). On a terminal device the text is
-  // written as PrintableText, as the screen shows it.
+  // Create or truncate in place (reports).
   int Rewrite(const std::string& name);
   // Write a new version that replaces `name` whole, atomically, when Close()
   // succeeds; until then the old file is untouched. The new version gets a
@@ -52,19 +51,14 @@ class TextFile {
   // Open an existing file for appending; a Ctrl-Z among its last 128 bytes is
   // cut off with all behind it.
   int Append(const std::string& name);
-  // Standard output as a report destination: the screen model when standard
-  // output is the console, else file descriptor 1.
+  // Standard output (descriptor 1, left open at Close).
   int OpenStandardOutput();
-  // A printer device: the lines go to the print spooler (`lp`, else `lpr`).
-  // A report abandoned before Close is not printed: the spooler is stopped
-  // before its input ends. When it fails, the write error (101) carries the
-  // first line of its standard error. SIGINT, SIGTERM and SIGHUP, noted by
-  // the terminal, stop the report at the next write or at Close.
-  int OpenPrinter();
+  // Writing to `fd`, an open descriptor (a pipe) that Close then closes.
+  void OpenDescriptor(int fd, const std::string& name);
 
   bool IsOpen() const { return mode_ != Mode::kClosed; }
-  // Opened by OpenStandardOutput onto the screen model.
-  bool IsScreen() const { return mode_ == Mode::kScreen; }
+  // Open for writing onto a terminal device.
+  bool IsTerminal() const;
   const std::string& Name() const { return name_; }
 
   // Reading. A line at the end of the file is empty (no failure).
@@ -85,6 +79,8 @@ class TextFile {
   // Writing: buffered, lines end with CR LF. Failures throw 101.
   void Write(std::string_view text);
   void WriteLine(std::string_view text = "");
+  // Writes out the buffer. Throws 101.
+  void Flush();
   // Writes out the buffer and makes it durable (fsync). Throws 101.
   void Commit();
   // What an append found and did before the record.
@@ -115,7 +111,7 @@ class TextFile {
   bool Close();
 
  private:
-  enum class Mode { kClosed, kRead, kWrite, kScreen, kPrinter };
+  enum class Mode { kClosed, kRead, kWrite };
   int OpenForWrite(const std::string& name, int flags, bool atomic, bool only_new = false);
   // Takes over an open descriptor for reading or writing from its start.
   void Adopt(int fd, bool owns, const std::string& name, Mode mode);
@@ -130,22 +126,15 @@ class TextFile {
   // Waits for the writer; throws 101 if one of its writes failed.
   void WaitForWriter();
   void Discard();
-  // Throws the failure of a write: 101, or for the printer the signal that
-  // stopped it, else 101 with the print command's reason.
+  // Throws the failure of a write: 101.
   [[noreturn]] void FailWrite();
-  // Ends the print command, once its input is closed, and returns its reason
-  // when it failed ("" when it printed). A signal noted meanwhile stops it.
-  std::string FinishPrinter();
 
   Mode mode_ = Mode::kClosed;
   std::string name_;
   int fd_ = -1;
   bool owns_fd_ = true;
-  pid_t printer_pid_ = -1;
-  int printer_errors_fd_ = -1;  // what the print command writes to its stderr
   bool replacing_ = false;  // RewriteAtomic: the file is replaced at Close
   bool only_new_ = false;   // CreateAtomic: ... unless a file has its name by then
-  bool to_terminal_ = false;  // a terminal device: text filtered like the screen
   std::string temp_name_;   // the replacement, once its first bytes are out
   std::string target_;      // the file replaced: `name_` past its symbolic links
   std::vector<char> buffer_;
@@ -159,8 +148,6 @@ class TextFile {
   bool at_end_ = false;  // the read side has met the end or a Ctrl-Z
   long long line_number_ = 1;
 };
-
-
 
 // Bytes that can be read past the end of every line of a LineSpan. They are
 // not part of the line; they let short lines be handled in whole words.

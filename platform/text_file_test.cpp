@@ -1,3 +1,5 @@
+#include "platform/text_file.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -37,7 +38,10 @@ TEST_F(TextFileTest, LineEndsAndCtrlZ) {
       {"no final end", "a\r\nb", {"a", "b"}},
       {"lf cr is two ends", "a\n\rb", {"a", "", "b"}},
       {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
-      {"ctrl-z ends the file", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"ctrl-z ends the file",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
       {"ctrl-z at a line start", "a\r\n\x1a\r\n", {"a"}},
       {"empty file", "", {}},
       {"nul bytes are text", std::string("\0\0\r\n", 4), {std::string("\0\0", 2)}},
@@ -110,10 +114,10 @@ TEST(ParseIntegerTest, SixteenBitWords) {
     int value;
   };
   const Case cases[] = {
-      {"0", true, 0},          {"32767", true, 32767}, {"-32768", true, -32768},
-      {"+7", true, 7},         {"  12 rest", true, 12}, {"", true, 0},
-      {"32768", false, 0},     {"-32769", false, 0},   {"1e3", false, 0},
-      {"-", false, 0},         {"abc", false, 0},      {"99999999999999999999", false, 0},
+      {"0", true, 0},      {"32767", true, 32767},  {"-32768", true, -32768},
+      {"+7", true, 7},     {"  12 rest", true, 12}, {"", true, 0},
+      {"32768", false, 0}, {"-32769", false, 0},    {"1e3", false, 0},
+      {"-", false, 0},     {"abc", false, 0},       {"99999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     int16_t v = -1;
@@ -201,7 +205,8 @@ TEST_F(TextFileTest, AFailedRenameEndsWithTheRuntimeErrorAndNoTemporary) {
   }
   EXPECT_FALSE(f.IsOpen());
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"F.DAT"});
 }
 
@@ -259,12 +264,9 @@ TEST_F(TextFileTest, AppendRecordStartsOnANewLine) {
     std::string after;
   };
   const Case cases[] = {
-      {"empty file", "", "rec\r\n"},
-      {"ends with CR LF", "a\r\n", "a\r\nrec\r\n"},
-      {"ends with LF", "a\n", "a\nrec\r\n"},
-      {"ends with CR", "a\r", "a\rrec\r\n"},
-      {"no line end", "a", "a\r\nrec\r\n"},
-      {"no line end before Ctrl-Z", "a\x1a", "a\r\nrec\r\n"},
+      {"empty file", "", "rec\r\n"},         {"ends with CR LF", "a\r\n", "a\r\nrec\r\n"},
+      {"ends with LF", "a\n", "a\nrec\r\n"}, {"ends with CR", "a\r", "a\rrec\r\n"},
+      {"no line end", "a", "a\r\nrec\r\n"},  {"no line end before Ctrl-Z", "a\x1a", "a\r\nrec\r\n"},
   };
   for (const Case& c : cases) {
     WriteFileBytes("P.DAT", c.before);
@@ -366,74 +368,3 @@ TEST_F(TextFileTest, FindFilesMatchesExtensionInAnyCaseInNameOrder) {
 }
 
 }  // namespace
-
-// The printer with stand-in print commands named lp in a directory of their
-// own on PATH.
-class PrinterTest : public PoolTest {
- protected:
-  void SetUp() override {
-    PoolTest::SetUp();
-    const char* path = getenv("PATH");
-    old_path_ = path ? path : "";
-    std::filesystem::create_directories("bin");
-    setenv("PATH", (Dir() + "/bin:" + old_path_).c_str(), 1);
-    // As the program does: a command that went away fails the write.
-    old_sigpipe_ = signal(SIGPIPE, SIG_IGN);
-  }
-  void TearDown() override {
-    signal(SIGPIPE, old_sigpipe_);
-    setenv("PATH", old_path_.c_str(), 1);
-    PoolTest::TearDown();
-  }
-  void Spooler(const std::string& body) {
-    WriteFileBytes("bin/lp", "#!/bin/sh\n" + body + "\n");
-    chmod("bin/lp", 0755);
-  }
-  std::string old_path_;
-  void (*old_sigpipe_)(int) = SIG_DFL;
-};
-
-TEST_F(PrinterTest, AFailedPrintCommandGivesItsReason) {
-  struct Case {
-    const char* spooler;
-    std::string detail;
-  };
-  const Case cases[] = {
-      {"cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1",
-       "The print command failed: lp: The printer or class does not exist."},
-      // Only its first line, and no more than a row of the screen.
-      {"cat >/dev/null; printf '\\n  lp: error - %0100d\\nsecond\\n' 0 >&2; exit 2",
-       "The print command failed: lp: error - " + std::string(79 - 38, '0')},
-      {"cat >/dev/null; exit 3", "The print command failed: it ended with status 3"},
-      {"kill -KILL $$", "The print command failed: it was ended by signal 9"},
-  };
-  for (const Case& c : cases) {
-    Spooler(c.spooler);
-    TextFile printer;
-    ASSERT_EQ(printer.OpenPrinter(), 0);
-    try {
-      printer.WriteLine("  There are 2 players.");
-      printer.Close();
-      ADD_FAILURE() << "no failure with " << c.spooler;
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.Message(), "Runtime error 101 at PRN.") << c.spooler;
-      EXPECT_EQ(e.Detail(), c.detail) << c.spooler;
-    }
-  }
-}
-
-TEST_F(PrinterTest, AnAbandonedReportIsNotPrinted) {
-  // Like a spooler, it prints only once its input has ended.
-  Spooler("cat > job.part && mv job.part job.txt");
-  TextFile printer;
-  ASSERT_EQ(printer.OpenPrinter(), 0);
-  printer.WriteLine("  half of a report");
-  printer.Commit();
-  printer.Abandon();
-  EXPECT_FALSE(FileExists("job.txt"));
-
-  ASSERT_EQ(printer.OpenPrinter(), 0);
-  printer.WriteLine("  a whole report");
-  printer.Close();
-  EXPECT_EQ(ReadFileBytes("job.txt"), "  a whole report\r\n");
-}

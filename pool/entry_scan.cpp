@@ -5,10 +5,6 @@
 // them.
 #include "pool/entry_scan.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,14 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/durable.h"
 #include "platform/errors.h"
-#include "platform/line_end_masks.h"
+#include "platform/line_splitter.h"
 #include "pool/parallel.h"
 #include "pool/picks_file.h"
 
 namespace {
 
-constexpr char kCtrlZ = 26;
 constexpr size_t kDefaultPiece = size_t{1} << 19;
 constexpr size_t kOverhang = size_t{1} << 14;  // read past a piece for its last entry
 constexpr size_t kSlack = 64;                  // readable zero bytes past the data
@@ -86,64 +82,27 @@ PieceLines FindLines(const char* data, size_t len, size_t piece_len, bool at_end
     out[count++] = {static_cast<uint32_t>(start),
                     static_cast<uint32_t>(std::min(end, start + kept))};
   };
-  uint64_t cr_before = prev_cr ? 1 : 0;
-  for (size_t at = 0; at < limit; at += 64) {
-    if (count + 64 > ranges.size()) {
-      ranges.resize(ranges.size() * 2 + 64);
-      out = ranges.data();
-    }
-    const LineEndMasks m = MasksOf(data + at);
-    const size_t left = limit - at;
-    if (known && left > 64 && m.ctrl_z == 0 && m.lf == ((m.cr << 1) | cr_before) &&
-        (m.cr >> 63 == 0 || data[at + 64] == '\n')) {
-      // Every line end here is CR LF, as the program writes them: each CR
-      // ends a line and the next starts after its LF.
-      cr_before = m.cr >> 63;
-      for (uint64_t ends = m.cr; ends != 0; ends &= ends - 1) {
-        const size_t q = at + static_cast<size_t>(__builtin_ctzll(ends));
-        found.piece_ends += q < piece_len;
-        add(q);
-        start = q + 2;
-      }
-      continue;
-    }
-    const uint64_t valid = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
-    // An LF right after a CR belongs to the CR's line end.
-    const uint64_t lf_after_cr = m.lf & ((m.cr << 1) | cr_before);
-    uint64_t ends = (m.cr | (m.lf & ~lf_after_cr)) & valid;
-    cr_before = m.cr >> 63;
-    if ((m.ctrl_z & valid) == 0) {
-      // The CRs whose LF follows: their next line starts a byte later. The
-      // next chunk's first byte is readable (slack, or the byte not yet
-      // looked at).
-      const uint64_t cr_lf = m.cr & ((m.lf >> 1) | (uint64_t{data[at + 64] == '\n'} << 63));
-      for (; ends != 0; ends &= ends - 1) {
-        const unsigned bit = static_cast<unsigned>(__builtin_ctzll(ends));
-        const size_t q = at + bit;
+  const size_t ctrl_z = WalkLineEnds(
+      data, limit, prev_cr,
+      [&] {
+        if (count + 64 > ranges.size()) {
+          ranges.resize(ranges.size() * 2 + 64);
+          out = ranges.data();
+        }
+        return true;
+      },
+      [&](size_t q, size_t next) {
         found.piece_ends += q < piece_len;
         if (known) add(q);
         known = true;
-        start = q + 1 + ((cr_lf >> bit) & 1);
-      }
-      continue;
-    }
-    // A Ctrl-Z: the file ends at it.
-    const uint64_t z = m.ctrl_z & valid;
-    ends = (ends | z) & (z ^ (z - 1));  // nothing after the first Ctrl-Z
-    for (; ends != 0; ends &= ends - 1) {
-      const size_t q = at + static_cast<size_t>(__builtin_ctzll(ends));
-      if (data[q] == kCtrlZ) {
-        if (known && q > start) add(q);
-        found.ctrl_z = q < piece_len;
-        found.count = count;
-        found.final = true;
-        return found;
-      }
-      found.piece_ends += q < piece_len;
-      if (known) add(q);
-      known = true;
-      start = q + 1 + static_cast<size_t>(data[q] == '\r' && data[q + 1] == '\n');
-    }
+        start = next;
+      });
+  if (ctrl_z < limit) {  // the file ends at it
+    if (known && ctrl_z > start) add(ctrl_z);
+    found.ctrl_z = ctrl_z < piece_len;
+    found.count = count;
+    found.final = true;
+    return found;
   }
   if (at_end) {
     if (known && start < len) add(len);  // a last line without a line end
@@ -156,7 +115,7 @@ PieceLines FindLines(const char* data, size_t len, size_t piece_len, bool at_end
 
 // The shared state of one scan.
 struct Scan {
-  int fd = -1;
+  ReadOnlyFile file;
   std::string name;
   size_t size = 0;
   size_t piece = kDefaultPiece;
@@ -200,15 +159,7 @@ struct Scan {
   // Reads `len` bytes at `offset`; the bytes read, fewer at the end of the
   // file, or -1 for a failed read.
   ssize_t ReadAt(char* out, size_t len, size_t offset) const {
-    size_t got = 0;
-    while (got < len) {
-      ssize_t n = pread(fd, out + got, len - got, static_cast<off_t>(offset + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return -1;
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
+    return static_cast<ssize_t>(file.ReadAt(out, len, static_cast<long long>(offset)));
   }
 
   // The lines before piece k, and whether the file ended before it: the
@@ -245,32 +196,39 @@ int Scan::ReadEntryAt(size_t offset, Scratch& s) const {
   LineRange* ranges = s.entry_ranges.data();
   int lines = 0;
   size_t out = 0, line_start = 0;
-  bool skip_lf = false;
+  bool skip_lf = false;  // the last chunk ended in a CR
   auto add = [&] {
     ranges[lines++] = {static_cast<uint32_t>(line_start), static_cast<uint32_t>(out)};
     line_start = out;
   };
   for (;;) {
-    const ssize_t n = ReadAt(s.chunk.data(), s.chunk.size(), offset);
-    if (n < 0) return -1;
-    if (n == 0) break;
-    offset += static_cast<size_t>(n);
-    for (ssize_t i = 0; i < n; ++i) {
-      const char c = s.chunk[static_cast<size_t>(i)];
-      if (skip_lf) {
-        skip_lf = false;
-        if (c == '\n') continue;
-      }
+    const ssize_t got = ReadAt(s.chunk.data(), s.chunk.size(), offset);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    const char* chunk = s.chunk.data();
+    const size_t n = static_cast<size_t>(got);
+    offset += n;
+    size_t i = skip_lf && chunk[0] == '\n' ? 1 : 0;
+    skip_lf = false;
+    while (i < n) {
+      const size_t end = i + FindLineEnd(chunk + i, n - i);
+      const size_t take = std::min(end - i, kept - std::min(kept, out - line_start));
+      std::memcpy(bytes + out, chunk + i, take);
+      out += take;
+      if (end == n) break;
+      const char c = chunk[end];
       if (c == kCtrlZ) {
         if (out > line_start) add();
         return lines;
       }
-      if (c == '\r' || c == '\n') {
-        add();
-        if (lines == static_cast<int>(kEntryLines)) return lines;
-        skip_lf = c == '\r';
-      } else if (out - line_start < kept) {
-        bytes[out++] = c;
+      add();
+      if (lines == static_cast<int>(kEntryLines)) return lines;
+      i = end + 1;
+      if (c == '\r') {
+        if (i == n)
+          skip_lf = true;
+        else if (chunk[i] == '\n')
+          ++i;
       }
     }
   }
@@ -307,8 +265,8 @@ bool Scan::WorkOn(size_t k) {
   const size_t len = static_cast<size_t>(got);
   std::memset(data + len, 0, kSlack);
   const bool at_end = len < want || offset + len >= size;
-  const PieceLines found =
-      FindLines(data, len, std::min(piece_len, len), at_end, before == '\r', k == 0, kept, s->ranges);
+  const PieceLines found = FindLines(data, len, std::min(piece_len, len), at_end, before == '\r',
+                                     k == 0, kept, s->ranges);
   const int64_t own_value = static_cast<int64_t>(found.piece_ends) * 2 + (found.ctrl_z ? 1 : 0);
   own[k].store(own_value, std::memory_order_release);
   own[k].notify_all();
@@ -364,21 +322,9 @@ EntryScan ScanEntries(std::string_view dir, const PassOptions& options,
   Scan scan;
   scan.name = PoolFilePath(dir, kPicksFileName);
   // Without waiting: a FIFO named like the picks file must not hang the pass.
-  scan.fd = open(scan.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (scan.fd < 0) {
-    result.open_code = DosErrorFromErrno(errno, scan.name);
-    return result;
-  }
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { close(fd); }
-  } closer{scan.fd};
-  struct stat st;
-  if (fstat(scan.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    result.open_code = kDosAccessDenied;  // a directory, as on DOS; regular files only
-    return result;
-  }
-  scan.size = static_cast<size_t>(st.st_size);
+  result.open_code = scan.file.Open(scan.name);
+  if (result.open_code != 0) return result;
+  scan.size = static_cast<size_t>(scan.file.Size());
   if (options.piece_size != 0) scan.piece = options.piece_size;
   scan.kept = std::min(options.line_kept, kEntryLineKept);
   scan.pieces = (scan.size + scan.piece - 1) / scan.piece;

@@ -132,17 +132,22 @@ TEST_F(EntryScanTest, SameLinesAsTheReaderWherEverThePiecesEnd) {
 // on its own.
 TEST_F(EntryScanTest, EntryLongerThanWhatIsReadOfItsPiece) {
   std::vector<std::string> huge = SomeEntry("Huge", 3);
-  huge[2] = std::string(100000, 'h');
-  const std::string bytes = Lines(SomeEntry("Ann", 5), "\r\n") + Lines(huge, "\r\n") +
-                            Lines(SomeEntry("Cy", 7), "\n") + "\r\nTail";
-  WriteFileBytes("TOURNIX.DAT", bytes);
-  const Entries expected = ReadInOrder();
-  ASSERT_EQ(expected.size(), 4u);
-  for (size_t piece : {size_t{100}, size_t{4096}, size_t{70000}, size_t{1} << 20}) {
-    PassOptions options;
-    options.threads = 3;
-    options.piece_size = piece;
-    EXPECT_EQ(ScanAll(options), expected) << "pieces of " << piece;
+  // Such an entry is read 64 KiB at a time: its CR LF also falls across two
+  // of those reads (the CR last of the first, or the LF first of the next).
+  const size_t before = huge[0].size() + 2 + huge[1].size() + 2;
+  for (size_t length : {size_t{100000}, 65535 - before, 65536 - before, 65534 - before}) {
+    huge[2] = std::string(length, 'h');
+    const std::string bytes = Lines(SomeEntry("Ann", 5), "\r\n") + Lines(huge, "\r\n") +
+                              Lines(SomeEntry("Cy", 7), "\n") + "\r\nTail";
+    WriteFileBytes("TOURNIX.DAT", bytes);
+    const Entries expected = ReadInOrder();
+    ASSERT_EQ(expected.size(), 4u);
+    for (size_t piece : {size_t{100}, size_t{4096}, size_t{70000}, size_t{1} << 20}) {
+      PassOptions options;
+      options.threads = 3;
+      options.piece_size = piece;
+      EXPECT_EQ(ScanAll(options), expected) << "a line of " << length << ", pieces of " << piece;
+    }
   }
 }
 

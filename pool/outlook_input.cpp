@@ -1,41 +1,52 @@
 #include "pool/outlook_input.h"
 
 #include <algorithm>
-#include <unordered_map>
 
-#include "pool/picks_file.h"
 #include "platform/text.h"
+#include "pool/picks_file.h"
 #include "pool/scoring.h"
 #include "pool/standings.h"
+
+OutlookTeams::OutlookTeams(const PoolResults& read, const RoundWeights& weights,
+                           OutlookPool& pool) {
+  const Bracket& results = read.results;
+  for (int s = 1; s <= kFieldSize; ++s) {
+    const std::string& name = results[0][s].str();
+    auto [at, added] = ids_.emplace(name, static_cast<int16_t>(pool.team_names.size()));
+    if (added) pool.team_names.push_back(name);
+    pool.field[s - 1] = at->second;
+  }
+  pool.results_through_round = std::max(0, read.through_round);
+  int game = 0;
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g, ++game) {
+      if (r <= pool.results_through_round) pool.winners[game] = IdOf(results[r][g].str());
+    }
+  }
+  for (int r = 1; r <= kRounds; ++r) pool.weights[r] = weights[r];
+}
+
+int16_t OutlookTeams::IdOf(std::string_view name) const {
+  auto at = ids_.find(std::string(name));
+  return at == ids_.end() ? -1 : at->second;
+}
+
+OutlookEntry OutlookTeams::EntryOf(const LineSpan& entry) const {
+  OutlookEntry out;
+  out.name = std::string(entry[0]);
+  for (int p = 0; p < kGames; ++p) out.picks[p] = IdOf(Scorer::PickText(entry[p + 1]));
+  return out;
+}
 
 OutlookInput ReadOutlookInput(std::string_view dir, const PoolBasics& basics) {
   OutlookInput input;
   if (!basics.Usable()) {
-    input.problem = basics.results_problem.empty() ? basics.weights_problem : basics.results_problem;
+    input.problem =
+        basics.results_problem.empty() ? basics.weights_problem : basics.results_problem;
     return input;
   }
   OutlookPool& pool = input.pool;
-  const Bracket& results = basics.results.results;
-  std::unordered_map<std::string, int16_t> ids;
-  for (int s = 1; s <= kFieldSize; ++s) {
-    const std::string& name = results[0][s].str();
-    auto [at, added] = ids.emplace(name, static_cast<int16_t>(pool.team_names.size()));
-    if (added) pool.team_names.push_back(name);
-    pool.field[s - 1] = at->second;
-  }
-  auto id_of = [&ids](std::string_view name) -> int16_t {
-    auto at = ids.find(std::string(name));
-    return at == ids.end() ? -1 : at->second;
-  };
-  pool.results_through_round = std::max(0, basics.results.through_round);
-  int game = 0;
-  for (int r = 1; r <= kRounds; ++r) {
-    for (int g = 1; g <= GamesInRound(r); ++g, ++game) {
-      if (r <= pool.results_through_round) pool.winners[game] = id_of(results[r][g].str());
-    }
-  }
-  for (int r = 1; r <= kRounds; ++r) pool.weights[r] = basics.weights.weights[r];
-
+  const OutlookTeams teams(basics.results, basics.weights.weights, pool);
   EntryReader reader;
   if (int code = reader.Open(dir); code != 0) {
     input.problem = "Not able to open file containing picks (error " + IntText(code) + ").";
@@ -48,9 +59,7 @@ OutlookInput ReadOutlookInput(std::string_view dir, const PoolBasics& basics) {
         input.problem = ShortEntryProblem(StandingNameOf(entry[0]));
         return input;
       }
-      OutlookEntry& out = pool.entries.emplace_back();
-      out.name = std::string(entry[0]);
-      for (int p = 0; p < kGames; ++p) out.picks[p] = id_of(Scorer::PickText(entry[p + 1]));
+      pool.entries.push_back(teams.EntryOf(entry));
     }
   }
   if (reader.Failure()) input.problem = IoProblem(*reader.Failure());

@@ -7,7 +7,9 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "platform/text_file.h"
 #include "pool/outlook.h"
 #include "pool/pool_problems.h"
 
@@ -18,3 +20,19 @@ struct OutlookInput {
 
 // `basics` as ReadPoolBasics gives them for `dir`.
 OutlookInput ReadOutlookInput(std::string_view dir, const PoolBasics& basics);
+
+// The pool's teams by name, for a reader of TOURNIX.DAT of its own (one that
+// also scores each entry in the same pass).
+class OutlookTeams {
+ public:
+  // Fills the field, the team names, the decided games and the weights of
+  // `pool` (not its entries) from a pool read without failure.
+  OutlookTeams(const PoolResults& results, const RoundWeights& weights, OutlookPool& pool);
+  // A whole entry (kEntryLines lines, the player line first) as the engine
+  // takes it. Safe on several threads at once.
+  OutlookEntry EntryOf(const LineSpan& entry) const;
+
+ private:
+  int16_t IdOf(std::string_view name) const;
+  std::unordered_map<std::string, int16_t> ids_;
+};

@@ -148,8 +148,8 @@ ResultPlan PlanResult(std::string_view dir, const DecidedResults& pool, const Ga
 
 std::string CommitResult(std::string_view dir, const GameRef& game, std::string_view winner,
                          std::optional<int64_t> points, const std::vector<PoolFileChange>& shown) {
-  PoolWrite write(dir);
-  if (write.Busy()) return "nothing changed: " + write.BusyMessage();
+  PoolWrite held(dir);
+  if (held.Busy()) return "nothing changed: " + held.BusyMessage();
   const ResultPlan plan = PlanResult(dir, ReadDecidedResults(dir), game, winner, points);
   if (plan.refusal != ResultPlan::Refusal::kNone || plan.changes != shown)
     return "nothing changed: another program changed the pool meanwhile; run it again";
@@ -163,7 +163,7 @@ std::string CommitResult(std::string_view dir, const GameRef& game, std::string_
       change.Replace(c.name, *c.bytes);
     }
   }
-  const int code = change.Commit(write);
+  const int code = change.Commit(held);
   if (code == kDosFileExists)
     return "nothing changed: another program made a round file meanwhile; run it again";
   if (code != 0) return "the change could not be written (error " + IntText(code) + ")";

@@ -3,13 +3,13 @@
 // file order at its commit.
 #include "pool/standings_detail.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/durable.h"
 
 namespace {
 
@@ -68,9 +68,8 @@ StandingsDetail ScorePicksFileInDetail(std::string_view dir, const Scorer& score
   // Room for every entry the file can hold (an entry has 64 line ends), left
   // untouched until an entry is written there, so unused room costs no
   // memory.
-  struct stat st;
-  if (stat(PoolFilePath(dir, kPicksFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    detail.capacity_ = static_cast<size_t>(st.st_size) / kEntryLines + 1;
+  if (long long size = RegularFileSize(PoolFilePath(dir, kPicksFileName)); size >= 0) {
+    detail.capacity_ = static_cast<size_t>(size) / kEntryLines + 1;
     detail.round_points_.reset(new std::array<int32_t, kRounds>[detail.capacity_]);
     if (keep_player_lines) detail.lines_at_.reset(new StandingsDetail::LineAt[detail.capacity_]);
   }

@@ -49,6 +49,8 @@ TEST_F(AllPicksTest, TwentyFiveLinesPerEntry) {
   };
   const Case cases[] = {
       {"empty file", "", 0},
+      // A piece with no entry hands the report an empty block.
+      {"a Ctrl-Z first", "\x1a\xbf", 0},
       {"one entry", one_entry, 25},
       {"six entries", pool, 150},
       {"a blank line behind the last entry", one_entry + "\r\n", 50},

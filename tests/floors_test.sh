@@ -25,6 +25,9 @@ cases=(
   "platform/planted.cpp|bracket/bracket.h|bad"
   "pool/planted.cpp|platform/text.h|ok"
   "pool/planted.cpp|platform/screen.h|bad"
+  "platform/planted.cpp|platform/screen.h|bad"
+  "platform/text_file.cpp|platform/terminal.h|bad"
+  "platform/screen_planted.cpp|platform/terminal.h|ok"
   "web/planted.cpp|platform/terminal.h|bad"
   "bracket/planted.cpp|platform/screen.h|ok"
   "console/planted.cpp|web/page.h|bad"
@@ -54,6 +57,42 @@ for c in "${cases[@]}"; do
     echo "FAIL: $file including $include: reported as: $out"; fail=1
   fi
 done
+
+# Raw POSIX file calls in pool/ and web/: reported, except in tests, in
+# comments, in strings and as members of an object.
+raw_cases=(
+  'pool/planted.cpp|  int fd = open("x", 0);|bad'
+  'web/planted.cpp|  ::rename(a, b);|bad'
+  'web/planted.cpp|  if (pread(fd, b, 1, 0) < 0) return;|bad'
+  'pool/planted.cpp|  std::string s = "does not open (at all)"; file.write(b, 1);  // fsync(fd)|ok'
+  'pool/planted_test.cpp|  unlink("x");|ok'
+  'platform/planted.cpp|  unlink("x");|ok'
+)
+for c in "${raw_cases[@]}"; do
+  IFS='|' read -r file code expected <<<"$c"
+  fresh_copy
+  printf '// planted\nvoid Planted() {\n%s\n}\n' "$code" >"$work/tree/$file"
+  if out=$(bash "$work/tree/tools/check-floors.sh" "$work/tree" 2>&1); then got=ok; else got=bad; fi
+  if [[ $got != "$expected" ]]; then
+    echo "FAIL: $file calling '$code': expected $expected, got $got: $out"; fail=1
+  elif [[ $got == bad && $out != "$file:3: raw file call: "* ]]; then
+    echo "FAIL: $file calling '$code': reported as: $out"; fail=1
+  fi
+done
+
+# A tournix-pool binary that links ncurses fails; one that does not passes.
+fresh_copy
+printf 'int main() { return 0; }\n' >"$work/main.cpp"
+c++ "$work/main.cpp" -o "$work/plain"
+c++ "$work/main.cpp" -o "$work/with-curses" -Wl,--no-as-needed -lncursesw
+if ! out=$(bash "$work/tree/tools/check-floors.sh" "$work/tree" "$work/plain" 2>&1); then
+  echo "FAIL: a binary without ncurses is reported: $out"; fail=1
+fi
+if out=$(bash "$work/tree/tools/check-floors.sh" "$work/tree" "$work/with-curses" 2>&1); then
+  echo "FAIL: a binary that links ncurses passes"; fail=1
+elif [[ $out != "$work/with-curses: links ncurses: "* ]]; then
+  echo "FAIL: a binary that links ncurses is reported as: $out"; fail=1
+fi
 
 # A pair in the allow-list is tolerated.
 fresh_copy

@@ -246,9 +246,12 @@ check(rc == 0 and guide[0] == ["round", "game", "first_team", "second_team", "na
       and len(guide) == 1 + 8 * 12 and set(r[0] for r in guide[1:]) == {"3"}, "rooting csv")
 for r in guide[1:]:
     a, b = float(r[5]), float(r[6])
-    check(r[7] == (r[2] if a > b else r[3] if b > a else "either"), "root for: %r" % r)
+    check(r[7] == (r[2] if a > b else r[3] if b > a else r[7]), "root for: %r" % r)
 doc = json.loads(run("outlook", "--next", "--format", "json", pool=DEMO)[1])
 check(len(doc["rooting"]) == 8 and doc["rooting"][0]["first_team"] == guide[1][2], "rooting json")
+# Whom to root for is one rule: the JSON says what the CSV says, row by row.
+check([r[7] for r in guide[1:]] == [w for g in doc["rooting"] for w in g["root_for"]],
+      "root_for alike in CSV and JSON")
 # Under the coin, the chance of first is the mean of its two sides.
 for g in doc["rooting"]:
     for e, a, b in zip(doc["entries"], g["chance_if_first"], g["chance_if_second"]):
@@ -270,13 +273,38 @@ for args in (["--format", "json", "--next"], ["--simulate", "30000", "--seed", "
         with open(parts[-1], "wb") as f:
             f.write(out)
         check(rc == 0 and json.loads(out)["shard"] == k, "shard %d of 5" % k)
-    merged = run("outlook", "--merge", *(parts[::-1] + fmt + [a for a in args if a == "--next"]),
-                 pool=DEMO)
+    # --next comes from the shards, like every option that changes the answer.
+    merged = run("outlook", "--merge", *(parts[::-1] + fmt), pool=DEMO)
     check(merged[0] == 0 and merged[1] == whole[1], "shards merged equal one run: %r %r" % (args, merged[2]))
+    if "--next" in args:
+        rc, out, err = run("outlook", "--merge", *parts, "--next", pool=DEMO)
+        check(rc == 2 and out == b"" and "--next" in err, "--next again with --merge: %r" % err)
+        merged = run("outlook", "--merge", *parts, pool=DEMO)
+        check(merged[0] == 0 and merged[1] == run("outlook", "--next", pool=DEMO)[1],
+              "merged --next shards give the rooting guide as text")
     rc, out, err = run("outlook", "--merge", *parts[:4], pool=DEMO)
     check(rc == 2 and "shard 5 of 5 is missing" in err, "a shard missing: %r" % err)
     rc, out, err = run("outlook", "--merge", parts[0], *parts, pool=DEMO)
     check(rc == 2 and "shard 1 again" in err, "a shard twice: %r" % err)
+# A shard edited by hand: a count out of range, or counts that cannot hold.
+with open(parts[0]) as f:
+    good = json.load(f)
+for what, edit, reason in (
+        ("negative", lambda d: d["entries"][0].update(first_alone=-5),
+         "entry 1: first_alone is not a whole number from 0: -5"),
+        ("10^30", lambda d: d["entries"][0].update(first_alone=10**30),
+         "entry 1: first_alone is not a whole number from 0: 1e+30"),
+        ("above the part", lambda d: d["entries"][0].update(first_alone=d["outcomes"] + 1),
+         "entry 1: first_alone and first_shared add up to more than the part's")):
+    doc = json.loads(json.dumps(good))
+    edit(doc)
+    with open(parts[0], "w") as f:
+        json.dump(doc, f)
+    rc, out, err = run("outlook", "--merge", *parts, pool=DEMO)
+    check(rc == 2 and out == b"" and err.startswith("tournix-pool: %s: %s" % (parts[0], reason)),
+          "hand-edited shard, %s: %d %r" % (what, rc, err))
+with open(parts[0], "w") as f:
+    json.dump(good, f)
 other = make_pool(2)
 rc, out, err = run("outlook", "--merge", *parts, pool=other)
 check(rc == 2 and "another pool" in err, "shards of another pool: %r" % err)
@@ -322,6 +350,77 @@ with open(ratings, "w", newline="") as f:
 rc, out, err = run("outlook", "--ratings", ratings, pool=DEMO)
 check(rc == 2 and out == b"" and err == "tournix-pool: %s: no rating for %s\n" % (ratings, teams[0]),
       "a team without a rating: %r" % err)
+
+# A ratings file saved by a spreadsheet: a byte-order mark, the header in
+# capitals.
+with open(ratings, "w", newline="", encoding="utf-8-sig") as f:
+    w = csv.writer(f)
+    w.writerow(["Team", "Rating"])
+    for i, t in enumerate(teams):
+        w.writerow([t, 1500 + (64 - i) * 3])
+rc, out, err = run("outlook", "--ratings", ratings, "--format", "json", pool=DEMO)
+check(rc == 0 and json.loads(out)["model"] == "ratings", "ratings with a BOM and Team,Rating: %r" % err)
+
+# --seed is a 64-bit number: beyond it, or below 0, refused rather than clamped.
+for s_, ok in (("18446744073709551615", True), ("18446744073709551616", False),
+               ("99999999999999999999999", False), ("-1", False), ("0x10", True)):
+    rc, out, err = run("outlook", "--simulate", "100", "--seed", s_, "--format", "json", pool=DEMO)
+    if ok:
+        check(rc == 0 and json.loads(out)["seed"] == int(s_, 0), "--seed %s: %d %r" % (s_, rc, err))
+    else:
+        check(rc == 2 and out == b"" and "--seed" in err, "--seed %s refused: %d %r" % (s_, rc, err))
+
+# One game left is "1 game left"; with none left the guide's CSV is its header.
+pool = make_pool(5)
+rc, out, err = run("outlook", pool=pool)
+check(rc == 0 and out.startswith(b"Outlook after round 5, 1 game left: exact"), "1 game left: %r" % out[:60])
+pool = make_pool(6)
+rc, out, err = run("outlook", "--next", "--format", "csv", pool=pool)
+check(rc == 0 and out == b"round,game,first_team,second_team,name,chance_if_first,chance_if_second,"
+      b"root_for\r\n", "--next --format csv when every game is decided: %r" % out)
+
+# An empty TOURNIX.DAT: every subcommand says what it has, with its headers,
+# and exits 0.
+pool = make_pool(2, picks=None)
+open(os.path.join(pool, "TOURNIX.DAT"), "wb").close()
+for args in (["standings"], ["standings", "--format", "csv"], ["picks"], ["picks", "--format", "json"],
+             ["games"], ["check"], ["outlook"], ["outlook", "--format", "json"], ["outlook", "--next"]):
+    rc, out, err = run(*args + (["--seed", "1"] if args == ["games"] else []), pool=pool)
+    check(rc == 0, "%r on an empty TOURNIX.DAT: %d %r" % (args, rc, err))
+rc, out, err = run("outlook", "--format", "csv", pool=pool)
+check(rc == 0 and out == b",".join(x.encode() for x in OUTLOOK_HEADER) + b"\r\n",
+      "outlook csv of no entries: %r %r" % (out, err))
+rc, out, err = run("outlook", pool=pool)
+check(rc == 0 and out.startswith(b"Outlook after round 2, 15 games left") and b"Can win" in out,
+      "outlook text of no entries: %r" % out)
+doc = json.loads(run("outlook", "--next", "--format", "json", pool=pool)[1])
+check(doc["entries"] == [] and len(doc["rooting"]) == 8, "outlook json of no entries: %r" % doc)
+tmp = tempfile.mkdtemp(prefix="tournix-pool-shards.")
+atexit.register(shutil.rmtree, tmp, True)
+empty_parts = []
+for k in (1, 2):
+    rc, out, err = run("outlook", "--shard", "%d/2" % k, pool=pool)
+    empty_parts.append(os.path.join(tmp, "empty%d.json" % k))
+    with open(empty_parts[-1], "wb") as f:
+        f.write(out)
+rc, out, err = run("outlook", "--merge", *empty_parts, pool=pool)
+check(rc == 0 and out == run("outlook", pool=pool)[1], "shards of no entries merge: %r" % err)
+
+# Each pool file is opened once in a run of the outlook.
+if shutil.which("strace"):
+    trace = os.path.join(tmp, "trace")
+    # The leak checker of a sanitizer build does not run under a tracer.
+    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+    p = subprocess.run(["strace", "-f", "-e", "trace=openat", "-o", trace, BINARY, "--dir", DEMO,
+                        "--quiet", "outlook"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       env=env)
+    with open(trace) as f:
+        opened = [line for line in f if "/demo/" in line and "ENOENT" not in line]
+    files = [line.split('"')[1].rsplit("/", 1)[1] for line in opened]
+    check(p.returncode == 0 and sorted(files) == sorted(set(files)) and "TOURNIX.DAT" in files,
+          "the outlook opens each pool file once: %r" % files)
+else:
+    print("strace is not installed: the count of opens is not checked")
 
 # Names with commas, quotes and UTF-8 survive the outlook's CSV and JSON.
 pool = make_pool(2)

@@ -1,6 +1,5 @@
 #include "web/pages.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace web {
@@ -141,10 +140,9 @@ string EntryLink(const PoolView& view, const PageContext& ctx, int entry) {
 string OutlookStatus(const Outlook& o) {
   if (o.computing) return "The outlook is being computed; this page shows it once it is done.";
   if (!o.reason.empty()) return "No outlook: " + HtmlEscape(o.reason);
-  string text = "Outlook by " + HtmlEscape(o.method) + ", under the model: " +
-                HtmlEscape(o.model) + ". " + Num(o.games_left) + " games left";
-  if (!o.computed_at.empty()) text += "; computed at " + HtmlEscape(o.computed_at);
-  return text + ".";
+  string text = HtmlEscape(o.summary);
+  if (!o.computed_at.empty()) text += " Computed at " + HtmlEscape(o.computed_at) + ".";
+  return text;
 }
 
 string RoundName(int r) {
@@ -448,9 +446,9 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
               "<th scope=\"col\" class=\"num\">If " + HtmlEscape(g.team_b) + " wins</th><th scope=\"col\">Root for</th>"
               "</tr></thead><tbody>\n";
       for (const RootingGame::Row& row : g.rows) {
-        string pick = std::fabs(row.if_a - row.if_b) < 1e-12 ? "either"
-                      : row.if_a > row.if_b                   ? HtmlEscape(g.team_a)
-                                                              : HtmlEscape(g.team_b);
+        string pick = row.root == RootFor::kFirstTeam    ? HtmlEscape(g.team_a)
+                      : row.root == RootFor::kSecondTeam ? HtmlEscape(g.team_b)
+                                                         : "either";
         body += "<tr><th scope=\"row\">" + HtmlEscape(EntryName(view, row.entry)) + "</th><td class=\"num\">" +
                 Percent(row.if_a) + "</td><td class=\"num\">" + Percent(row.if_b) + "</td><td>" + pick +
                 "</td></tr>\n";

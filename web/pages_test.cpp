@@ -24,6 +24,7 @@ PoolView HostileView() {
   e.state[1] = PickState::kWrong;
   v.entries = {e};
   v.standings = {{1, 0, e.player, 1, 95, {1, 0, 0, 0, 0, 0}}};
+  v.outlook.summary = kHostile;
   v.outlook.method = kHostile;
   v.outlook.model = kHostile;
   v.outlook.computed_at = kHostile;

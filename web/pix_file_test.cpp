@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/durable.h"
 #include "tests/web_test_util.h"
 #include "web/entry_form.h"
 
@@ -44,6 +45,37 @@ TEST_F(PixFileTest, ReplacingTakesANewNameAndFailsOnceImported) {
   EXPECT_EQ(ReplacePixFile(".", "10000001.PIX", "newer\r\n", {10, 0, 0, 0}).error, "imported");
   EXPECT_TRUE(Names(".").empty());
   EXPECT_NE(ReplacePixFile(".", "../x.PIX", "x", {10, 0, 0, 0}).error, "");
+}
+
+TEST_F(PixFileTest, TheFileIsSyncedBeforeItIsInPlaceAndTheDirectoryAfter) {
+  // Each sync as the seam hears it, and whether the .PIX was there by then.
+  std::vector<std::string> syncs;
+  SetSyncObserverForTesting([&](SyncKind kind, const std::string& name) {
+    const bool placed = std::filesystem::exists("10000000.PIX");
+    syncs.push_back(
+        std::string(kind == SyncKind::kFile ? "file " : "dir ") +
+        (name.size() >= 8 && name.substr(name.size() - 8) == ".PIX.tmp" ? "tmp" : name) +
+        (placed ? " placed" : ""));
+  });
+  PlaceResult result = PlaceNewPixFile(".", "a\r\n", {10, 0, 0, 0});
+  SetSyncObserverForTesting(nullptr);
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(syncs, (std::vector<std::string>{"file tmp", "dir . placed"}));
+}
+
+TEST_F(PixFileTest, ANameTakenAfterTheListingIsNeverReplaced) {
+  // Another program makes the file of the first free name while ours is
+  // written aside, after the names were listed.
+  SetSyncObserverForTesting([](SyncKind kind, const std::string&) {
+    if (kind == SyncKind::kFile) WriteFileBytes("10000000.PIX", "theirs\r\n");
+  });
+  PlaceResult result = PlaceNewPixFile(".", "ours\r\n", {10, 0, 0, 0});
+  SetSyncObserverForTesting(nullptr);
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.name, "10000001.PIX");
+  EXPECT_EQ(ReadFileBytes("10000000.PIX"), "theirs\r\n");
+  EXPECT_EQ(ReadFileBytes("10000001.PIX"), "ours\r\n");
+  EXPECT_EQ(Names(".").size(), 2u) << "no temporary file stays";
 }
 
 }  // namespace

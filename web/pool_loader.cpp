@@ -6,8 +6,10 @@
 #include "platform/text.h"
 #include "pool/decided_games.h"
 #include "pool/game_results.h"
+#include "pool/outlook_words.h"
 #include "pool/picks_file.h"
 #include "pool/pool_problems.h"
+#include "pool/rooting.h"
 #include "pool/scoring.h"
 #include "pool/standings.h"
 
@@ -126,13 +128,9 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
   o = Outlook();
   o.computed_at = computed_at;
   o.games_left = result.games_left;
-  o.method = result.exact ? "exact: every one of the " + IntText(static_cast<long long>(result.outcomes_total)) +
-                                " ways the " + IntText(result.games_left) + " games left can go"
-                          : "simulated: " + IntText(static_cast<long long>(result.tournaments)) +
-                                " tournaments (seed " + IntText(static_cast<long long>(result.seed)) + ")";
-  o.model = result.model == OutlookModel::kCoin   ? "every game a coin flip"
-            : result.model == OutlookModel::kSeed ? "by seed: seed a beats seed b with chance b/(a+b)"
-                                                  : "by rating (Elo)";
+  o.summary = OutlookSummary(result);
+  o.method = OutlookMethodWords(result);
+  o.model = OutlookModelWords(result.model);
   for (size_t e = 0; e < result.entries.size() && e < view.entries.size(); ++e) {
     const OutlookEntryResult& r = result.entries[e];
     EntryOutlook eo;
@@ -161,7 +159,8 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
     for (size_t e = 0; e < result.entries.size(); ++e) {
       const OutlookEntryResult& r = result.entries[e];
       if (n < r.chance_if_first.size() && n < r.chance_if_second.size())
-        game.rows.push_back({static_cast<int>(e), r.chance_if_first[n], r.chance_if_second[n]});
+        game.rows.push_back({static_cast<int>(e), r.chance_if_first[n], r.chance_if_second[n],
+                             RootingChoice(result, e, n)});
     }
     o.rooting.push_back(std::move(game));
   }

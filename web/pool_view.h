@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pool/rooting.h"
 #include "pool/scoring.h"
 #include "pool/tournament.h"
 
@@ -62,6 +63,7 @@ struct RootingGame {
   struct Row {
     int entry = 0;
     double if_a = 0, if_b = 0;
+    RootFor root = RootFor::kEither;  // pool/rooting.h's answer
   };
   std::vector<Row> rows;
 };
@@ -69,8 +71,9 @@ struct RootingGame {
 struct Outlook {
   bool computing = false;    // being computed, nothing to show yet
   std::string reason;        // why there is none, when not computing and empty
-  std::string method;        // e.g. "exact: all 32768 outcomes" or "simulated ..."
-  std::string model;         // e.g. "coin flip for every game"
+  std::string summary;       // the outlook's heading sentence (pool/outlook_words.h)
+  std::string method;        // e.g. "exact, every one of the 32768 outcomes"
+  std::string model;         // e.g. "coin (every game even)"
   int games_left = 0;
   std::string computed_at;   // local time the result was computed
   std::vector<EntryOutlook> entries;

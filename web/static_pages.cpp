@@ -1,37 +1,23 @@
 // The pages as files, for a file share or any web host.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "platform/durable.h"
 #include "web/pages.h"
 #include "web/server.h"
 
 namespace web {
 namespace {
 
+// Each page written aside and renamed over the old one, so that a reader
+// never sees half a page; not synced, as a page is made again at will.
 std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes) {
   const std::string path = dir + "/" + name;
-  const std::string tmp = dir + "/." + name + ".tmp";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return tmp + ": " + std::strerror(errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string e = tmp + ": " + std::strerror(errno);
-      close(fd);
-      unlink(tmp.c_str());
-      return e;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string e = path + ": " + std::strerror(errno);
-    unlink(tmp.c_str());
-    return e;
+  std::string tmp;
+  if (int err = WriteAside(dir, "." + name + ".", ".tmp", bytes, tmp, false); err != 0)
+    return dir + "/." + name + ".tmp: " + std::strerror(err);
+  if (int err = RenameReplacing(dir + "/" + tmp, path); err != 0) {
+    RemoveFile(dir + "/" + tmp);
+    return path + ": " + std::strerror(err);
   }
   return "";
 }

@@ -3,22 +3,30 @@
 // split of one run over many processes or machines (--shard, --merge).
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "apps/tournix-pool/outlook_formats.h"
+#include "apps/tournix-pool/outlook_rooting.h"
+#include "apps/tournix-pool/outlook_shard.h"
 #include "apps/tournix-pool/output.h"
 #include "apps/tournix-pool/pool_command.h"
 #include "apps/tournix-pool/progress.h"
+#include "apps/tournix-pool/ratings_csv.h"
+#include "pool/entry_scan.h"
 #include "pool/outlook_input.h"
+#include "pool/outlook_words.h"
 #include "pool/pool_files.h"
-#include "pool/standings_detail.h"
 
 namespace {
 
@@ -93,12 +101,44 @@ int GamesLeft(int through_round) {
   return left;
 }
 
+// The indices of the games of the pool's next round, as the engine gives
+// them with the rooting guide.
+std::vector<int> NextGames(const OutlookPool& pool) {
+  std::vector<int> games;
+  const int round = pool.results_through_round + 1;
+  for (int g = 1; g <= GamesInRound(round); ++g) games.push_back(GameIndex(round, g));
+  return games;
+}
+
+// Why `shard` cannot be a part of the outlook of `pool`; empty when it can.
+std::string NotOfThePool(const OutlookShard& shard, const OutlookPool& pool) {
+  const OutlookResult& r = shard.result;
+  if (r.entries.size() != pool.entries.size())
+    return "holds " + std::to_string(r.entries.size()) + " entries, the pool " +
+           std::to_string(pool.entries.size());
+  const int left = GamesLeft(pool.results_through_round);
+  if (r.games_left != left)
+    return "computed with " + GamesLeftWords(r.games_left) + ", the pool has " +
+           GamesLeftWords(left);
+  if (r.next_games != (shard.rooting ? NextGames(pool) : std::vector<int>()))
+    return "its next games are not those of the pool's next round";
+  if (r.model == OutlookModel::kRatings && shard.ratings.size() != pool.team_names.size())
+    return "its ratings are not one for each team of the pool";
+  for (const OutlookEntryResult& e : r.entries)
+    for (int16_t id : e.champions)
+      if (static_cast<size_t>(id) >= pool.team_names.size())
+        return "a champion that is no team of the pool";
+  return "";
+}
+
 // Reads and checks the shard files of --merge against the pool and each
-// other, and merges them. Returns the exit status; kExitOk with `merged`.
+// other, and merges them. Returns the exit status; kExitOk with `merged`
+// and whether the shards hold the rooting guide.
 int MergeShards(const std::vector<std::string>& files, const std::string& pool_hash,
-                size_t entries, OutlookResult* merged, bool* rooting) {
+                const OutlookPool& pool, OutlookResult* merged, bool* rooting) {
   std::vector<OutlookShard> shards;
   std::map<int, std::string> file_of;  // by K
+  uint64_t outcomes = 0, mass = 0;     // the parts' sums so far
   for (const std::string& file : files) {
     std::string text, error;
     if (!ReadWholeFile(file, &text)) {
@@ -111,13 +151,13 @@ int MergeShards(const std::vector<std::string>& files, const std::string& pool_h
       return kExitUsage;
     }
     if (shard.pool_hash != pool_hash) {
-      Complain(file + ": computed on another pool (or before the pool changed): its content "
-                      "hash is not that of the pool in this directory");
+      Complain(file +
+               ": computed on another pool (or before the pool changed): its content "
+               "hash is not that of the pool in this directory");
       return kExitUsage;
     }
-    if (shard.result.entries.size() != entries) {
-      Complain(file + ": holds " + std::to_string(shard.result.entries.size()) +
-               " entries, the pool " + std::to_string(entries));
+    if (const std::string why = NotOfThePool(shard, pool); !why.empty()) {
+      Complain(file + ": " + why);
       return kExitUsage;
     }
     if (!shards.empty()) {
@@ -141,16 +181,26 @@ int MergeShards(const std::vector<std::string>& files, const std::string& pool_h
       Complain(file + ": shard " + std::to_string(k) + " again (it is in " + at->second + ")");
       return kExitUsage;
     }
+    // Each part's counts are within its own; the sums must stay within the
+    // whole run's and within 64 bits.
+    if (__builtin_add_overflow(outcomes, shard.result.outcomes, &outcomes) ||
+        outcomes > shard.result.outcomes_total ||
+        __builtin_add_overflow(mass, shard.result.mass_total, &mass)) {
+      Complain(file +
+               ": its counts and those of the shards before it add up to more than "
+               "the whole run");
+      return kExitUsage;
+    }
     shards.push_back(std::move(shard));
   }
   const int n = shards[0].result.shard_count;
   for (int k = 1; k <= n; ++k) {
     if (!file_of.count(k)) {
-      Complain("--merge: shard " + std::to_string(k) + " of " + std::to_string(n) +
-               " is missing");
+      Complain("--merge: shard " + std::to_string(k) + " of " + std::to_string(n) + " is missing");
       return kExitUsage;
     }
   }
+  *rooting = shards[0].rooting;
   std::vector<OutlookResult> parts;
   for (OutlookShard& s : shards) parts.push_back(std::move(s.result));
   std::string error;
@@ -158,41 +208,103 @@ int MergeShards(const std::vector<std::string>& files, const std::string& pool_h
     Complain("--merge: " + error);
     return kExitUsage;
   }
-  *rooting = shards[0].rooting;
   return kExitOk;
 }
 
-int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
-  const std::optional<DecidedResults> decided = LoadDecidedResults(context.dir, true);
-  if (!decided) return kExitPoolError;
-  const PoolResults* results = &decided->rounds;
+// The pool as the outlook takes it, every file read once: the results and
+// weights with the console's reasons, then TOURNIX.DAT in one pass that
+// scores each entry as the standings do and takes its picks as the engine
+// does.
+struct OutlookPoolRead {
+  PoolResults results;
+  OutlookPool pool;
+  std::vector<int32_t> scores, max_scores;  // by file index
+};
+
+class OutlookPiece : public PieceWork {
+ public:
+  OutlookPiece(const Scorer& scorer, const OutlookTeams& teams, OutlookPoolRead& read,
+               std::optional<std::string>& short_entry)
+      : scorer_(scorer), teams_(teams), read_(read), short_entry_(short_entry) {}
+  void Entry(int64_t, const LineSpan& lines) override {
+    if (scorer_.Score(lines, score_) < kGames) {
+      short_name_ = std::string(StandingNameOf(lines[0]));
+      return;
+    }
+    entries_.push_back(teams_.EntryOf(lines));
+    scores_.push_back(score_.score);
+    max_scores_.push_back(score_.max_possible);
+  }
+  void Commit() override {
+    std::move(entries_.begin(), entries_.end(), std::back_inserter(read_.pool.entries));
+    read_.scores.insert(read_.scores.end(), scores_.begin(), scores_.end());
+    read_.max_scores.insert(read_.max_scores.end(), max_scores_.begin(), max_scores_.end());
+    if (short_name_) short_entry_ = std::move(short_name_);
+  }
+
+ private:
+  const Scorer& scorer_;
+  const OutlookTeams& teams_;
+  OutlookPoolRead& read_;
+  std::optional<std::string>& short_entry_;
+  EntryScore score_;
+  std::vector<OutlookEntry> entries_;
+  std::vector<int32_t> scores_, max_scores_;
+  std::optional<std::string> short_name_;
+};
+
+// False, with the console's reason on standard error, when the pool cannot
+// be read whole.
+bool ReadOutlookPool(std::string_view dir, OutlookPoolRead* read) {
+  const std::optional<DecidedResults> decided = LoadDecidedResults(dir, true);
+  if (!decided) return false;
   // The engine walks the games of whole rounds.
   NoteGamesLeftOut(*decided, "the outlook", false);
-  const std::optional<RoundWeights> weights = LoadPoolWeights(context.dir);
-  if (!weights) return kExitPoolError;
-  const Scorer scorer(results->results, results->through_round, *weights);
-  const StandingsDetail detail = ScorePicksFileInDetail(context.dir, scorer, false);
-  if (!StandingsPassSucceeded(context.dir, detail.pass)) return kExitPoolError;
-  const OutlookInput input = ReadOutlookInput(context.dir, ReadPoolBasics(context.dir));
-  if (!input.problem.empty()) {
-    Complain(input.problem);
-    return kExitPoolError;
+  const std::optional<RoundWeights> weights = LoadPoolWeights(dir);
+  if (!weights) return false;
+  read->results = decided->rounds;
+  const Scorer scorer(read->results.results, read->results.through_round, *weights);
+  const OutlookTeams teams(read->results, *weights, read->pool);
+  StandingsPass pass;
+  const EntryScan scan = ScanEntries(dir, {}, [&]() -> std::unique_ptr<PieceWork> {
+    return std::make_unique<OutlookPiece>(scorer, teams, *read, pass.short_entry);
+  });
+  FinishStandingsPass(pass, scan);
+  return StandingsPassSucceeded(dir, pass);
+}
+
+// The outlook of a pool without entries: nothing to count, the run as it
+// would be made (part `shard_index` of `shard_count` of its outcomes).
+OutlookResult EmptyOutlook(const OutlookPool& pool, const OutlookOptions& run) {
+  OutlookResult r;
+  r.games_left = GamesLeft(pool.results_through_round);
+  r.exact = !run.simulate;
+  r.model = run.model;
+  r.seed = r.exact ? 0 : run.seed;
+  r.tournaments = r.exact ? 0 : run.tournaments;
+  r.outcomes_total = r.exact ? uint64_t{1} << r.games_left : run.tournaments;
+  r.shard_index = run.shard_index;
+  r.shard_count = run.shard_count;
+  const auto share = static_cast<unsigned __int128>(r.outcomes_total);
+  r.outcomes = static_cast<uint64_t>(
+      share * static_cast<unsigned>(run.shard_index + 1) / static_cast<unsigned>(run.shard_count) -
+      share * static_cast<unsigned>(run.shard_index) / static_cast<unsigned>(run.shard_count));
+  if (run.rooting) {
+    r.next_games = NextGames(pool);
+    r.next_first_mass.assign(r.next_games.size(), 0);
   }
-  const OutlookPool& pool = input.pool;
-  if (pool.entries.size() != detail.pass.standings.size()) {
-    Complain(PoolPath(context.dir, kPicksFileName) + ": changed while it was read");
-    return kExitPoolError;
-  }
-  if (pool.entries.empty()) {
-    Complain(PoolPath(context.dir, kPicksFileName) + ": no entries");
-    return kExitPoolError;
-  }
+  return r;
+}
+
+int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
+  OutlookPoolRead read;
+  if (!ReadOutlookPool(context.dir, &read)) return kExitPoolError;
+  const OutlookPool& pool = read.pool;
   OutlookReport report;
   report.pool = &pool;
-  for (size_t i = 0; i < detail.pass.standings.size(); ++i) {
-    report.scores.push_back(detail.pass.standings[i].Score);
-    report.max_scores.push_back(detail.pass.standings[i].MaxPossible);
-  }
+  report.results = &read.results.results;
+  report.scores = std::move(read.scores);
+  report.max_scores = std::move(read.max_scores);
 
   std::string pool_hash;
   if (o.shard_n > 0 || !o.merge.empty()) {
@@ -206,17 +318,13 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
 
   OutlookResult result;
   bool rooting = o.next;
+  std::vector<double> ratings;  // of the ratings model, for a shard file
   const bool show = ProgressWanted(context.quiet);
   const auto start = std::chrono::steady_clock::now();
   if (!o.merge.empty()) {
-    bool shards_rooting = false;
-    if (int status = MergeShards(o.merge, pool_hash, pool.entries.size(), &result, &shards_rooting);
-        status != kExitOk)
+    // Whether the guide is wanted is one of the options the shards bring.
+    if (int status = MergeShards(o.merge, pool_hash, pool, &result, &rooting); status != kExitOk)
       return status;
-    if (o.next && !shards_rooting) {
-      Complain("--merge --next: the shards were computed without --next");
-      return kExitUsage;
-    }
   } else {
     OutlookOptions run;
     const int left = GamesLeft(pool.results_through_round);
@@ -232,12 +340,13 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
       if (o.seed) {
         run.seed = *o.seed;
       } else if (o.shard_n > 0) {
-        Complain("--shard: a simulation split into shards needs --seed S, the same for every "
-                 "shard");
+        Complain(
+            "--shard: a simulation split into shards needs --seed S, the same for every "
+            "shard");
         return kExitUsage;
       } else {
-        run.seed = static_cast<uint64_t>(
-            std::chrono::system_clock::now().time_since_epoch().count());
+        run.seed =
+            static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
         std::fprintf(stderr, "tournix-pool: outlook: --seed %" PRIu64 "\n", run.seed);
       }
     }
@@ -253,6 +362,7 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
         return kExitUsage;
       }
       run.model = OutlookModel::kRatings;
+      ratings = run.ratings;
     }
     run.threads = o.threads;
     run.rooting = o.next;
@@ -260,17 +370,21 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
       run.shard_index = o.shard_k - 1;
       run.shard_count = o.shard_n;
     }
-    Progress progress(show, 0, "outcomes");
-    run.progress = [&progress](uint64_t done, uint64_t total) {
-      progress.SetTotal(total);
-      progress.Update(done, static_cast<int64_t>(done));
-    };
-    std::string error;
-    const bool ok = ComputeOutlook(pool, run, &result, &error);
-    progress.Finish();
-    if (!ok) {
-      Complain("outlook: " + error);
-      return kExitUsage;
+    if (pool.entries.empty()) {
+      result = EmptyOutlook(pool, run);
+    } else {
+      Progress progress(show, 0, "outcomes");
+      run.progress = [&progress](uint64_t done, uint64_t total) {
+        progress.SetTotal(total);
+        progress.Update(done, static_cast<int64_t>(done));
+      };
+      std::string error;
+      const bool ok = ComputeOutlook(pool, run, &result, &error);
+      progress.Finish();
+      if (!ok) {
+        Complain("outlook: " + error);
+        return kExitUsage;
+      }
     }
   }
   if (show) {
@@ -278,8 +392,9 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const unsigned cores = o.threads > 0 ? static_cast<unsigned>(o.threads)
                                          : std::max(1u, std::thread::hardware_concurrency());
-    std::fprintf(stderr, "tournix-pool: outlook: %zu entries, %" PRIu64 " outcomes in %.2f s (%u threads)\n",
-                 pool.entries.size(), result.outcomes, seconds, cores);
+    std::fprintf(
+        stderr, "tournix-pool: outlook: %zu entries, %" PRIu64 " outcomes in %.2f s (%u threads)\n",
+        pool.entries.size(), result.outcomes, seconds, cores);
   }
 
   StandardOutputSink sink;
@@ -287,12 +402,7 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
     OutlookShard shard;
     shard.pool_hash = pool_hash;
     shard.rooting = rooting;
-    if (result.model == OutlookModel::kRatings) {
-      // The ratings are part of the options that change the answer.
-      std::string text, error;
-      ReadWholeFile(o.ratings_file, &text);
-      ParseRatingsCsv(text, pool.team_names, &shard.ratings, &error);
-    }
+    shard.ratings = std::move(ratings);  // part of the options that change the answer
     shard.result = std::move(result);
     sink.Write(OutlookShardJson(shard));
     sink.Flush();
@@ -321,26 +431,41 @@ void AddOutlookCommand(CLI::App& app, CommandContext& context) {
       "who can still win: every entry over all the ways the games left can go (exact up to " +
           std::to_string(kOutlookExactMaxGamesLeft) + " games left, else simulated)");
   AddFormatOption(*command, o->format);
-  CLI::Option* exact = command->add_flag(
-      "--exact", o->exact,
-      "enumerate every outcome (refused when more than " +
-          std::to_string(kOutlookExactMaxGamesLeft) + " games are left)");
+  CLI::Option* exact =
+      command->add_flag("--exact", o->exact,
+                        "enumerate every outcome (refused when more than " +
+                            std::to_string(kOutlookExactMaxGamesLeft) + " games are left)");
   CLI::Option* simulate =
       command
           ->add_option_function<uint64_t>(
               "--simulate", [o](const uint64_t& n) { o->simulate = n; },
               "simulate N tournaments even when an exact run is possible (default when more "
-              "than " + std::to_string(kOutlookExactMaxGamesLeft) +
-                  " games are left: 1000000)")
+              "than " +
+                  std::to_string(kOutlookExactMaxGamesLeft) + " games are left: 1000000)")
           ->type_name("N")
           ->check(CLI::Range(uint64_t{1}, kOutlookMaxTournaments));
   exact->excludes(simulate);
-  CLI::Option* seed = command
-                          ->add_option_function<uint64_t>(
-                              "--seed", [o](const uint64_t& s) { o->seed = s; },
-                              "the simulation's seed (default: from the clock, printed on "
-                              "standard error); the same seed gives the same bytes")
-                          ->type_name("S");
+  CLI::Option* seed =
+      command
+          ->add_option_function<std::string>(
+              "--seed",
+              [o](const std::string& text) {
+                // As CLI11 reads a number (0x for hex), but a seed that does
+                // not fit 64 bits, or a negative one, is refused, not clamped
+                // or wrapped.
+                const char* begin = text.c_str();
+                while (*begin == ' ' || *begin == '\t') ++begin;
+                char* end = nullptr;
+                errno = 0;
+                const unsigned long long value = std::strtoull(begin, &end, 0);
+                if (*begin == '-' || end == begin || *end != '\0' || errno == ERANGE)
+                  throw CLI::ValidationError(
+                      "--seed", "a whole number from 0 to 18446744073709551615 (2^64 - 1)");
+                o->seed = value;
+              },
+              "the simulation's seed (default: from the clock, printed on standard error); the "
+              "same seed gives the same bytes")
+          ->type_name("S");
   CLI::Option* model =
       command->add_option("--model", o->model, "coin (every game even, the default) or seed")
           ->type_name("MODEL")
@@ -352,9 +477,10 @@ void AddOutlookCommand(CLI::App& app, CommandContext& context) {
           ->type_name("FILE")
           ->check(CLI::ExistingFile);
   ratings->excludes(model);
-  command->add_flag("--next", o->next,
-                    "the rooting guide: each entry's chance of first place if the one or the "
-                    "other team wins each game of the next round");
+  CLI::Option* next =
+      command->add_flag("--next", o->next,
+                        "the rooting guide: each entry's chance of first place if the one or the "
+                        "other team wins each game of the next round");
   command->add_option("--threads", o->threads, "threads (default: every core)")
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
@@ -374,13 +500,14 @@ void AddOutlookCommand(CLI::App& app, CommandContext& context) {
               "compute part K of N (K from 1) and write it as a shard file (JSON) for --merge")
           ->type_name("K/N");
   CLI::Option* merge =
-      command->add_option("--merge", o->merge,
-                          "merge the shard files of one run into its answer, in --format")
+      command
+          ->add_option("--merge", o->merge,
+                       "merge the shard files of one run into its answer, in --format")
           ->type_name("FILES")
           ->expected(1, -1)
           ->check(CLI::ExistingFile);
-  for (CLI::Option* other : {exact, simulate, seed, model, ratings, shard}) merge->excludes(other);
-  command->callback([&context, o] {
-    context.run = [&context, o] { return RunOutlook(context, *o); };
-  });
+  for (CLI::Option* other : {exact, simulate, seed, model, ratings, next, shard})
+    merge->excludes(other);
+  command->callback(
+      [&context, o] { context.run = [&context, o] { return RunOutlook(context, *o); }; });
 }

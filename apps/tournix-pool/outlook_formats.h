@@ -1,5 +1,6 @@
-// outlook_formats.h: the outlook as text, CSV and JSON; the ratings file of
-// --ratings; and the shard files of --shard / --merge.
+// outlook_formats.h: the outlook as text, CSV and JSON, and what its other
+// forms share (outlook_rooting.h, outlook_shard.h): the table of the text
+// forms and the words of a count or a chance.
 //
 // Nothing here prints or reads a file: the command does. Every number is
 // written from the engine's integers, or from its doubles with a fixed
@@ -8,28 +9,24 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "pool/byte_sink.h"
 #include "pool/outlook.h"
+#include "pool/tournament.h"
 
-// What the reports need beside the engine's result: the pool it ran on and
-// each entry's standing, by file index.
+// What the reports need beside the engine's result: the pool it ran on (its
+// teams by id and its results by name) and each entry's standing, by file
+// index.
 struct OutlookReport {
   const OutlookPool* pool = nullptr;
+  const Bracket* results = nullptr;  // the decided rounds, for the games still to play
   const OutlookResult* result = nullptr;
   std::vector<int32_t> scores;      // points from the decided games
   std::vector<int32_t> max_scores;  // max possible, as the standings give it
 };
 
-// "coin", "seed" or "ratings".
-const char* OutlookModelName(OutlookModel model);
-// The line that heads the text forms: the round, the games left, the method
-// (exact over 2^m outcomes, or simulated with N and the seed) and the model.
-std::string OutlookMethodLine(const OutlookResult& result, int through_round);
-
-// One line per entry in file order under the method line; each followed by
+// One line per entry in file order under the summary line; each followed by
 // the champions with which it can still come first.
 void WriteOutlookText(const OutlookReport& report, ByteSink& sink);
 // name,score,max_score,outcomes,first_alone,first_shared,best_finish,
@@ -41,33 +38,15 @@ void WriteOutlookCsv(const OutlookReport& report, ByteSink& sink);
 // `rooting` the guide for the next round's games.
 void WriteOutlookJson(const OutlookReport& report, bool rooting, ByteSink& sink);
 
-// The two teams of each of the result's next games (field names).
-struct RootingGame {
-  int round = 0, game = 0;  // the game's number in its round, from 1
-  std::string first, second;
-};
-std::vector<RootingGame> RootingGames(const OutlookPool& pool, const OutlookResult& result);
-// The rooting guide: per next game, per entry, the chance of first place if
-// the one team wins and if the other does, and whom to root for.
-void WriteRootingText(const OutlookReport& report, ByteSink& sink);
-// round,game,first_team,second_team,name,chance_if_first,chance_if_second,root_for
-void WriteRootingCsv(const OutlookReport& report, ByteSink& sink);
-
-// A ratings file: CSV (RFC 4180) rows "team,rating", an optional header row
-// "team,rating", Elo ratings. Fills `ratings` by team id; false with a
-// reason ("line 3: ...", "no rating for Duke") when a row is bad or a team
-// of the field has none. Names not in the field are ignored.
-bool ParseRatingsCsv(std::string_view text, const std::vector<std::string>& team_names,
-                     std::vector<double>* ratings, std::string* error);
-
-// One shard file: the pool's content hash, the options that change the
-// answer, and the engine's part with its exact integers.
-struct OutlookShard {
-  std::string pool_hash;        // hex SHA-256, see PoolContentHash
-  bool rooting = false;         // computed with --next
-  std::vector<double> ratings;  // by team id, the ratings model only
-  OutlookResult result;         // a part: shard_index of shard_count
-};
-std::string OutlookShardJson(const OutlookShard& shard);
-// False with a reason when `text` is not a shard file.
-bool ParseOutlookShard(std::string_view text, OutlookShard* shard, std::string* error);
+// "yes", "no" or "unknown".
+const char* CanWinWord(OutlookCanWin can_win);
+// `x` with `decimals` decimals ("%.*f").
+std::string FixedText(double x, int decimals);
+// A chance from 0 to 1 as a percentage with two decimals: "12.50%".
+std::string PercentText(double chance);
+// Rows of cells as a text table, each cell right-aligned to its column's
+// widest, the last cell of a row (an entry's name) left as it is; after row
+// i, continuation[i] on a line of its own when there is one and it is not
+// empty.
+void WriteTextTable(const std::vector<std::vector<std::string>>& rows,
+                    const std::vector<std::string>& continuation, ByteSink& sink);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
-#include "pool/outlook_input.h"
+#include "apps/tournix-pool/outlook_rooting.h"
 
 namespace {
 
@@ -14,99 +16,128 @@ class StringSink : public ByteSink {
   std::string text;
 };
 
-OutlookPool DemoPool() {
-  const std::string dir = std::string(TOURNIX_SOURCE_DIR) + "/demo";
-  OutlookInput input = ReadOutlookInput(dir, ReadPoolBasics(dir));
-  EXPECT_EQ(input.problem, "");
-  return input.pool;
-}
-
-std::string Csv(const OutlookPool& pool, const OutlookResult& result) {
+// A pool of two entries after round 5 (one game left) and a result whose
+// every count differs from every other, so that a field written from the
+// wrong member shows.
+struct Fixture {
+  OutlookPool pool;
+  Bracket results;
+  OutlookResult result;
   OutlookReport report;
-  report.pool = &pool;
-  report.result = &result;
-  report.scores.assign(pool.entries.size(), 0);
-  report.max_scores.assign(pool.entries.size(), 0);
-  StringSink sink;
-  WriteOutlookCsv(report, sink);
-  WriteRootingCsv(report, sink);
-  WriteOutlookJson(report, true, sink);
-  return sink.text;
+  Fixture() {
+    pool.team_names = {"Alpha", "Beta"};
+    pool.entries.resize(2);
+    pool.entries[0].name = "Pat [140]";
+    pool.entries[1].name = "Lee, \"Jo\"";
+    results[5][1] = "Alpha";
+    results[5][2] = "Beta";
+    result.games_left = 1;
+    result.outcomes = result.outcomes_total = 2;
+    result.entries.resize(2);
+    OutlookEntryResult& a = result.entries[0];
+    a.outcomes = 2;
+    a.first_alone = 1;
+    a.first_shared = 0;
+    a.best_finish = 1;
+    a.worst_finish = 2;
+    a.can_win = OutlookCanWin::kYes;
+    a.champions = {0};
+    a.win_chance = 0.5;
+    a.share = 0.25;
+    OutlookEntryResult& b = result.entries[1];
+    b = a;
+    b.first_alone = 0;
+    b.first_shared = 1;
+    b.best_finish = 1;
+    b.worst_finish = 1;
+    b.champions = {1};
+    report.pool = &pool;
+    report.results = &results;
+    report.result = &result;
+    report.scores = {31, 7};
+    report.max_scores = {95, 12};
+  }
+};
+
+// Each field of each entry in the JSON and the CSV is the engine's own
+// number for that field (every number of an entry differs from the others).
+TEST(OutlookFormatsTest, EveryFieldHoldsItsOwnCount) {
+  Fixture f;
+  StringSink json;
+  WriteOutlookJson(f.report, false, json);
+  StringSink csv;
+  WriteOutlookCsv(f.report, csv);
+  const nlohmann::json doc = nlohmann::json::parse(json.text);
+  std::istringstream lines(csv.text);
+  std::string header;
+  std::getline(lines, header);
+  EXPECT_EQ(header,
+            "name,score,max_score,outcomes,first_alone,first_shared,best_finish,"
+            "worst_finish,can_win\r");
+  for (size_t i = 0; i < 2; ++i) {
+    const OutlookEntryResult& e = f.result.entries[i];
+    const nlohmann::json& j = doc["entries"][i];
+    const std::string where = "entry " + std::to_string(i);
+    EXPECT_EQ(j["name"], f.pool.entries[i].name) << where;
+    EXPECT_EQ(j["score"], f.report.scores[i]) << where;
+    EXPECT_EQ(j["max_score"], f.report.max_scores[i]) << where;
+    EXPECT_EQ(j["outcomes"], e.outcomes) << where;
+    EXPECT_EQ(j["first_alone"], e.first_alone) << where;
+    EXPECT_EQ(j["first_shared"], e.first_shared) << where;
+    EXPECT_EQ(j["best_finish"], e.best_finish) << where;
+    EXPECT_EQ(j["worst_finish"], e.worst_finish) << where;
+    EXPECT_EQ(j["can_win"], "yes") << where;
+    EXPECT_EQ(j["chance_first"], e.win_chance) << where;
+    EXPECT_EQ(j["share"], e.share) << where;
+    EXPECT_EQ(j["champions"], nlohmann::json::array({f.pool.team_names[e.champions[0]]}));
+  }
+  std::string row;
+  std::getline(lines, row);
+  EXPECT_EQ(row, "Pat [140],31,95,2,1,0,1,2,yes\r");
+  std::getline(lines, row);
+  EXPECT_EQ(row, "\"Lee, \"\"Jo\"\"\",7,12,2,0,1,1,1,yes\r");
 }
 
-// Every part written as a shard file, read back and merged, gives the bytes
-// of the whole run: the integers survive the file exactly.
-TEST(OutlookShardTest, ShardFilesReadBackMergeToTheWholeRun) {
-  const OutlookPool pool = DemoPool();
-  for (bool simulate : {false, true}) {
-    OutlookOptions options;
-    options.simulate = simulate;
-    options.tournaments = 20000;
-    options.seed = 99;
-    options.model = OutlookModel::kSeed;
-    options.rooting = true;
-    OutlookResult whole;
-    std::string error;
-    ASSERT_TRUE(ComputeOutlook(pool, options, &whole, &error)) << error;
-    std::vector<OutlookResult> parts;
-    for (int k = 0; k < 3; ++k) {
-      OutlookShard shard;
-      shard.pool_hash = "abc";
-      shard.rooting = true;
-      shard.ratings = {1500.25, 1e-300};
-      options.shard_index = k;
-      options.shard_count = 3;
-      ASSERT_TRUE(ComputeOutlook(pool, options, &shard.result, &error)) << error;
-      OutlookShard back;
-      ASSERT_TRUE(ParseOutlookShard(OutlookShardJson(shard), &back, &error)) << error;
-      EXPECT_EQ(back.pool_hash, "abc");
-      EXPECT_EQ(back.ratings, shard.ratings);
-      EXPECT_EQ(back.result.shard_index, k);
-      parts.push_back(std::move(back.result));
-    }
-    OutlookResult merged;
-    ASSERT_TRUE(MergeOutlook(parts, &merged, &error)) << error;
-    EXPECT_EQ(Csv(pool, merged), Csv(pool, whole)) << "simulate " << simulate;
-  }
+// The heading names the round, "1 game left" in the singular, the method
+// and the model; the guide's game is the pool's own next game.
+TEST(OutlookFormatsTest, TextHeadsWithTheSummaryAndTheGuideWithTheNextGame) {
+  Fixture f;
+  StringSink text;
+  WriteOutlookText(f.report, text);
+  EXPECT_EQ(text.text.substr(0, text.text.find('\n')),
+            "Outlook after round 5, 1 game left: exact, every one of the 2 outcomes; model coin "
+            "(every game even).");
+  f.result.next_games = {GameIndex(6, 1)};
+  const std::vector<RootingGame> games = RootingGames(f.report);
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].round, 6);
+  EXPECT_EQ(games[0].game, 1);
+  EXPECT_EQ(games[0].first, "Alpha");
+  EXPECT_EQ(games[0].second, "Beta");
 }
 
-TEST(OutlookShardTest, RejectsWhatIsNoShard) {
-  OutlookShard shard;
-  std::string error;
-  for (const char* text : {"", "[1]", "{\"format\": \"other\"}",
-                           "{\"format\": \"tournix-pool outlook shard 1\", \"shard\": 1}",
-                           "{\"format\": \"tournix-pool outlook shard 1\", \"pool_sha256\": 3}"}) {
-    EXPECT_FALSE(ParseOutlookShard(text, &shard, &error)) << text;
-    EXPECT_NE(error, "") << text;
-  }
-}
-
-TEST(OutlookRatingsTest, ReadsEveryTeamOrSaysWhatIsWrong) {
-  const std::vector<std::string> teams{"Duke", "Texas A&M-CC", "St. Mary's, CA"};
-  std::vector<double> ratings;
-  std::string error;
-  ASSERT_TRUE(ParseRatingsCsv("team,rating\r\nDuke,1650.5\r\n\"Texas A&M-CC\",1400\n"
-                              "\"St. Mary's, CA\", +1580 \r\nKansas,1700\r\n\r\n",
-                              teams, &ratings, &error))
-      << error;
-  EXPECT_EQ(ratings, (std::vector<double>{1650.5, 1400, 1580}));
-  struct Case {
-    const char* text;
-    const char* error;
-  } cases[] = {
-      {"Duke,1650\nTexas A&M-CC,1400\n", "no rating for St. Mary's, CA"},
-      {"Duke,1\n", "no rating for Texas A&M-CC (and 1 more teams of the field)"},
-      {"Duke,1650,3\n", "line 1: expected two fields, team,rating; found 3"},
-      {"Duke,strong\n", "line 1: \"strong\" is not a rating (a number such as 1500)"},
-      {"Duke,1\nDuke,inf\n", "line 2: \"inf\" is not a rating (a number such as 1500)"},
-      {"Duke,1\n\"Texas A&M-CC\",2\nDuke,3\n", "line 3: a second rating for Duke (the first on line 1)"},
-      {"Duke,1\n\"Texas,2\n", "line 2: a quoted field is not closed"},
-      {"Duke,1\nteam,rating\n", "line 2: \"rating\" is not a rating (a number such as 1500)"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_FALSE(ParseRatingsCsv(c.text, teams, &ratings, &error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
-  }
+// Every form is whole without rows: the header of the guide's CSV when no
+// game is left to play, the table's header when the pool has no entry.
+TEST(OutlookFormatsTest, HeadersWithoutRows) {
+  Fixture f;
+  f.result.games_left = 0;
+  StringSink rooting;
+  WriteRootingCsv(f.report, rooting);
+  EXPECT_EQ(rooting.text,
+            "round,game,first_team,second_team,name,chance_if_first,chance_if_second,root_for\r\n");
+  f.pool.entries.clear();
+  f.result.entries.clear();
+  StringSink csv;
+  WriteOutlookCsv(f.report, csv);
+  EXPECT_EQ(csv.text,
+            "name,score,max_score,outcomes,first_alone,first_shared,best_finish,worst_finish,"
+            "can_win\r\n");
+  StringSink json;
+  WriteOutlookJson(f.report, true, json);
+  const nlohmann::json doc = nlohmann::json::parse(json.text);
+  EXPECT_EQ(doc["entries"], nlohmann::json::array());
+  EXPECT_EQ(doc["rooting"], nlohmann::json::array());
+  EXPECT_EQ(doc["through_round"], 6);
 }
 
 }  // namespace

@@ -30,15 +30,18 @@ void AddFormatOption(CLI::App& command, Format& format) {
       ->check(CLI::IsMember({"text", "csv", "json"}));
 }
 
-std::optional<PoolResults> LoadPoolResults(std::string_view dir) {
+namespace {
+
+// True when the field and the round files read cleanly; else false, with
+// the console's reason on standard error.
+bool RoundsReadCleanly(std::string_view dir, const PoolResults& pool) {
   using Status = RoundFileRead::Status;
-  PoolResults pool = ReadPoolResults(dir);
   if (pool.through_round < 0) {
     Complain(PoolPath(dir, kFieldFileName) +
              ": no field: the pool has not been set up (tournix, option S)");
-    return std::nullopt;
+    return false;
   }
-  if (!pool.failure) return pool;
+  if (!pool.failure) return true;
   const RoundFileRead& read = *pool.failure;
   const int r = pool.failure_round;
   const std::string file = PoolPath(dir, RoundDataFileName(r));
@@ -48,12 +51,20 @@ std::optional<PoolResults> LoadPoolResults(std::string_view dir) {
     case Status::kInconsistent: Complain(file + ":" + IntText(read.games_read) + ": " + problem); break;
     default: Complain(problem); break;
   }
-  return std::nullopt;
+  return false;
+}
+
+}  // namespace
+
+std::optional<PoolResults> LoadPoolResults(std::string_view dir) {
+  PoolResults pool = ReadPoolResults(dir);
+  if (!RoundsReadCleanly(dir, pool)) return std::nullopt;
+  return pool;
 }
 
 std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whole_rounds) {
-  if (!LoadPoolResults(dir)) return std::nullopt;
   DecidedResults decided = ReadDecidedResults(dir);
+  if (!RoundsReadCleanly(dir, decided.rounds)) return std::nullopt;
   const std::string problem = DecidedFilesProblem(dir, decided);
   if (problem.empty()) return decided;
   Complain(problem);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "apps/tournix-pool/output.h"
 #include "apps/tournix-pool/pool_command.h"
@@ -37,9 +39,11 @@ int RunResult(const CommandContext& context, const ResultOptions& options) {
     Complain(parse.error);
     return kExitUsage;
   }
-  if (!LoadPoolResults(context.dir)) return kExitPoolError;
-  const ResultPlan plan = PlanResult(context.dir, ReadDecidedResults(context.dir), *parse.game,
-                                     options.winner, options.points);
+  // The console's reasons for bad round files, or a bad GAMES.DAT or FINAL.DAT.
+  const std::optional<DecidedResults> pool = LoadDecidedResults(context.dir, false);
+  if (!pool) return kExitPoolError;
+  const ResultPlan plan =
+      PlanResult(context.dir, *pool, *parse.game, options.winner, options.points);
   if (plan.refusal != ResultPlan::Refusal::kNone) {
     Complain(plan.error);
     return RefusalStatus(plan.refusal);

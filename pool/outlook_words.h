@@ -1,0 +1,25 @@
+// outlook_words.h: the outlook said in words, as tournix-pool and the pages
+// both say it: the method, the model and the games left. Values only; nothing
+// is printed.
+#pragma once
+
+#include <string>
+
+#include "pool/outlook.h"
+
+// "coin", "seed" or "ratings": the model's name in data (JSON, shard files).
+const char* OutlookModelName(OutlookModel model);
+// The rounds decided when `games_left` games are left: whole rounds are
+// decided at a time, so 63 left is 0, 31 is 1, ..., 0 is 6.
+int OutlookRoundsDecided(int games_left);
+// "1 game left", "15 games left".
+std::string GamesLeftWords(int games_left);
+// "exact, every one of the 32768 outcomes" or "simulated, 20000 tournaments
+// with seed 3".
+std::string OutlookMethodWords(const OutlookResult& result);
+// "coin (every game even)", "seed (seed a beats seed b with chance b/(a+b))"
+// or "ratings (Elo)".
+std::string OutlookModelWords(OutlookModel model);
+// The sentence that heads an outlook: "Outlook after round 2, 15 games left:
+// <method>; model <model>." (no line end).
+std::string OutlookSummary(const OutlookResult& result);
