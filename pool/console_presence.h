@@ -15,7 +15,10 @@
 // console is seen. Nothing is printed. Cost: one open and one fcntl.
 #pragma once
 
+#include <memory>
 #include <string_view>
+
+class SharedRecordLock;
 
 // Held by a console for its whole run.
 class ConsolePresence {
@@ -29,7 +32,7 @@ class ConsolePresence {
   ConsolePresence& operator=(const ConsolePresence&) = delete;
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<SharedRecordLock> lock_;
 };
 
 // True when a console holds its presence on the pool of `dir`. Ask it with

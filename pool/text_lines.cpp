@@ -1,10 +1,6 @@
 #include "pool/text_lines.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/durable.h"
 #include "platform/errors.h"
 
 namespace {
@@ -47,25 +43,11 @@ std::string JoinTextLines(const TextLines& lines) {
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? kDosFileNotFound : kDosAccessDenied;
-  struct stat st;
-  int code = 0;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    code = kDosAccessDenied;
-  } else {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    for (;;) {
-      if (got == bytes.size()) bytes.resize(got + 65536);  // it grew meanwhile
-      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) code = kDosAccessDenied;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-  }
-  close(fd);
-  return code;
+  ReadOnlyFile file;
+  if (const int code = file.Open(path); code != 0) return code;
+  bytes.resize(static_cast<size_t>(file.Size()));
+  const long long got = file.ReadAt(bytes.data(), bytes.size(), 0);
+  if (got < 0) return kDosAccessDenied;
+  bytes.resize(static_cast<size_t>(got));
+  return 0;
 }
