@@ -14,6 +14,7 @@
 #include "platform/terminal.h"
 #include "platform/text.h"
 #include "scoring/scoring.h"
+#include "pool/console_presence.h"
 #include "pool/pool_files.h"
 #include "shell/shell.h"
 
@@ -140,6 +141,9 @@ int RunTournix(int argc, char** argv) {
     return 1;
   }
   SetConsoleBackend(terminal.get());
+  // For the whole run, before the pool is read: a team is not renamed
+  // under a console that holds the old name (pool/console_presence.h).
+  const ConsolePresence presence("");
   ProgramOutcome outcome = RunProgram();
   SetConsoleBackend(nullptr);
   RestoreTerminal();

@@ -1,46 +1,9 @@
 #include "web/entry_form.h"
 
+#include "pool/typed_text.h"
+
 namespace web {
 namespace {
-
-// True for well-formed UTF-8 without overlong forms or surrogates.
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra;
-    unsigned min;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    unsigned code = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      code = (code << 6) | (cc & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
-bool HasControl(const std::string& s) {
-  for (unsigned char c : s) {
-    if (c < 32 || c == 127) return true;
-  }
-  return false;
-}
 
 // A field index 0..63 written in decimal; -1 otherwise.
 int ParseTeam(const std::string& s) {
@@ -57,14 +20,20 @@ int ParseTeam(const std::string& s) {
 
 std::vector<FieldError> CheckDetails(const std::string& name, const std::string& tiebreaker) {
   std::vector<FieldError> errors;
-  if (name.find_first_not_of(' ') == std::string::npos) {
-    errors.push_back({"name", "Enter your name"});
-  } else if (!IsUtf8(name)) {
-    errors.push_back({"name", "Your name has characters that are not text"});
-  } else if (HasControl(name)) {
-    errors.push_back({"name", "Your name must not contain tabs, line breaks or control characters"});
-  } else if (name.size() > kMaxTyped) {
-    errors.push_back({"name", "Your name must be 126 bytes or fewer (an accented letter takes 2 or 3)"});
+  switch (CheckTypedText(name, kMaxTyped)) {
+    case TypedTextFault::kNone: break;
+    case TypedTextFault::kBlank: errors.push_back({"name", "Enter your name"}); break;
+    case TypedTextFault::kNotUtf8:
+      errors.push_back({"name", "Your name has characters that are not text"});
+      break;
+    case TypedTextFault::kControl:
+      errors.push_back(
+          {"name", "Your name must not contain tabs, line breaks or control characters"});
+      break;
+    case TypedTextFault::kTooLong:
+      errors.push_back(
+          {"name", "Your name must be 126 bytes or fewer (an accented letter takes 2 or 3)"});
+      break;
   }
   size_t start = tiebreaker.find_first_not_of(' ');
   size_t end = tiebreaker.find_last_not_of(' ');

@@ -138,6 +138,8 @@ int RunPoolProgram(int argc, char** argv) {
   AddServeCommand(app, context);
   AddPageCommand(app, context);
   AddResultCommand(app, context);
+  AddEntryCommand(app, context);
+  AddTeamCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RequiredError& e) {

@@ -1,0 +1,264 @@
+// The subcommands that change a pool (entry import, remove, rename and team
+// rename), run as the program runs them: killed at every step of their
+// write, refused beside a console, and without a terminal to ask on.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "apps/tournix-pool/pool_command.h"
+#include "platform/directory.h"
+#include "pool/console_presence.h"
+#include "pool/pix_waiting.h"
+#include "pool/pool_check.h"
+#include "pool/pool_write.h"
+#include "tests/pools.h"
+
+namespace {
+
+using Snapshot = std::map<std::string, std::string>;
+
+// Every file of the pool with its bytes, but the import's lock file, which
+// holds no data.
+Snapshot TakeSnapshot() {
+  Snapshot files;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name == kPixImportLockName) continue;
+    files[name] = ReadFileBytes(name);
+  }
+  return files;
+}
+
+void Restore(const Snapshot& files) {
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    std::filesystem::remove(entry.path());
+  for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
+}
+
+// tournix-pool with `args`, standard input from /dev/null; its exit status,
+// and what it wrote on standard error and, when asked, standard output.
+int RunPool(const std::vector<std::string>& args, std::string* errors = nullptr,
+            std::string* output = nullptr) {
+  std::vector<std::string> words{"tournix-pool"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int saved_in = dup(STDIN_FILENO), saved_out = dup(STDOUT_FILENO);
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, STDIN_FILENO);
+  if (output)
+    testing::internal::CaptureStdout();
+  else
+    dup2(null, STDOUT_FILENO);
+  close(null);
+  testing::internal::CaptureStderr();
+  const int status = RunPoolProgram(static_cast<int>(argv.size()) - 1, argv.data());
+  const std::string said = testing::internal::GetCapturedStderr();
+  if (output) *output = testing::internal::GetCapturedStdout();
+  dup2(saved_in, STDIN_FILENO);
+  dup2(saved_out, STDOUT_FILENO);
+  close(saved_in);
+  close(saved_out);
+  if (errors) *errors = said;
+  return status;
+}
+
+// Runs tournix-pool with `args` in a child that dies just before write step
+// `k`; true when it died there, false when it ended before step k.
+bool RunKilledAtStep(int k, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int step = 0;
+    SetWriteStepHookForTesting([&](WriteStep, const std::string&) {
+      if (step++ == k) _exit(9);
+    });
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    _exit(RunPool(args) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 1);
+  return WEXITSTATUS(status) == 9;
+}
+
+class ManageCommandsTest : public PoolTest {
+ protected:
+  void SetUp() override {
+    PoolTest::SetUp();
+    for (const char* name : {"FIELD.DAT", "ROUND1.DAT", "ROUND2.DAT", "WEIGHTS.DAT", "TOURNIX.DAT",
+                             "14302215.PIX", "19451002.PIX"})
+      CopyFromSource(std::string("demo/") + name, name);
+  }
+};
+
+// For each command and each step k of its change, a run killed just before
+// step k, then the next writer of the pool: every file is as before or every
+// file as after, and the pool checks clean.
+TEST_F(ManageCommandsTest, AKillAtAnyStepLeavesEveryFileOldOrEveryFileNew) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"team", "rename", "houston", "Houston U", "--yes"},
+      {"entry", "remove", "--line", "65", "--yes"},
+      {"entry", "rename", "--player", "Lee Wong", "--to", "Lee Wong [131]", "--yes"},
+  };
+  const Snapshot before = TakeSnapshot();
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0] + " " + command[1]);
+    Restore(before);
+    ASSERT_EQ(RunPool(command), 0);
+    const Snapshot after = TakeSnapshot();
+    ASSERT_NE(after, before);
+    int k = 0;
+    for (;; ++k) {
+      Restore(before);
+      if (!RunKilledAtStep(k, command)) break;
+      { const PoolWrite next(""); }  // the next writer recovers the pool
+      const Snapshot now = TakeSnapshot();
+      EXPECT_TRUE(now == before || now == after) << "killed before step " << k;
+      EXPECT_FALSE(CheckPool("").HasErrors()) << "killed before step " << k;
+    }
+    EXPECT_GT(k, 6);  // a change of one file takes more steps than that
+  }
+}
+
+// A console on the pool holds its presence file: team rename is refused,
+// and names why, until the console ends.
+TEST_F(ManageCommandsTest, TeamRenameIsRefusedWhileAConsoleRuns) {
+  const Snapshot before = TakeSnapshot();
+  {
+    const ConsolePresence console("");
+    std::string errors;
+    EXPECT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}, &errors), 1);
+    EXPECT_EQ(errors,
+              "tournix-pool: a tournix console is running on this pool: it would write the old "
+              "name from memory; end it, then rename the team\n");
+    EXPECT_EQ(TakeSnapshot(), before);
+    // Two consoles: the first to end leaves the second's presence.
+    { const ConsolePresence second(""); }
+    EXPECT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}), 1);
+  }
+  EXPECT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}), 0);
+  EXPECT_NE(TakeSnapshot(), before);
+}
+
+// Without --yes and without a terminal on standard input nothing is
+// written (exit 2); a mistake in the command line is 2, a pool with errors 1,
+// each with its reason.
+TEST_F(ManageCommandsTest, ExitStatusesAndReasons) {
+  const Snapshot before = TakeSnapshot();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string error;
+  } cases[] = {
+      {{"team", "rename", "Houston", "Houston U"},
+       2,
+       "tournix-pool: nothing changed: standard input is not a terminal to ask on; --yes writes "
+       "it\n"},
+      {{"entry", "remove", "--line", "65"},
+       2,
+       "tournix-pool: nothing changed: standard input is not a terminal to ask on; --yes writes "
+       "it\n"},
+      {{"entry", "import"},
+       2,
+       "tournix-pool: nothing changed: standard input is not a terminal to ask on; --yes writes "
+       "it\n"},
+      {{"entry", "remove", "--yes"},
+       2,
+       "tournix-pool: name the entry with --line N (the line of its player line) or --player "
+       "\"PLAYER LINE\"\n"},
+      {{"entry", "rename", "--line", "1", "--to", "", "--yes"},
+       2,
+       "tournix-pool: the new player line is blank\n"},
+      {{"entry", "remove", "--line", "2", "--yes"},
+       2,
+       "tournix-pool: line 2 of TOURNIX.DAT is a pick of the entry at line 1 (\"Pat Jones\"): "
+       "name an entry by the line of its player line (1)\n"},
+      {{"team", "rename", "Houston", "Iowa", "--yes"},
+       2,
+       "tournix-pool: the field has a team \"Iowa\" already: \"Iowa\" would be two teams\n"},
+      {{"entry", "rename", "--line", "1", "--to", "Pat Jones", "--yes"},
+       0,
+       "tournix-pool: nothing to change: the entry at line 1 has that player line\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::string errors;
+    EXPECT_EQ(RunPool(c.args, &errors), c.status);
+    EXPECT_EQ(errors, c.error);
+    EXPECT_EQ(TakeSnapshot(), before);
+  }
+  // A round file the console refuses: its reason, with file and line.
+  WriteFileBytes("ROUND2.DAT", "Nobody\r\n");
+  std::string errors;
+  EXPECT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}, &errors), 1);
+  EXPECT_EQ(errors.substr(0, 40), "tournix-pool: ROUND2.DAT:1: The results ");
+}
+
+// An import whose added files could not be deleted keeps its journal, which
+// finds their entries by their place in TOURNIX.DAT: a change that moves
+// entries is refused until the files are gone, so that none is added twice.
+TEST_F(ManageCommandsTest, ChangesWaitForImportedFilesThatCouldNotBeDeleted) {
+  SetDeleteFileForTesting([](const std::string& name) {
+    return name.find(kPixClaimSuffix) != std::string::npos ? 5 : std::remove(name.c_str());
+  });
+  ASSERT_EQ(RunPool({"entry", "import", "--yes"}), 0);
+  ASSERT_TRUE(std::filesystem::exists(kPixJournalName));
+  { const PoolWrite recovered(""); }  // the journal as every recovery keeps it
+  const Snapshot before = TakeSnapshot();
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"team", "rename", "Houston", "Houston U", "--yes"},
+           {"entry", "remove", "--line", "1", "--yes"},
+           {"entry", "rename", "--line", "1", "--to", "Pat [1]", "--yes"}}) {
+    std::string errors;
+    EXPECT_EQ(RunPool(command, &errors), 1);
+    EXPECT_EQ(errors.substr(0, 60), "tournix-pool: nothing changed: PIXBATCH.JNL still lists impo");
+    EXPECT_TRUE(TakeSnapshot() == before);
+  }
+  // Once they can be deleted, the next writer deletes them and the change
+  // is made.
+  SetDeleteFileForTesting(nullptr);
+  EXPECT_EQ(RunPool({"entry", "remove", "--line", "1", "--yes"}), 0);
+  EXPECT_FALSE(std::filesystem::exists(kPixJournalName));
+  EXPECT_FALSE(std::filesystem::exists("14302215.PIX.IMPORTING"));
+}
+
+// entry list and entry pending as data, in each format.
+TEST_F(ManageCommandsTest, EntryListAndPendingAsData) {
+  std::string out;
+  ASSERT_EQ(RunPool({"entry", "list", "--format", "json"}, nullptr, &out), 0);
+  const nlohmann::json list = nlohmann::json::parse(out);
+  ASSERT_EQ(list["entries"].size(), 12u);
+  EXPECT_EQ(list["entries"][5],
+            nlohmann::json::parse(R"({"line": 321, "player": "Chris Patel [138]",
+                                     "tiebreaker": 138, "champion": "Gonzaga"})"));
+  EXPECT_TRUE(list["entries"][0]["tiebreaker"].is_null());
+  ASSERT_EQ(RunPool({"entry", "list", "--format", "csv"}, nullptr, &out), 0);
+  EXPECT_EQ(out.substr(0, out.find("\r\n", out.find("\r\n") + 2) + 2),
+            "line,player,tiebreaker,champion\r\n1,Pat Jones,,Alabama\r\n");
+  ASSERT_EQ(RunPool({"entry", "list"}, nullptr, &out), 0);
+  EXPECT_EQ(out.substr(0, out.find('\n', out.find('\n') + 1) + 1),
+            "   LINE TIEBREAKER  CHAMPION             PLAYER\n"
+            "      1             Alabama              Pat Jones\n");
+  WriteFileBytes("30000000.PIX", "Kim\r\nNobody\r\n");
+  ASSERT_EQ(RunPool({"entry", "pending", "--format", "json"}, nullptr, &out), 0);
+  const nlohmann::json pending = nlohmann::json::parse(out);
+  ASSERT_EQ(pending["files"].size(), 3u);
+  EXPECT_EQ(pending["files"][0]["status"], "ready");
+  EXPECT_EQ(pending["files"][0]["player"], "Riley Adams [141]");
+  EXPECT_EQ(pending["files"][2]["status"], "damaged");
+  EXPECT_EQ(pending["files"][2]["reason"],
+            "it is screwed up: in round 1 game 1 it has Purdue playing Fairleigh Dickinson with "
+            "the winner being \"Nobody\"");
+  ASSERT_EQ(RunPool({"entry", "pending"}, nullptr, &out), 0);
+  EXPECT_NE(out.find("30000000.PIX  damaged  Kim\n              it is screwed up: "),
+            std::string::npos);
+}
+
+}  // namespace

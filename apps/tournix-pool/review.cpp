@@ -1,0 +1,66 @@
+#include "apps/tournix-pool/review.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "apps/tournix-pool/pool_command.h"
+#include "platform/text.h"
+
+void AddYesOption(CLI::App& command, bool& yes) {
+  command.add_flag("-y,--yes", yes,
+                   "writes without asking (for scripts); without it the command asks on the "
+                   "terminal, and changes nothing when there is none");
+}
+
+std::unique_ptr<PoolWrite> HoldPool(std::string_view dir) {
+  auto write = std::make_unique<PoolWrite>(dir);
+  if (!write->Busy()) return write;
+  Complain(write->BusyMessage());
+  return nullptr;
+}
+
+bool ImportedFilesLeft(const PoolWrite& held) {
+  if (FindPoolFile(held.Dir(), kPixJournalName).found.empty()) return false;
+  std::string files;
+  for (const std::string& name : held.Recovered().batch.not_removed)
+    files += (files.empty() ? "" : ", ") + name;
+  Complain("nothing changed: " + PoolPath(held.Dir(), kPixJournalName) +
+           " still lists imported files that could not be deleted" +
+           (files.empty() ? std::string() : " (" + files + ")") +
+           "; delete them, then run the command again");
+  return true;
+}
+
+int AskToWrite(bool yes) {
+  if (yes) return kExitOk;
+  if (!isatty(STDIN_FILENO)) {
+    Complain("nothing changed: standard input is not a terminal to ask on; --yes writes it");
+    return kExitUsage;
+  }
+  std::fputs("Write these changes? [y/N] ", stderr);
+  std::fflush(stderr);
+  std::string answer;
+  if (std::getline(std::cin, answer) && !answer.empty() && UpCase(answer[0]) == 'Y') return kExitOk;
+  Complain("nothing changed");
+  return kExitPoolError;
+}
+
+int CommitChange(PoolChange& change, const PoolWrite& held) {
+  const int code = change.Commit(held);
+  if (code == 0) return kExitOk;
+  if (PoolChangePending(held.Dir()))
+    Complain("the change is made, but a file could not be put in place (error " + IntText(code) +
+             "): the next writer of the pool finishes it");
+  else
+    Complain("nothing changed: a file could not be written (error " + IntText(code) + ")");
+  return kExitPoolError;
+}
+
+int ChangedMeanwhile() {
+  Complain(
+      "nothing changed: the pool changed while the question was asked; run the command "
+      "again to see what it would change now");
+  return kExitPoolError;
+}
