@@ -18,7 +18,7 @@ std::string Entry(const std::string& player, int n, const std::string& end = "\r
 class EntryEditTest : public PoolTest {};
 
 TEST_F(EntryEditTest, SplitAndJoinKeepEveryByte) {
-  for (const std::string bytes : {std::string(""), std::string("a"), std::string("a\r\nb\nc\rd"),
+  for (const std::string& bytes : {std::string(""), std::string("a"), std::string("a\r\nb\nc\rd"),
                                   std::string("\r\n\r\n"), std::string("a\r\r\nb\n\rc"),
                                   std::string("a\r\nb\x1A"
                                               "junk\r\n"),
