@@ -309,13 +309,13 @@ ResultsEdit PlanUndo(std::string_view dir, const DecidedResults& pool) {
 std::string CommitResultsEdit(std::string_view dir,
                               const std::function<ResultsEdit(const DecidedResults&)>& plan,
                               const std::vector<PoolFileChange>& shown) {
-  PoolWrite write(dir);
-  if (write.Busy()) return "nothing changed: " + write.BusyMessage();
+  PoolWrite held(dir);
+  if (held.Busy()) return "nothing changed: " + held.BusyMessage();
   const ResultsEdit edit = plan(ReadDecidedResults(dir));
   if (edit.refusal != Refusal::kNone || edit.changes != shown)
     return "nothing changed: another program changed the pool meanwhile; run it again";
   PoolChange change = PoolChangeOf(dir, edit.changes);
-  const int code = change.Commit(write);
+  const int code = change.Commit(held);
   if (code == 0) return "";
   if (PoolChangePending(dir))
     return "the change is made, but a file could not be put in place (error " + IntText(code) +
