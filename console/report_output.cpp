@@ -95,7 +95,10 @@ int ReportDestination::OpenPrinter() {
   sigaddset(&defaults, SIGPIPE);
   sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so that stopping it stops whatever it started too (a
+  // spooler that is a script hands the report to a child).
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   char* argv[] = {const_cast<char*>(spooler.c_str()), nullptr};
   pid_t pid;
   int rc = posix_spawn(&pid, spooler.c_str(), &actions, &attributes, argv, environ);
@@ -166,7 +169,7 @@ std::string ReportDestination::FinishPrinter() {
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return "the print command could not be waited for";
     if (PendingSignal() != 0 && !stopped) {
-      kill(pid, SIGTERM);
+      kill(-pid, SIGTERM);
       stopped = true;
     }
   }
@@ -223,7 +226,7 @@ void ReportDestination::Close() {
 void ReportDestination::Abandon() {
   // A report abandoned half way must not be printed: the print command is
   // stopped before it sees the end of its input.
-  if (printer_pid_ > 0) kill(printer_pid_, SIGTERM);
+  if (printer_pid_ > 0) kill(-printer_pid_, SIGTERM);
   file_.Abandon();
   if (printer_pid_ > 0) {
     int status;
