@@ -13,6 +13,8 @@
 // lock is held while the files are claimed and while the batch is
 // committed, never while a screen waits for a key; the import's own lock
 // keeps a second option F away for the whole import.
+#include "pool/pix_import.h"
+
 #include <algorithm>
 
 #include "console/console.h"
@@ -24,7 +26,7 @@
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "pool/pix.h"
-#include "pool/pix_import.h"
+#include "pool/pix_waiting.h"
 #include "pool/pool_write.h"
 
 TextFile PixFile;
@@ -84,8 +86,8 @@ void PixImport::Claim() {
   std::vector<std::string> claimed;
   std::vector<int> codes;
   for (size_t at = 0; at < names.size(); at += kClaimsAtATime) {
-    const std::vector<std::string> some(names.begin() + at,
-                                        names.begin() + std::min(names.size(), at + kClaimsAtATime));
+    const std::vector<std::string> some(
+        names.begin() + at, names.begin() + std::min(names.size(), at + kClaimsAtATime));
     std::vector<std::string> some_claimed;
     const std::vector<int> some_codes = ClaimPixFiles("", some, some_claimed);
     claimed.insert(claimed.end(), some_claimed.begin(), some_claimed.end());
@@ -140,8 +142,10 @@ void PixImport::Show(size_t i) {
   }
   if (item.claimed.empty() || item.check.result == PixFileCheck::Result::kCannotOpen) {
     WriteLn("  Skipping PIX file " + name + " - could not open for read");
-    if (!item.claimed.empty()) Release(item, "could not open for read");
-    else left_.push_back("  " + name + " - could not open for read");
+    if (!item.claimed.empty())
+      Release(item, "could not open for read");
+    else
+      left_.push_back("  " + name + " - could not open for read");
     PauseForKey();
     return;
   }
@@ -161,8 +165,7 @@ void PixImport::Show(size_t i) {
       WriteLn("  Skipping PIX file " + name + " - it is screwed up");
       Release(item, "it is screwed up");
       return;
-    default:
-      break;
+    default: break;
   }
   if (!picks_open_) picks_open_ = OpenPicksFileForAppend();
   if (!picks_open_) {
@@ -308,20 +311,11 @@ void PixImport::ReleaseUncommitted() {
   }
 }
 
-// The files to import: every *.PIX, and the claimed files that an import cut
-// short left behind (shown by their .PIX names), in name order.
+// The files to import, as every importer lists them (ListWaitingPixFiles).
 std::vector<PixItem> ListPixFiles(const std::vector<std::string>& skip) {
   std::vector<PixItem> items;
-  for (const std::string& name : FindFilesWithExtension(kPixExtension)) items.push_back(PixItem{name, "", false, {}});
-  for (const std::string& claimed : FindFilesWithExtension(kPixClaimSuffix)) {
-    std::string name = PixNameOfClaim(claimed);
-    if (name.empty() || std::find(skip.begin(), skip.end(), claimed) != skip.end()) continue;
-    items.push_back(PixItem{name, claimed, false, {}});
-  }
-  std::stable_sort(items.begin(), items.end(), [](const PixItem& a, const PixItem& b) {
-    if (a.name != b.name) return a.name < b.name;
-    return !a.claimed.empty() && b.claimed.empty();
-  });
+  for (WaitingPix& file : ListWaitingPixFiles("", skip))
+    items.push_back(PixItem{std::move(file.name), std::move(file.claimed), false, {}});
   return items;
 }
 

@@ -4,12 +4,16 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/directory.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "pool/decided_games.h"
 #include "pool/picks_file.h"
+#include "pool/pix_import.h"
 #include "pool/pool_files.h"
+#include "pool/pool_write.h"
+#include "pool/result_history.h"
 #include "pool/scoring.h"
 #include "pool/tournament.h"
 
@@ -135,7 +139,8 @@ class Checker {
         const TeamName& second = results_[r - 1][2 * g];
         if (winner == first || winner == second) continue;
         if (FirstWord(line).empty()) {
-          Add(Severity::kError, name, g, "blank line where the winner of game " + IntText(g) + " belongs");
+          Add(Severity::kError, name, g,
+              "blank line where the winner of game " + IntText(g) + " belongs");
         } else {
           Add(Severity::kError, name, g,
               "inconsistent data: in the game between " + first.str() + " and " + second.str() +
@@ -155,6 +160,37 @@ class Checker {
           {f.error ? Severity::kError : Severity::kWarning, f.file, f.line, f.what});
   }
 
+  // HISTORY.DAT, as result --undo reads it: a bad line stops the undo.
+  void History() {
+    const HistoryRead history = ReadHistory(dir_);
+    if (history.status == HistoryRead::Status::kBadLine)
+      Add(Severity::kError, kHistoryFileName, history.line, history.problem);
+    else if (history.status == HistoryRead::Status::kIoFailure)
+      Add(Severity::kError, kHistoryFileName, 0,
+          "read failed: runtime error " + IntText(history.io.code) + " at " + history.io.location);
+  }
+
+  // The journals a writer cut short left, with what the next writer of the
+  // pool (of any kind) does with them: the readers have read the files as
+  // they are.
+  void Journals() {
+    if (PoolChangePending(dir_)) {
+      const std::optional<std::vector<std::string>> lines =
+          Lines(kPoolChangeJournalName, Severity::kWarning, "");
+      const bool committed = lines && lines->size() > 1 && (*lines)[1] == "COMMITTED";
+      Add(Severity::kWarning, kPoolChangeJournalName, 0,
+          committed ? "a change of the pool's files was made but not finished: the next writer "
+                      "of the pool puts its files in place"
+                    : "a change of the pool's files was cut short before it was made: the next "
+                      "writer of the pool undoes it");
+    }
+    if (FileExists(PoolPath(dir_, kPixJournalName)))
+      Add(Severity::kWarning, kPixJournalName, 0,
+          "an option F import was cut short: the next writer of the pool finishes it (cuts off "
+          "TOURNIX.DAT any entry left in part, deletes the files already added, and gives the "
+          "others back their .PIX names for the next import)");
+  }
+
   // WEIGHTS.DAT, read as ReadWeights reads it: the first word of each line
   // that has one.
   void Weights() {
@@ -172,7 +208,8 @@ class Checker {
       int16_t value = 0;
       if (word.size() > 32 || !ParseInteger(word, value)) {
         Add(Severity::kError, kWeightsFileName, static_cast<int64_t>(i) + 1,
-            "the weight of round " + IntText(count + 1) + " is no whole number from -32768 to 32767");
+            "the weight of round " + IntText(count + 1) +
+                " is no whole number from -32768 to 32767");
       }
       ++count;
     }
@@ -293,8 +330,10 @@ PoolCheck CheckPool(std::string_view dir, const std::function<void(int64_t, uint
   Checker checker(dir);
   const bool have_field = checker.Results();
   if (have_field) checker.DecidedGames();
+  checker.History();
   checker.Weights();
   checker.Picks(have_field, on_batch);
+  checker.Journals();
   return checker.Take();
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "pool/decided_games.h"
 #include "pool/pool_files.h"
 #include "tests/pools.h"
 
@@ -152,7 +153,8 @@ TEST_F(PoolCheckTest, ResultsAndWeightsProblems) {
        {"WEIGHTS.DAT:3: warning: blank line",
         "WEIGHTS.DAT:4: error: the weight of round 3 is no whole number from -32768 to 32767",
         "WEIGHTS.DAT:5: error: only 4 of the 6 weights"}},
-      {"no weights", [] { std::filesystem::remove("WEIGHTS.DAT"); },
+      {"no weights",
+       [] { std::filesystem::remove("WEIGHTS.DAT"); },
        {"WEIGHTS.DAT: error: missing: no weights have been entered (option W)"}},
   };
   for (const Case& c : cases) {
@@ -216,7 +218,8 @@ TEST_F(PoolCheckTest, NoFieldNoPicks) {
   std::filesystem::remove("WEIGHTS.DAT");
   const PoolCheck check = CheckPool("");
   ASSERT_EQ(check.findings.size(), 3u);
-  EXPECT_EQ(FindingText(check.findings[0]), "FIELD.DAT: error: missing: the field has not been set up");
+  EXPECT_EQ(FindingText(check.findings[0]),
+            "FIELD.DAT: error: missing: the field has not been set up");
   EXPECT_EQ(FindingText(check.findings[2]), "TOURNIX.DAT: warning: missing: no entries yet");
 }
 
@@ -234,18 +237,28 @@ TEST_F(PoolCheckTest, GamesThatDifferFromTheRoundFiles) {
     bool error;
   } cases[] = {
       {"games that agree, and games beyond the round files",
-       "2.1 Florida Atlantic\r\n3.1 Florida Atlantic\r\n", "", {}, false},
+       "2.1 Florida Atlantic\r\n3.1 Florida Atlantic\r\n",
+       "",
+       {},
+       false},
       {"a game that differs, and one its change leaves without its teams",
-       "2.1 Florida Atlantic\r\n2.2 Duke\r\n4.1 Florida Atlantic\r\n3.2 Duke\r\n", "",
+       "2.1 Florida Atlantic\r\n2.2 Duke\r\n4.1 Florida Atlantic\r\n3.2 Duke\r\n",
+       "",
        {"GAMES.DAT:2: error: game 2.2: Duke recorded, but ROUND2.DAT has Tennessee as its winner",
         "GAMES.DAT:3: error: game 4.1: Florida Atlantic recorded, but its teams are not known yet",
         "GAMES.DAT:4: error: game 3.2: Duke recorded, but Duke is not a team of the game, Kansas "
         "State against Michigan State"},
        true},
-      {"a line that is no game", "2.1 Florida Atlantic\r\nFlorida\r\n", "",
-       {"GAMES.DAT:2: error: \"Florida\" is not ROUND.GAME, such as 2.3"}, true},
-      {"the final's points before the final", "", "131\r\n",
-       {"FINAL.DAT: warning: the final's points, but the final is not decided"}, false},
+      {"a line that is no game",
+       "2.1 Florida Atlantic\r\nFlorida\r\n",
+       "",
+       {"GAMES.DAT:2: error: \"Florida\" is not ROUND.GAME, such as 2.3"},
+       true},
+      {"the final's points before the final",
+       "",
+       "131\r\n",
+       {"FINAL.DAT: warning: the final's points, but the final is not decided"},
+       false},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("GAMES.DAT");
@@ -255,6 +268,33 @@ TEST_F(PoolCheckTest, GamesThatDifferFromTheRoundFiles) {
     EXPECT_EQ(Findings(), c.findings) << c.what;
     EXPECT_EQ(has_errors_, c.error) << c.what;
   }
+}
+
+// What a killed writer left: its journals, each with what the next writer
+// does (warnings), and a bad line of HISTORY.DAT (an error at its line).
+TEST_F(PoolCheckTest, JournalsLeftAndABadHistoryLine) {
+  WriteFileBytes("HISTORY.DAT", "3.1 Alabama\r\n*9.9 Nobody\r\n");
+  WriteFileBytes("POOLCHNG.JNL", "TOURNIX POOL CHANGE 1\r\nCOMMITTED\r\n0\r\nEND\r\n");
+  WriteFileBytes("PIXBATCH.JNL", "");
+  EXPECT_EQ(Findings(),
+            (Lines{"HISTORY.DAT:2: error: " +
+                       [] {
+                         RecordedGame game;
+                         return ParseGameLine("9.9 Nobody", game);
+                       }(),
+                   "POOLCHNG.JNL: warning: a change of the pool's files was made but not "
+                   "finished: the next writer of the pool puts its files in place",
+                   "PIXBATCH.JNL: warning: an option F import was cut short: the next writer of "
+                   "the pool finishes it (cuts off TOURNIX.DAT any entry left in part, deletes "
+                   "the files already added, and gives the others back their .PIX names for "
+                   "the next import)"}));
+  EXPECT_TRUE(has_errors_);
+  std::remove("HISTORY.DAT");
+  std::remove("PIXBATCH.JNL");
+  WriteFileBytes("POOLCHNG.JNL", "TOURNIX POOL CHANGE 1\r\nPREPARED\r\n0\r\nEND\r\n");
+  EXPECT_EQ(Findings(), Lines{"POOLCHNG.JNL: warning: a change of the pool's files was cut "
+                              "short before it was made: the next writer of the pool undoes it"});
+  EXPECT_FALSE(has_errors_);
 }
 
 }  // namespace

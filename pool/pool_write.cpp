@@ -322,6 +322,10 @@ bool PoolChangePending(std::string_view dir) {
   return FileExists(PoolPath(dir, kPoolChangeJournalName));
 }
 
+void SettlePoolForReading(std::string_view dir) {
+  if (PoolChangePending(dir)) const PoolWrite settle(dir);
+}
+
 PoolWrite::PoolWrite(std::string_view dir, std::chrono::milliseconds wait)
     : dir_(dir), lock_(dir, wait) {
   if (!lock_.Busy()) recovered_ = RecoverPool(dir);

@@ -110,9 +110,7 @@ struct PoolRecovery {
 PoolRecovery RecoverPool(std::string_view dir);
 
 // True when a change's journal is in `dir`: a change is being committed now,
-// or one was cut short. A reader that finds one takes the lock (PoolWrite)
-// before it reads, which waits for the one or completes the other, so that
-// it does not read half a change. Cost: one look-up.
+// or one was cut short. Cost: one look-up.
 bool PoolChangePending(std::string_view dir);
 
 // The lock taken and the pool recovered: what every writer does first.
@@ -133,6 +131,16 @@ class PoolWrite {
   PoolWriteLock lock_;
   PoolRecovery recovered_;
 };
+
+// What every reader of a pool calls before it reads, so that it never reads
+// half a change: when a change's journal is there (PoolChangePending), the
+// pool's lock is taken and let go again (PoolWrite), which waits for a
+// writer at work to finish, or completes or undoes a change a killed writer
+// left. Where another program holds the lock for the whole wait, or the
+// recovery cannot write (a pool the reader may not change), the files are
+// read as they are, and check reports the journal. Cost: one look-up when
+// there is none.
+void SettlePoolForReading(std::string_view dir);
 
 // A change of one or more files of one pool, made all at once by Commit.
 // Names are the pool's standard names (FIELD.DAT, ROUND3.DAT, TOURNIX.DAT,

@@ -157,8 +157,12 @@ std::string CommitResult(std::string_view dir, const GameRef& game, std::string_
   const ResultPlan plan = PlanResult(dir, ReadDecidedResults(dir), game, winner, points);
   if (plan.refusal != ResultPlan::Refusal::kNone || plan.changes != shown)
     return "nothing changed: another program changed the pool meanwhile; run it again";
-  PoolChange change(dir);
-  for (const PoolFileChange& c : plan.changes) {
+  return CommitFileChanges(held, plan.changes);
+}
+
+std::string CommitFileChanges(const PoolWrite& held, const std::vector<PoolFileChange>& changes) {
+  PoolChange change(held.Dir());
+  for (const PoolFileChange& c : changes) {
     if (!c.bytes) {
       change.Remove(c.name);
     } else if (c.create) {
@@ -168,8 +172,14 @@ std::string CommitResult(std::string_view dir, const GameRef& game, std::string_
     }
   }
   const int code = change.Commit(held);
+  return code == 0 ? std::string() : CommitFailure(held.Dir(), code);
+}
+
+std::string CommitFailure(std::string_view dir, int code) {
   if (code == kDosFileExists)
     return "nothing changed: another program made a round file meanwhile; run it again";
-  if (code != 0) return "the change could not be written (error " + IntText(code) + ")";
-  return "";
+  if (PoolChangePending(dir))
+    return "the change is made, but a file could not be put in place (error " + IntText(code) +
+           "): the next writer of the pool finishes it";
+  return "nothing changed: a file could not be written (error " + IntText(code) + ")";
 }

@@ -30,6 +30,16 @@ struct PoolFileChange {
   friend bool operator==(const PoolFileChange&, const PoolFileChange&) = default;
 };
 
+class PoolWrite;
+// Makes `changes` as one PoolChange (all the files or none) with `held`, the
+// lock of the pool taken and the pool recovered. Returns "" or why:
+// CommitFailure's words.
+std::string CommitFileChanges(const PoolWrite& held, const std::vector<PoolFileChange>& changes);
+// What a writer says when PoolChange::Commit failed with `code` in `dir`:
+// a round file made meanwhile (kDosFileExists), a change committed whose
+// files the next writer puts in place, or nothing changed.
+std::string CommitFailure(std::string_view dir, int code);
+
 struct ResultPlan {
   enum class Refusal {
     kNone,

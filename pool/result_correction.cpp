@@ -163,19 +163,6 @@ void LayOutFiles(const DecidedResults& pool, const HistoryRead& history,
     after.final_points = pool.final_file.points;
 }
 
-PoolChange PoolChangeOf(std::string_view dir, const std::vector<PoolFileChange>& changes) {
-  PoolChange change(dir);
-  for (const PoolFileChange& c : changes) {
-    if (!c.bytes)
-      change.Remove(c.name);
-    else if (c.create)
-      change.Create(c.name, *c.bytes);
-    else
-      change.Replace(c.name, *c.bytes);
-  }
-  return change;
-}
-
 }  // namespace
 
 ResultsEdit PlanCorrection(std::string_view dir, const DecidedResults& pool,
@@ -314,11 +301,5 @@ std::string CommitResultsEdit(std::string_view dir,
   const ResultsEdit edit = plan(ReadDecidedResults(dir));
   if (edit.refusal != Refusal::kNone || edit.changes != shown)
     return "nothing changed: another program changed the pool meanwhile; run it again";
-  PoolChange change = PoolChangeOf(dir, edit.changes);
-  const int code = change.Commit(held);
-  if (code == 0) return "";
-  if (PoolChangePending(dir))
-    return "the change is made, but a file could not be put in place (error " + IntText(code) +
-           "): the next writer of the pool finishes it";
-  return "nothing changed: a file could not be written (error " + IntText(code) + ")";
+  return CommitFileChanges(held, edit.changes);
 }

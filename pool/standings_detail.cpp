@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/durable.h"
+#include "pool/tiebreaker.h"
 
 namespace {
 
@@ -80,4 +81,14 @@ StandingsDetail ScorePicksFileInDetail(std::string_view dir, const Scorer& score
   });
   FinishStandingsPass(pass, scan);
   return detail;
+}
+
+std::vector<int64_t> OrderAndRank(StandingsDetail& detail, std::optional<int64_t> final_points) {
+  Standings& standings = detail.pass.standings;
+  if (!final_points) return StandingRanks(standings);
+  std::vector<std::optional<int64_t>> tiebreakers(standings.size());
+  for (size_t i = 0; i < tiebreakers.size(); ++i)
+    tiebreakers[i] = TiebreakerOf(detail.PlayerLine(i));
+  standings.SetOrder(TiebreakOrder(standings, tiebreakers, *final_points));
+  return TiebreakRanks(standings, tiebreakers, *final_points);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,3 +49,10 @@ StandingsDetail ScorePicksFileInDetail(
     std::string_view dir, const Scorer& scorer, bool keep_player_lines,
     const std::function<void(int64_t, uint64_t)>& on_batch = nullptr,
     const PassOptions& options = {});
+
+// The order and ranks of the standings' data (standings --format csv and
+// json, a correction's review): with the final's points, ties on points go
+// to the tiebreaker closest to them (TiebreakOrder, TiebreakRanks), else the
+// standings keep their order (StandingRanks). Orders `detail`'s standings,
+// whose player lines were kept, and returns the ranks in that order.
+std::vector<int64_t> OrderAndRank(StandingsDetail& detail, std::optional<int64_t> final_points);

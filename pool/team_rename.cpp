@@ -202,6 +202,24 @@ TeamRenamePlan PlanTeamRename(std::string_view dir, std::string_view old_typed,
           plan);
     }
   }
+  // HISTORY.DAT: its winners as its reader parses them, so that result
+  // --undo finds the renamed team in the pool still. A line that does not
+  // parse stays as it is, for check to report.
+  if (const PoolFileLookup file = FindPoolFile(dir, kHistoryFileName); !file.found.empty()) {
+    if (!ReadPoolFile(dir, file.found, bytes, plan)) return plan;
+    RenameLines(
+        file.found, false, bytes, new_name,
+        [&](size_t, std::string_view text) -> std::optional<size_t> {
+          const size_t start = text.find_first_not_of(" \t");
+          if (start == std::string_view::npos) return std::nullopt;
+          const size_t star = text[start] == '*' ? start + 1 : 0;
+          RecordedGame game;
+          if (!ParseGameLine(text.substr(star), game).empty() || game.winner != plan.old_team)
+            return std::nullopt;
+          return star + WinnerOffset(text.substr(star));
+        },
+        plan);
+  }
   // The picks of TOURNIX.DAT, as scoring compares them; player lines stay.
   if (const PoolFileLookup file = FindPoolFile(dir, kPicksFileName); !file.found.empty()) {
     if (!ReadPoolFile(dir, file.found, bytes, plan)) return plan;

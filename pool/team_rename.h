@@ -1,16 +1,16 @@
 // team_rename.h: a team's name changed everywhere the pool holds it, for a
 // typo in the field or a play-in slot set up under a placeholder.
 //
-// The files: FIELD.DAT, ROUND1.DAT .. ROUND6.DAT, GAMES.DAT, every pick of
+// The files: FIELD.DAT, ROUND1.DAT .. ROUND6.DAT, GAMES.DAT, HISTORY.DAT, every pick of
 // TOURNIX.DAT and of every .PIX file waiting for option F (claimed ones
 // included). Each line is compared as its own reader compares it: a line of
 // the field, of a round file or a pick of TOURNIX.DAT cut to 19 bytes, then
 // one leading and one trailing double quote removed (Scorer::PickText); the
-// winner of a GAMES.DAT line as that file's reader takes it; a pick of a
+// winner of a GAMES.DAT or HISTORY.DAT line as that file's reader takes it; a pick of a
 // .PIX file exactly, as option F checks it (a pick option F would refuse
 // stays as it is). A line that names the old team becomes the new name
 // alone, without quotes (a quoted name of 19 bytes would not fit the cut);
-// in GAMES.DAT the game before the name stays. Player lines, line ends,
+// in GAMES.DAT and HISTORY.DAT the game before the name stays. Player lines, line ends,
 // lines beyond a file's data and every other byte stay as they are. Nothing
 // is printed. Cost: every file named above read whole once.
 #pragma once
@@ -36,7 +36,8 @@ struct TeamRenamePlan {
     int64_t entries = 0;     // entries with a renamed line
     friend bool operator==(const FileChange&, const FileChange&) = default;
   };
-  std::vector<FileChange> changes;  // field, rounds, GAMES.DAT, TOURNIX.DAT, .PIX files
+  std::vector<FileChange>
+      changes;  // field, rounds, GAMES.DAT, HISTORY.DAT, TOURNIX.DAT, .PIX files
   // One line per file changed, for the review.
   std::vector<std::string> Review() const;
 };

@@ -9,6 +9,9 @@
 #include <random>
 
 #include "pool/pool_write.h"
+#include "pool/record_result.h"
+#include "pool/result_correction.h"
+#include "pool/result_history.h"
 #include "tests/pools.h"
 
 namespace {
@@ -217,6 +220,35 @@ TEST_F(TeamRenameTest, RefusalsNameTheMistake) {
   EXPECT_EQ(PlanTeamRename("", target, "Tide").refusal, Refusal::kPool);
   std::remove("FIELD.DAT");
   EXPECT_EQ(PlanTeamRename("", target, "Tide").refusal, Refusal::kPool);
+}
+
+// Results recorded by result, then a rename of the newest one's winner:
+// HISTORY.DAT follows the rename (a star kept), so --undo still takes back
+// that newest result, not the one before it.
+TEST_F(TeamRenameTest, UndoTakesBackARenamedWinner) {
+  const Bracket results = Results2023();
+  InstallResults(results, 1);
+  const GameRef older{2, 1}, newest{2, 2};
+  for (const GameRef& game : {older, newest}) {
+    const std::string winner = results[game.round][game.game].str();
+    const ResultPlan plan = PlanResult("", ReadDecidedResults(""), game, winner, std::nullopt);
+    ASSERT_EQ(plan.refusal, ResultPlan::Refusal::kNone) << plan.error;
+    ASSERT_EQ(CommitResult("", game, winner, std::nullopt, plan.changes), "");
+  }
+  const std::string old_name = results[2][2].str();
+  const TeamRenamePlan rename = PlanTeamRename("", old_name, "Renamed Team");
+  ASSERT_EQ(rename.refusal, TeamRenamePlan::Refusal::kNone) << rename.error;
+  ASSERT_EQ(Commit(rename), 0);
+  EXPECT_EQ(ReadFileBytes("HISTORY.DAT"),
+            "2.1 " + results[2][1].str() + "\r\n2.2 Renamed Team\r\n");
+  auto undo = [](const DecidedResults& pool) { return PlanUndo("", pool); };
+  const ResultsEdit edit = undo(ReadDecidedResults(""));
+  ASSERT_EQ(edit.refusal, ResultsEdit::Refusal::kNone) << edit.error;
+  ASSERT_EQ(CommitResultsEdit("", undo, edit.changes), "");
+  const DecidedResults after = ReadDecidedResults("");
+  EXPECT_TRUE(after.Decided(older));
+  EXPECT_FALSE(after.Decided(newest));
+  EXPECT_EQ(ReadFileBytes("HISTORY.DAT"), "2.1 " + results[2][1].str() + "\r\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "pool/outlook_words.h"
 #include "pool/picks_file.h"
 #include "pool/pool_problems.h"
+#include "pool/pool_write.h"
 #include "pool/rooting.h"
 #include "pool/scoring.h"
 #include "pool/standings.h"
@@ -28,6 +29,7 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   auto view = std::make_shared<PoolView>();
   PoolView& v = *view;
   v.read_at = LocalTimeText();
+  SettlePoolForReading(dir);
   const PoolBasics basics = ReadPoolBasics(dir);
   if (!basics.HasField()) {
     v.field_reason = basics.results_problem;
@@ -37,8 +39,8 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   const Bracket& results = basics.results.results;
   for (int s = 1; s <= kFieldSize; ++s) v.field.push_back(results[0][s].str());
   // A bad round file: the pages show what was read cleanly before it.
-  const int k = basics.results.failure ? basics.results.failure_round - 1
-                                       : basics.results.through_round;
+  const int k =
+      basics.results.failure ? basics.results.failure_round - 1 : basics.results.through_round;
   v.results_through = std::max(0, k);
   if (!basics.results.failure) v.recorded_games = ReadDecidedResults(dir).recorded;
   v.bracket = results;
@@ -140,7 +142,8 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
                                                    : Tristate::kUnknown;
     eo.chance_first = r.win_chance;
     for (int16_t id : r.champions) {
-      if (id >= 0 && static_cast<size_t>(id) < team_names.size()) eo.champions.push_back(team_names[id]);
+      if (id >= 0 && static_cast<size_t>(id) < team_names.size())
+        eo.champions.push_back(team_names[id]);
     }
     o.entries.push_back(std::move(eo));
   }

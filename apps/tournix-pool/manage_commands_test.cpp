@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -259,6 +260,72 @@ TEST_F(ManageCommandsTest, EntryListAndPendingAsData) {
   ASSERT_EQ(RunPool({"entry", "pending"}, nullptr, &out), 0);
   EXPECT_NE(out.find("30000000.PIX  damaged  Kim\n              it is screwed up: "),
             std::string::npos);
+}
+
+// A result killed at each step of its change, then a reader: standings
+// --format csv shows the pool as before while the change's journal is not
+// committed, and as after once it is (the reader completes it), and the
+// reader leaves the pool's files whole, with no journal. (A content written
+// aside before the journal was, which no reader reads, stays for the next
+// writer.)
+TEST_F(ManageCommandsTest, AReaderNeverSeesHalfAChange) {
+  const auto data = [] {
+    Snapshot files = TakeSnapshot();
+    std::erase_if(files, [](const auto& file) { return file.first.ends_with(kPoolChangeSuffix); });
+    return files;
+  };
+  std::string round2 = ReadFileBytes("ROUND2.DAT");
+  const std::string winner = round2.substr(0, round2.find('\r'));  // of game 2.1: in 3.1
+  const std::vector<std::string> command = {"result", "3.1", winner, "--yes"};
+  const std::vector<std::string> read = {"standings", "--format", "csv"};
+  const Snapshot before = TakeSnapshot();
+  std::string before_csv, after_csv, csv;
+  ASSERT_EQ(RunPool(read, nullptr, &before_csv), 0);
+  ASSERT_EQ(RunPool(command), 0);
+  const Snapshot after = TakeSnapshot();
+  ASSERT_EQ(RunPool(read, nullptr, &after_csv), 0);
+  ASSERT_NE(before_csv, after_csv);
+  bool committed_seen = false;
+  for (int k = 0;; ++k) {
+    Restore(before);
+    if (!RunKilledAtStep(k, command)) break;
+    const bool committed =
+        PoolChangePending("") &&
+        ReadFileBytes(kPoolChangeJournalName).find("COMMITTED") != std::string::npos;
+    committed_seen = committed_seen || committed;
+    const bool made = committed || data() == after;
+    ASSERT_EQ(RunPool(read, nullptr, &csv), 0) << "killed before step " << k;
+    EXPECT_EQ(csv, made ? after_csv : before_csv) << "killed before step " << k;
+    EXPECT_EQ(data(), made ? after : before) << "killed before step " << k;
+  }
+  EXPECT_TRUE(committed_seen);
+}
+
+// On a terminal, standard error shows a player line's control bytes as
+// standard output does, as '?'; redirected, it keeps every byte.
+TEST_F(ManageCommandsTest, ComplaintsOnATerminalShowNoControlBytes) {
+  const std::string message = "Pat \x1b[2J\x07Lee";
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const int saved = dup(STDERR_FILENO);
+  dup2(terminal, STDERR_FILENO);
+  Complain(message);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(terminal);
+  std::string shown(256, '\0');
+  const ssize_t n = read(master, shown.data(), shown.size());
+  close(master);
+  ASSERT_GT(n, 0);
+  shown.resize(static_cast<size_t>(n));
+  EXPECT_EQ(shown, "tournix-pool: Pat ?[2J?Lee\r\n");
+  testing::internal::CaptureStderr();
+  Complain(message);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "tournix-pool: " + message + "\n");
 }
 
 }  // namespace

@@ -10,12 +10,18 @@
 #include "apps/tournix-pool/output.h"
 #include "apps/tournix-pool/pool_command.h"
 #include "platform/errors.h"
+#include "platform/terminal_text.h"
 #include "platform/text.h"
 #include "pool/pool_files.h"
 #include "pool/pool_problems.h"
+#include "pool/pool_write.h"
 
 void Complain(std::string_view message) {
-  std::fprintf(stderr, "tournix-pool: %.*s\n", static_cast<int>(message.size()), message.data());
+  // A player line or a file name in the message is the pool's text: on a
+  // terminal its control bytes would act, so they are shown as stdout shows them.
+  const std::string shown =
+      isatty(STDERR_FILENO) == 1 ? PrintableText(message) : std::string(message);
+  std::fprintf(stderr, "tournix-pool: %.*s\n", static_cast<int>(shown.size()), shown.data());
 }
 
 void AddFormatOption(CLI::App& command, Format& format) {
@@ -47,8 +53,12 @@ bool RoundsReadCleanly(std::string_view dir, const PoolResults& pool) {
   const std::string file = PoolPath(dir, RoundDataFileName(r));
   const std::string problem = RoundProblem(r, read);
   switch (read.status) {
-    case Status::kShort: Complain(file + ":" + IntText(read.games_read + 1) + ": " + problem); break;
-    case Status::kInconsistent: Complain(file + ":" + IntText(read.games_read) + ": " + problem); break;
+    case Status::kShort:
+      Complain(file + ":" + IntText(read.games_read + 1) + ": " + problem);
+      break;
+    case Status::kInconsistent:
+      Complain(file + ":" + IntText(read.games_read) + ": " + problem);
+      break;
     default: Complain(problem); break;
   }
   return false;
@@ -98,8 +108,7 @@ std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
 bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
   const std::string file = PoolPath(dir, kPicksFileName);
   if (pass.open_code != 0) {
-    Complain(file + ": Not able to open file containing picks (error " +
-             IntText(pass.open_code) +
+    Complain(file + ": Not able to open file containing picks (error " + IntText(pass.open_code) +
              "). You must enter at least one entry before using this option.");
     return false;
   }
@@ -117,8 +126,8 @@ bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
 
 int RunPoolProgram(int argc, char** argv) {
   // Text for a terminal is shown in its character set, as the console
-  // shows it (StandardOutputSink).
-  if (isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
+  // shows it (StandardOutputSink, Complain).
+  if (isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) == 1) std::setlocale(LC_CTYPE, "");
   CommandContext context;
   CLI::App app{
       "tournix-pool: the office pool of a tournix directory as data: standings, game "
@@ -163,6 +172,10 @@ int RunPoolProgram(int argc, char** argv) {
     return kExitPoolError;
   }
   try {
+    // Every subcommand reads the pool whole: a change being made, or one a
+    // killed writer left, is finished first (a writer's own lock does the
+    // same).
+    SettlePoolForReading(context.dir);
     return context.run();
   } catch (const OutputFailure& failure) {
     Complain(std::string("standard output: ") + std::strerror(failure.error));

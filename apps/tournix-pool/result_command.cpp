@@ -1,15 +1,11 @@
 // tournix-pool result: the winner of one game, recorded as soon as it ends.
-#include <unistd.h>
-
-#include <cstdio>
-#include <iostream>
 #include <optional>
 #include <string>
 
 #include "apps/tournix-pool/output.h"
 #include "apps/tournix-pool/pool_command.h"
 #include "apps/tournix-pool/result_correct.h"
-#include "platform/text.h"
+#include "apps/tournix-pool/review.h"
 #include "pool/record_result.h"
 
 namespace {
@@ -23,15 +19,6 @@ struct ResultOptions {
 
 int RefusalStatus(ResultPlan::Refusal refusal) {
   return refusal == ResultPlan::Refusal::kUsage ? kExitUsage : kExitPoolError;
-}
-
-// Asks on the terminal; true for an answer that starts with y or Y.
-bool Confirmed() {
-  std::fputs("Write these changes? [y/N] ", stderr);
-  std::fflush(stderr);
-  std::string answer;
-  if (!std::getline(std::cin, answer)) return false;
-  return !answer.empty() && UpCase(answer[0]) == 'Y';
 }
 
 int RunResult(const CommandContext& context, const ResultOptions& options) {
@@ -56,16 +43,7 @@ int RunResult(const CommandContext& context, const ResultOptions& options) {
   StandardOutputSink out;
   for (const std::string& line : plan.review) out.Write(line + "\n");
   out.Flush();
-  if (!options.yes) {
-    if (!isatty(STDIN_FILENO)) {
-      Complain("nothing changed: standard input is not a terminal to ask on; --yes writes it");
-      return kExitUsage;
-    }
-    if (!Confirmed()) {
-      Complain("nothing changed");
-      return kExitPoolError;
-    }
-  }
+  if (const int status = AskToWrite(options.yes); status != kExitOk) return status;
   const std::string failure =
       CommitResult(context.dir, *parse.game, options.winner, options.points, plan.changes);
   if (!failure.empty()) {
@@ -96,9 +74,7 @@ void AddResultCommand(CLI::App& app, CommandContext& context) {
           "with the final (6.1): its total points, for the tiebreaker")
       ->type_name("N")
       ->check(CLI::Range(int64_t{0}, int64_t{999999999}));
-  command->add_flag("-y,--yes", options->yes,
-                    "writes without asking (for scripts); without it the command asks on the "
-                    "terminal, and changes nothing when there is none");
+  AddYesOption(*command, options->yes);
   const auto correction =
       AddCorrectionOptions(*command, options->game, options->winner, options->yes);
   command->callback([&context, options, correction] {

@@ -2,12 +2,8 @@
 // changed or taken back, after a review of everything it changes.
 #include "apps/tournix-pool/result_correct.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <iostream>
-
 #include "apps/tournix-pool/output.h"
+#include "apps/tournix-pool/review.h"
 #include "platform/directory.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -15,7 +11,6 @@
 #include "pool/record_result.h"
 #include "pool/result_correction.h"
 #include "pool/standings_detail.h"
-#include "pool/tiebreaker.h"
 
 namespace {
 
@@ -39,17 +34,8 @@ std::optional<PoolStandings> StandingsOf(std::string_view dir, const Bracket& re
   StandingsDetail detail = ScorePicksFileInDetail(dir, scorer, true);
   if (!StandingsPassSucceeded(dir, detail.pass)) return std::nullopt;
   // The order and ranks of the standings' data (standings --format csv).
-  Standings& standings = detail.pass.standings;
-  std::vector<int64_t> ranks;
-  if (final_points) {
-    std::vector<std::optional<int64_t>> tiebreakers(standings.size());
-    for (size_t i = 0; i < tiebreakers.size(); ++i)
-      tiebreakers[i] = TiebreakerOf(detail.PlayerLine(i));
-    standings.SetOrder(TiebreakOrder(standings, tiebreakers, *final_points));
-    ranks = TiebreakRanks(standings, tiebreakers, *final_points);
-  } else {
-    ranks = StandingRanks(standings);
-  }
+  const std::vector<int64_t> ranks = OrderAndRank(detail, final_points);
+  const Standings& standings = detail.pass.standings;
   PoolStandings out;
   out.entries.resize(standings.size());
   out.names.resize(standings.size());
@@ -94,21 +80,6 @@ std::optional<std::vector<std::string>> StandingsChanges(std::string_view dir,
                                         IntText(static_cast<int64_t>(before->entries.size())) +
                                         " entries):");
   return lines;
-}
-
-// 0 to write; else the exit status, said on standard error.
-int AskToWrite(bool yes) {
-  if (yes) return kExitOk;
-  if (!isatty(STDIN_FILENO)) {
-    Complain("nothing changed: standard input is not a terminal to ask on; --yes writes it");
-    return kExitUsage;
-  }
-  std::fputs("Write these changes? [y/N] ", stderr);
-  std::fflush(stderr);
-  std::string answer;
-  if (std::getline(std::cin, answer) && !answer.empty() && UpCase(answer[0]) == 'Y') return kExitOk;
-  Complain("nothing changed");
-  return kExitPoolError;
 }
 
 int StatusOf(ResultsEdit::Refusal refusal) {

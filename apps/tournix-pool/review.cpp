@@ -7,6 +7,7 @@
 
 #include "apps/tournix-pool/pool_command.h"
 #include "platform/text.h"
+#include "pool/record_result.h"
 
 void AddYesOption(CLI::App& command, bool& yes) {
   command.add_flag("-y,--yes", yes,
@@ -50,11 +51,7 @@ int AskToWrite(bool yes) {
 int CommitChange(PoolChange& change, const PoolWrite& held) {
   const int code = change.Commit(held);
   if (code == 0) return kExitOk;
-  if (PoolChangePending(held.Dir()))
-    Complain("the change is made, but a file could not be put in place (error " + IntText(code) +
-             "): the next writer of the pool finishes it");
-  else
-    Complain("nothing changed: a file could not be written (error " + IntText(code) + ")");
+  Complain(CommitFailure(held.Dir(), code));
   return kExitPoolError;
 }
 

@@ -8,7 +8,6 @@
 #include "platform/text.h"
 #include "pool/pool_files.h"
 #include "pool/standings_detail.h"
-#include "pool/tiebreaker.h"
 
 namespace {
 
@@ -51,31 +50,20 @@ int RunStandings(const CommandContext& context, const StandingsOptions& options)
     sink.Flush();
     return kExitOk;
   }
-  Progress progress(ProgressWanted(context.quiet),
-                    FileSize(PoolPath(context.dir, kPicksFileName)));
+  Progress progress(ProgressWanted(context.quiet), FileSize(PoolPath(context.dir, kPicksFileName)));
   StandingsDetail detail = ScorePicksFileInDetail(
       context.dir, scorer, true,
       [&progress](int64_t entries, uint64_t bytes) { progress.Update(bytes, entries); });
   progress.Finish();
   if (!StandingsPassSucceeded(context.dir, detail.pass)) return kExitPoolError;
-  Standings& standings = detail.pass.standings;
-  std::vector<int64_t> ranks;
-  if (final_points) {
-    std::vector<std::optional<int64_t>> tiebreakers(standings.size());
-    for (size_t i = 0; i < tiebreakers.size(); ++i)
-      tiebreakers[i] = TiebreakerOf(detail.PlayerLine(i));
-    standings.SetOrder(TiebreakOrder(standings, tiebreakers, *final_points));
-    ranks = TiebreakRanks(standings, tiebreakers, *final_points);
-  } else {
-    ranks = StandingRanks(standings);
-  }
+  const std::vector<int64_t> ranks = OrderAndRank(detail, final_points);
   const bool finished = pool->through_round == kRounds;
   switch (options.format) {
     case Format::kText: WriteStandingsReport(detail.pass, pool->through_round, sink); break;
     case Format::kCsv: WriteStandingsCsv(detail, ranks, finished, sink); break;
     case Format::kJson:
-      WriteStandingsJson(detail, ranks, pool->through_round, decided->decided_count,
-                         final_points, finished, sink);
+      WriteStandingsJson(detail, ranks, pool->through_round, decided->decided_count, final_points,
+                         finished, sink);
       break;
   }
   sink.Flush();
@@ -87,7 +75,8 @@ int RunStandings(const CommandContext& context, const StandingsOptions& options)
 void AddStandingsCommand(CLI::App& app, CommandContext& context) {
   auto options = std::make_shared<StandingsOptions>();
   CLI::App* command = app.add_subcommand(
-      "standings", "the pool standings of option P: every entry scored, highest max possible first");
+      "standings",
+      "the pool standings of option P: every entry scored, highest max possible first");
   AddFormatOption(*command, options->format);
   command
       ->add_option_function<int64_t>(
