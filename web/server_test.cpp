@@ -11,6 +11,7 @@
 
 #include "tests/pools.h"
 #include "tests/web_test_util.h"
+#include "web/pages.h"
 #include "web/pix_file.h"
 #include "web/pool_loader.h"
 
@@ -152,8 +153,9 @@ TEST_F(ServerTest, AReplacementKeepsItsPrivateLink) {
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 303);
   const std::string link = "/" + res->get_header_value("Location");
+  // Whole("Pat") sends BracketValues(false); the replacement, the other one.
   httplib::Params replacement = Whole("Pat");
-  for (const auto& [k, v] : BracketValues(false)) replacement.find(k)->second = v;
+  for (const auto& [k, v] : BracketValues(true)) replacement.find(k)->second = v;
   replacement.emplace("replace", link.substr(link.rfind('/') + 1));
   res = client.Post("/enter", replacement);
   ASSERT_TRUE(res);
@@ -163,16 +165,21 @@ TEST_F(ServerTest, AReplacementKeepsItsPrivateLink) {
   ASSERT_EQ(files.size(), 1u);
   const std::vector<std::string> field = Field2023();
   const std::array<std::string, kPicks> picks =
-      PickNames(CheckPicks(BracketValues(false), kRounds).bracket, field);
+      PickNames(CheckPicks(BracketValues(true), kRounds).bracket, field);
   EXPECT_EQ(ReadFileBytes(files[0]), PixBytes("Pat [141]", picks));
   res = client.Get(link);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  // The champion of the new bracket, not of the old one.
+  // The link shows the new file and the new champion, and still offers a
+  // replacement: not the old bracket, whose file is gone. (Every team's
+  // name is somewhere on the page, in the bracket picture.)
   const std::string old_champion =
-      PickNames(CheckPicks(BracketValues(true), kRounds).bracket, field)[kPicks - 1];
+      PickNames(CheckPicks(BracketValues(false), kRounds).bracket, field)[kPicks - 1];
   ASSERT_NE(picks[kPicks - 1], old_champion);
-  EXPECT_NE(res->body.find(picks[kPicks - 1]), std::string::npos);
+  EXPECT_NE(res->body.find("Saved as " + files[0] + " "), std::string::npos);
+  EXPECT_NE(res->body.find("<dt>Champion</dt><dd>" + HtmlEscape(picks[kPicks - 1]) + "</dd>"),
+            std::string::npos);
+  EXPECT_NE(res->body.find("Replace my bracket"), std::string::npos);
 }
 
 // Entries close once round 1 has its results: ROUND1.DAT, not a later round.
