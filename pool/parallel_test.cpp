@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,13 +62,22 @@ TEST(ParallelTest, RunOrderedCommitsInOrderWithinItsWindow) {
 
 TEST(ParallelTest, AnExceptionStopsTheRunAndReachesTheCaller) {
   std::atomic<size_t> after{0};
+  std::atomic<bool> thrown{false};
   EachWork work;
   work.work = [&](size_t i, unsigned) {
-    if (i == 10) throw std::runtime_error("piece 10");
+    if (i == 10) {
+      thrown = true;
+      throw std::runtime_error("piece 10");
+    }
+    // Later pieces wait for the throw, so that a busy machine cannot let the
+    // other threads finish the whole run before piece 10 is reached.
+    if (i > 10) {
+      while (!thrown) std::this_thread::yield();
+    }
     if (i > 200) ++after;
   };
   EXPECT_THROW(RunEach(100000, 4, work), std::runtime_error);
-  EXPECT_LT(after, 100000u - 201);
+  EXPECT_LT(after, 10000u);
 }
 
 }  // namespace
