@@ -12,6 +12,7 @@
 #include "tests/pools.h"
 #include "tests/web_test_util.h"
 #include "web/pix_file.h"
+#include "web/limits.h"
 #include "web/pool_loader.h"
 
 namespace web {
@@ -73,6 +74,8 @@ class ServerTest : public PoolTest {
   ServeResult result_;
 };
 
+// From eight addresses of loopback, within the connections one address may
+// hold (limits.h).
 TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
   Start();
   constexpr int kSubmissions = 200;
@@ -81,6 +84,7 @@ TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
   for (int i = 0; i < kSubmissions; ++i) {
     clients.emplace_back([&, i] {
       httplib::Client client("127.0.0.1", port_);
+      client.set_interface("127.0.0." + std::to_string(10 + i % 8));
       client.set_read_timeout(30, 0);
       auto res = client.Post("/enter", Whole("Player " + std::to_string(i)));
       if (res && res->status == 303) ++redirected;
@@ -250,7 +254,8 @@ TEST_F(ServerTest, StaysUpUnderMalformedAndSlowRequests) {
   auto res = client.Get("/results.html");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  auto big = client.Post("/enter", std::string(64 * 1024, 'x'), "application/x-www-form-urlencoded");
+  auto big = client.Post("/enter", std::string(kMaxBodyBytes + 1, 'x'),
+                         "application/x-www-form-urlencoded");
   ASSERT_TRUE(big);
   EXPECT_EQ(big->status, 413);
   for (int fd : idle) close(fd);
