@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/text.h"
 #include "pool/game_results.h"
@@ -36,8 +37,8 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   const Bracket& results = basics.results.results;
   for (int s = 1; s <= kFieldSize; ++s) v.field.push_back(results[0][s].str());
   // A bad round file: the pages show what was read cleanly before it.
-  const int k = basics.results.failure ? basics.results.failure_round - 1
-                                       : basics.results.through_round;
+  const int k =
+      basics.results.failure ? basics.results.failure_round - 1 : basics.results.through_round;
   v.results_through = std::max(0, k);
   v.bracket = results;
   for (int r = v.results_through + 1; r <= kRounds; ++r) v.bracket[r] = {};
@@ -138,7 +139,8 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
                                                    : Tristate::kUnknown;
     eo.chance_first = r.win_chance;
     for (int16_t id : r.champions) {
-      if (id >= 0 && static_cast<size_t>(id) < team_names.size()) eo.champions.push_back(team_names[id]);
+      if (id >= 0 && static_cast<size_t>(id) < team_names.size())
+        eo.champions.push_back(team_names[id]);
     }
     o.entries.push_back(std::move(eo));
   }
@@ -161,6 +163,28 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
                              RootingChoice(result, e, n)});
     }
     o.rooting.push_back(std::move(game));
+  }
+}
+
+void HidePoolDirectory(PoolView& view, const std::string& dir) {
+  std::vector<std::string> prefixes;
+  for (std::string d :
+       {dir, std::filesystem::absolute(dir.empty() ? "." : dir).lexically_normal().string()}) {
+    if (d.empty()) continue;
+    if (d.back() != '/') d += '/';
+    prefixes.push_back(d);
+  }
+  // The longer first: the absolute path holds the given one when that is relative.
+  std::sort(prefixes.begin(), prefixes.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (std::string* reason : {&view.field_reason, &view.weights_reason, &view.standings_reason,
+                              &view.entries_reason, &view.outlook.reason}) {
+    for (const std::string& prefix : prefixes) {
+      for (size_t at = reason->find(prefix); at != std::string::npos;
+           at = reason->find(prefix, at)) {
+        reason->erase(at, prefix.size());
+      }
+    }
   }
 }
 
