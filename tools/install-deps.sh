@@ -39,6 +39,9 @@ if [ "$need_tests" = test ]; then
   have_header gtest/gtest.h || missing+=(libgtest-dev)
   have_cmd tmux || missing+=(tmux)
   have_cmd groff || missing+=(groff-base)
+  # HTTPS of the web site: a certificate made by the test, fetched by curl.
+  have_cmd openssl || missing+=(openssl)
+  have_cmd curl || missing+=(curl)
   # Browser tests of the web pages.
   [ -x /usr/bin/chromium ] || missing+=(chromium)
   [ -x /usr/bin/chromedriver ] || missing+=(chromium-driver)
