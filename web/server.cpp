@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -16,7 +15,6 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "web/form_flow.h"
 #include "web/limits.h"
@@ -62,7 +60,7 @@ class Daemon {
   Daemon(Router& router) : router_(router) {}
 
   static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url,
-                           const char* method, const char* version, const char* upload_data,
+                           const char* method, const char* /*version*/, const char* upload_data,
                            size_t* upload_data_size, void** req_cls) {
     return static_cast<Daemon*>(cls)->OnAccess(connection, url, method, upload_data,
                                                upload_data_size, req_cls);
