@@ -26,8 +26,9 @@ have_cmd cmake || missing+=(cmake)
 have_cmd make || missing+=(make)
 have_header ncurses.h || missing+=(libncurses-dev)
 have_cmd pkg-config || missing+=(pkg-config)
-# The web site: cpp-httplib is built with OpenSSL, zlib and brotli, whose
-# headers its own header includes.
+# The web site serves with libmicrohttpd; the tests' client is cpp-httplib,
+# built with OpenSSL, zlib and brotli, whose headers its own header includes.
+have_header microhttpd.h || missing+=(libmicrohttpd-dev)
 have_header httplib.h || missing+=(libcpp-httplib-dev)
 have_header openssl/ssl.h || missing+=(libssl-dev)
 have_header zlib.h || missing+=(zlib1g-dev)
@@ -38,6 +39,9 @@ if [ "$need_tests" = test ]; then
   have_header gtest/gtest.h || missing+=(libgtest-dev)
   have_cmd tmux || missing+=(tmux)
   have_cmd groff || missing+=(groff-base)
+  # HTTPS of the web site: a certificate made by the test, fetched by curl.
+  have_cmd openssl || missing+=(openssl)
+  have_cmd curl || missing+=(curl)
   # Browser tests of the web pages.
   [ -x /usr/bin/chromium ] || missing+=(chromium)
   [ -x /usr/bin/chromedriver ] || missing+=(chromium-driver)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/text.h"
 #include "pool/decided_games.h"
@@ -166,6 +167,28 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
                              RootingChoice(result, e, n)});
     }
     o.rooting.push_back(std::move(game));
+  }
+}
+
+void HidePoolDirectory(PoolView& view, const std::string& dir) {
+  std::vector<std::string> prefixes;
+  for (std::string d :
+       {dir, std::filesystem::absolute(dir.empty() ? "." : dir).lexically_normal().string()}) {
+    if (d.empty()) continue;
+    if (d.back() != '/') d += '/';
+    prefixes.push_back(d);
+  }
+  // The longer first: the absolute path holds the given one when that is relative.
+  std::sort(prefixes.begin(), prefixes.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (std::string* reason : {&view.field_reason, &view.weights_reason, &view.standings_reason,
+                              &view.entries_reason, &view.outlook.reason}) {
+    for (const std::string& prefix : prefixes) {
+      for (size_t at = reason->find(prefix); at != std::string::npos;
+           at = reason->find(prefix, at)) {
+        reason->erase(at, prefix.size());
+      }
+    }
   }
 }
 

@@ -21,6 +21,11 @@ namespace web {
 // when it can be computed, else its reason).
 std::shared_ptr<PoolView> LoadPoolView(const std::string& dir);
 
+// The reasons of `view` (why a part is missing) with the pool directory
+// `dir` taken out of every path, as given and absolute: a visitor of the live
+// site is never shown where the pool lives on the server's machine.
+void HidePoolDirectory(PoolView& view, const std::string& dir);
+
 // Lays an outlook result (of the pool the view was read from, whose team
 // names by id are `team_names`) into `view`, with the time it was computed.
 void FillOutlook(PoolView& view, const OutlookResult& result,

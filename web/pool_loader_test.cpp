@@ -1,5 +1,7 @@
 // The view of a real pool through the core, and the watcher that follows the
 // files and computes the outlook behind the pages.
+#include "web/pool_loader.h"
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -7,7 +9,6 @@
 #include "pool/outlook_input.h"
 #include "pool/standings.h"
 #include "tests/pools.h"
-#include "web/pool_loader.h"
 #include "web/pool_watch.h"
 
 namespace web {
@@ -92,6 +93,22 @@ TEST_F(PoolLoaderTest, TheFirstRecordedResultClosesTheForm) {
   EXPECT_TRUE(view->Round1Decided());
   WriteFileBytes("GAMES.DAT", "1.1 Purdue Boilermakers\r\n");  // no team of the game: no result
   EXPECT_FALSE(LoadPoolView("")->Round1Decided());
+}
+
+// The live site's view names the pool's files, never the directory they are
+// in, whether the server was given it relative or absolute.
+TEST_F(PoolLoaderTest, TheWatchersViewShowsNoPathOfTheMachine) {
+  const std::string absolute = std::filesystem::current_path().string() + "/missing";
+  for (const std::string& dir : {absolute, std::string("missing")}) {
+    PoolWatcher watcher(dir, OutlookOptions());
+    std::shared_ptr<const PoolView> view = watcher.Current();
+    ASSERT_NE(view->field_reason.find("FIELD.DAT"), std::string::npos) << view->field_reason;
+    for (const std::string* reason : {&view->field_reason, &view->standings_reason,
+                                      &view->entries_reason, &view->outlook.reason}) {
+      EXPECT_EQ(reason->find("missing/"), std::string::npos) << dir << ": " << *reason;
+      EXPECT_EQ(reason->find(absolute), std::string::npos) << dir << ": " << *reason;
+    }
+  }
 }
 
 TEST_F(PoolLoaderTest, WatcherFollowsTheFilesAndComputesTheOutlook) {

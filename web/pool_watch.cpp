@@ -48,9 +48,9 @@ struct PoolWatcher::Shared {
   std::shared_ptr<const PoolView> view;
   std::string signature;
   Clock::time_point looked;
-  uint64_t generation = 0;       // of `view`'s files
-  bool outlook_running = false;  // a thread computes the outlook
-  bool outlook_wanted = false;   // of a newer generation, once it ends
+  uint64_t generation = 0;                      // of `view`'s files
+  bool outlook_running = false;                 // a thread computes the outlook
+  bool outlook_wanted = false;                  // of a newer generation, once it ends
   std::shared_ptr<const Outlook> last_outlook;  // the last one computed
 
   // Starts the outlook of the current generation. REQUIRES: mutex held.
@@ -77,6 +77,7 @@ struct PoolWatcher::Shared {
       } else {
         next->outlook = Outlook();
         next->outlook.reason = input.problem.empty() ? error : input.problem;
+        HidePoolDirectory(*next, dir);
       }
       last_outlook = std::make_shared<Outlook>(next->outlook);
       view = next;
@@ -104,6 +105,7 @@ std::shared_ptr<const PoolView> PoolWatcher::Current() {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.view && signature == s.signature) return s.view;
   auto view = LoadPoolView(s.dir);
+  HidePoolDirectory(*view, s.dir);
   s.signature = std::move(signature);
   ++s.generation;
   if (view->outlook.computing) {

@@ -1,8 +1,7 @@
 #include "web/router.h"
 
-#include <httplib.h>
-
 #include <memory>
+#include <regex>
 
 #include "web/pages.h"
 
@@ -11,107 +10,140 @@ namespace {
 
 using std::string;
 
-void Send(httplib::Response& res, const string& html, bool private_page) {
-  res.set_header(
+// On every answer, pages, redirects and refusals alike.
+void SecurityHeaders(HttpResponse& res, bool private_page) {
+  res.headers.emplace_back(
       "Content-Security-Policy",
       "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; "
       "form-action 'self'; base-uri 'none'; frame-ancestors 'none'");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("Referrer-Policy", "no-referrer");
-  res.set_header("Cache-Control", private_page ? "no-store" : "no-cache");
-  res.set_content(html, "text/html; charset=utf-8");
+  res.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  res.headers.emplace_back("Referrer-Policy", "no-referrer");
+  res.headers.emplace_back("Cache-Control", private_page ? "no-store" : "no-cache");
 }
 
-void SendReply(httplib::Response& res, const Reply& reply) {
+HttpResponse Page(int status, string html, bool private_page) {
+  HttpResponse res;
+  res.status = status;
+  res.body = std::move(html);
+  res.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
+  SecurityHeaders(res, private_page);
+  return res;
+}
+
+HttpResponse FromReply(const Reply& reply) {
   if (!reply.location.empty()) {
+    HttpResponse res;
     res.status = 303;
-    res.set_header("Location", reply.location);
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("Referrer-Policy", "no-referrer");
-    return;
+    res.headers.emplace_back("Location", reply.location);
+    SecurityHeaders(res, true);
+    return res;
   }
-  // A page of 200 leaves the status unset, for the library to choose as for
-  // every other page.
-  if (reply.status != 200) res.status = reply.status;
-  Send(res, reply.html, true);
+  return Page(reply.status, reply.html, true);
 }
 
-void NotFound(httplib::Response& res) {
-  res.status = 404;
-  Send(res,
-       MessagePage("Page not found", "There is no page at this address.", PageContext{"/", true}),
-       false);
-}
-
-// The first value of each name.
-FormValues Fields(const httplib::Request& req) {
-  FormValues values;
-  for (const auto& [k, v] : req.params) values.emplace(k, v);
-  return values;
+HttpResponse NotFound() {
+  return Page(
+      404,
+      MessagePage("Page not found", "There is no page at this address.", PageContext{"/", true}),
+      false);
 }
 
 }  // namespace
 
-void InstallRoutes(httplib::Server& server, ViewProvider provider, FormFlow& form) {
-  auto view = [provider = std::move(provider)]() -> std::shared_ptr<const PoolView> {
-    std::shared_ptr<const PoolView> v = provider ? provider() : nullptr;
-    if (!v) {
-      auto empty = std::make_shared<PoolView>();
-      empty->field_reason = "The pool could not be read.";
-      empty->standings_reason = "The pool could not be read.";
-      return empty;
-    }
-    return v;
-  };
+HttpResponse ErrorResponse(int status) {
+  string title = status == 404 ? "Page not found" : "Request refused";
+  string text = "The address or the request was not understood.";
+  switch (status) {
+    case 413: text = "The form sent was too large."; break;
+    case 431: text = "The request's headers were too large."; break;
+    case 421: text = "This server does not answer to that name."; break;
+    case 429:
+      title = "Too many tries";
+      text = "Too many passcode tries from your address; wait a minute and try again.";
+      break;
+    case 503: text = "The server is busy; try again in a moment."; break;
+    default: break;
+  }
+  if (status >= 500 && status != 503)
+    title = "Something went wrong", text = "The server could not answer; try again.";
+  HttpResponse res = Page(status, MessagePage(title, text, PageContext{"/", true}), true);
+  if (status == 429) res.headers.emplace_back("Retry-After", std::to_string(kGuessRefillSeconds));
+  return res;
+}
+
+Router::Router(ViewProvider provider, FormFlow& form, const HostCheck& hosts,
+               GuessThrottle& guesses, std::function<void(const std::string&)> log)
+    : provider_(std::move(provider)),
+      form_(form),
+      hosts_(hosts),
+      guesses_(guesses),
+      log_(std::move(log)) {}
+
+std::shared_ptr<const PoolView> Router::View() const {
+  std::shared_ptr<const PoolView> v = provider_ ? provider_() : nullptr;
+  if (!v) {
+    auto empty = std::make_shared<PoolView>();
+    empty->field_reason = "The pool could not be read.";
+    empty->standings_reason = "The pool could not be read.";
+    return empty;
+  }
+  return v;
+}
+
+HttpResponse Router::Answer(const HttpRequest& request) const {
+  try {
+    return Route(request);
+  } catch (...) {
+    return ErrorResponse(500);
+  }
+}
+
+HttpResponse Router::Route(const HttpRequest& req) const {
+  if (!hosts_.Allows(req.host)) return ErrorResponse(req.host.empty() ? 400 : 421);
+  const bool get = req.method == "GET" || req.method == "HEAD";
+  if (!get && req.method != "POST") return ErrorResponse(400);
   const PageContext top{"", true};
-  auto page = [view, top](std::function<string(const PoolView&, const PageContext&)> render) {
-    return [view, top, render](const httplib::Request&, httplib::Response& res) {
-      Send(res, render(*view(), top), false);
-    };
+  using Render = string (*)(const PoolView&, const PageContext&);
+  static const std::pair<const char*, Render> kPages[] = {
+      {"/", StandingsPage},           {"/index.html", StandingsPage},
+      {"/results.html", ResultsPage}, {"/entries.html", EntriesPage},
+      {"/outlook.html", OutlookPage},
   };
-  server.Get("/", page(StandingsPage));
-  server.Get("/index.html", page(StandingsPage));
-  server.Get("/results.html", page(ResultsPage));
-  server.Get("/entries.html", page(EntriesPage));
-  server.Get("/outlook.html", page(OutlookPage));
-  server.Get(R"(/entry-(\d{1,7})\.html)",
-             [view, top](const httplib::Request& req, httplib::Response& res) {
-               auto v = view();
-               long n = std::stol(req.matches[1]);
-               if (n < 1 || n > static_cast<long>(v->entries.size())) return NotFound(res);
-               Send(res, EntryPage(*v, static_cast<int>(n - 1), top), false);
-             });
-  server.Get("/enter", [view, &form](const httplib::Request&, httplib::Response& res) {
-    SendReply(res, form.Start(*view()));
-  });
-  server.Post("/enter", [view, &form](const httplib::Request& req, httplib::Response& res) {
-    auto v = view();
-    SendReply(res, form.Submit(*v, Fields(req)));
-  });
-  server.Get(R"(/mine/([0-9a-f]{64}))",
-             [view, &form](const httplib::Request& req, httplib::Response& res) {
-               SendReply(res, form.ShowLink(*view(), req.matches[1]));
-             });
-  server.Post(R"(/mine/([0-9a-f]{64}))",
-              [view, &form](const httplib::Request& req, httplib::Response& res) {
-                SendReply(res, form.ReopenLink(*view(), req.matches[1]));
-              });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    string title = res.status == 404 ? "Page not found" : "Request refused";
-    string text = res.status == 413 ? "The form sent was too large."
-                                    : "The address or the request was not understood.";
-    if (res.status >= 500)
-      title = "Something went wrong", text = "The server could not answer; try again.";
-    res.set_content(MessagePage(title, text, PageContext{"/", true}), "text/html; charset=utf-8");
-  });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                  std::exception_ptr) {
-    res.status = 500;
-    res.set_content(MessagePage("Something went wrong", "The server could not answer; try again.",
-                                PageContext{"/", true}),
-                    "text/html; charset=utf-8");
-  });
+  if (get) {
+    for (const auto& [path, render] : kPages) {
+      if (req.path == path) return Page(200, render(*View(), top), false);
+    }
+  }
+  static const std::regex kEntry(R"(/entry-(\d{1,7})\.html)");
+  static const std::regex kMine(R"(/mine/([0-9a-f]{64}))");
+  std::smatch m;
+  if (get && std::regex_match(req.path, m, kEntry)) {
+    auto v = View();
+    const long n = std::stol(m[1]);
+    if (n < 1 || n > static_cast<long>(v->entries.size())) return NotFound();
+    return Page(200, EntryPage(*v, static_cast<int>(n - 1), top), false);
+  }
+  if (req.path == "/enter") {
+    if (get) return FromReply(form_.Start(*View()));
+    auto typed = req.fields.find("passcode");
+    if (typed != req.fields.end() && !typed->second.empty()) {
+      bool first_refusal = false;
+      if (!guesses_.Allow(req.client, GuessThrottle::Clock::now(), first_refusal)) {
+        if (first_refusal && log_)
+          log_("passcode tries from " + req.client + " refused: more than " +
+               std::to_string(kGuessBurst) + " in a short time");
+        return ErrorResponse(429);
+      }
+    }
+    TicketOwner owner(req.client);
+    auto v = View();
+    return FromReply(form_.Submit(*v, req.fields));
+  }
+  if (std::regex_match(req.path, m, kMine)) {
+    if (get) return FromReply(form_.ShowLink(*View(), m[1]));
+    return FromReply(form_.ReopenLink(*View(), m[1]));
+  }
+  return ErrorResponse(404);
 }
 
 }  // namespace web

@@ -1,23 +1,59 @@
 // router.h: the site's addresses: which page, or which step of the entry form
-// (form_flow.h), answers each request, the headers every page carries, and the
-// pages of the requests that fail.
+// (form_flow.h), answers each request, the headers every answer carries, and
+// the pages of the requests that fail. No HTTP library here: the server
+// (server.h) hands in a request already read whole and sends the answer.
 //
 // Public pages: "/" and the files of pages.h, each as the pool is now (a view
 // whose pool could not be read when the provider gives none). Private pages,
 // never cached: "/enter" and "/mine/TOKEN".
 #pragma once
 
-#include "web/form_flow.h"
-#include "web/server.h"
+#include <string>
+#include <utility>
+#include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "web/form_flow.h"
+#include "web/limits.h"
+#include "web/server.h"
 
 namespace web {
 
-// Routes every address of the site on `server` to pages of `provider`'s view
-// and to `form`, which must outlive the server's serving.
-void InstallRoutes(httplib::Server& server, ViewProvider provider, FormFlow& form);
+struct HttpRequest {
+  std::string method;  // "GET", "HEAD", "POST", ...
+  std::string path;    // without the query
+  std::string host;    // the Host header; empty when none
+  std::string client;  // the client's address
+  FormValues fields;   // the query's, then the form body's; the first value of each name
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+// The answer of a request refused before any route (400, 404, 413, 421,
+// 429, 431, 500, 503): a short page, with the headers of every answer.
+HttpResponse ErrorResponse(int status);
+
+class Router {
+ public:
+  // `form`, `hosts` and `guesses` must outlive the router; `log` takes the
+  // manager's messages (one line per burst of refused passcode tries).
+  Router(ViewProvider provider, FormFlow& form, const HostCheck& hosts, GuessThrottle& guesses,
+         std::function<void(const std::string&)> log);
+  // Never throws: a failure inside a page is a 500.
+  HttpResponse Answer(const HttpRequest& request) const;
+
+ private:
+  HttpResponse Route(const HttpRequest& request) const;
+  std::shared_ptr<const PoolView> View() const;
+
+  ViewProvider provider_;
+  FormFlow& form_;
+  const HostCheck& hosts_;
+  GuessThrottle& guesses_;
+  std::function<void(const std::string&)> log_;
+};
 
 }  // namespace web

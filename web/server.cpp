@@ -1,20 +1,23 @@
 #include "web/server.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
+#include <microhttpd.h>
+#include <netdb.h>
 #include <signal.h>
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <deque>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <mutex>
-#include <thread>
 
 #include "web/form_flow.h"
+#include "web/limits.h"
 #include "web/link_store.h"
 #include "web/router.h"
 #include "web/tickets.h"
@@ -23,59 +26,7 @@ namespace web {
 namespace {
 
 using std::string;
-
-// Accepted connections wait here for a worker; at most `cap` are open at
-// once, beyond that the accept loop waits and new ones stay in the kernel's
-// queue, whatever their address.
-class BoundedQueue : public httplib::TaskQueue {
- public:
-  BoundedQueue(int threads, int cap) : cap_(static_cast<size_t>(cap)) {
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
-  }
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    space_.wait(lock, [this] { return jobs_.size() + running_ < cap_ || shutdown_; });
-    jobs_.push_back(std::move(fn));
-    work_.notify_one();
-  }
-  void shutdown() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      shutdown_ = true;
-    }
-    work_.notify_all();
-    space_.notify_all();
-    for (std::thread& t : workers_) t.join();
-  }
-
- private:
-  void Work() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        work_.wait(lock, [this] { return !jobs_.empty() || shutdown_; });
-        if (jobs_.empty()) return;
-        fn = std::move(jobs_.front());
-        jobs_.pop_front();
-        ++running_;
-      }
-      fn();
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        --running_;
-      }
-      space_.notify_one();
-    }
-  }
-  const size_t cap_;
-  std::mutex mutex_;
-  std::condition_variable work_, space_;
-  std::deque<std::function<void()>> jobs_;
-  size_t running_ = 0;
-  bool shutdown_ = false;
-  std::vector<std::thread> workers_;
-};
+using Clock = std::chrono::steady_clock;
 
 volatile std::sig_atomic_t g_signalled = 0;
 void OnSignal(int) { g_signalled = 1; }
@@ -89,6 +40,197 @@ bool IsLoopback(const string& host) {
 
 ServeResult NotStarted(string error) {
   return ServeResult{ServeResult::Status::kNotStarted, std::move(error)};
+}
+
+bool ReadWhole(const string& path, string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The libmicrohttpd daemon holds every connection in a few event loops, so a
+// slow client costs a socket and a small buffer, not a thread. It bounds the
+// connections per address and in all, the idle time, and the headers (its
+// memory per connection, a little above kMaxHeaderBytes: the exact bound is
+// checked once the headers are in). The deadline of a whole request is this
+// class's: a timer shuts the socket of a connection still receiving past it.
+class Daemon {
+ public:
+  Daemon(Router& router) : router_(router) {}
+
+  static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url,
+                           const char* method, const char* /*version*/, const char* upload_data,
+                           size_t* upload_data_size, void** req_cls) {
+    return static_cast<Daemon*>(cls)->OnAccess(connection, url, method, upload_data,
+                                               upload_data_size, req_cls);
+  }
+  static void Completed(void* cls, MHD_Connection* connection, void** req_cls,
+                        MHD_RequestTerminationCode) {
+    delete static_cast<Exchange*>(*req_cls);
+    *req_cls = nullptr;
+    static_cast<Daemon*>(cls)->Receiving(connection);
+  }
+  static void Notify(void* cls, MHD_Connection* connection, void** socket_context,
+                     MHD_ConnectionNotificationCode code) {
+    auto* self = static_cast<Daemon*>(cls);
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* info =
+          MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      self->open_[connection] = Open{info ? info->connect_fd : -1,
+                                     Clock::now() + std::chrono::seconds(kRequestSeconds), true};
+    } else {
+      self->open_.erase(connection);
+    }
+    (void)socket_context;
+  }
+
+  // Shuts every connection still receiving past its deadline: its event loop
+  // then reads the end and closes it.
+  void EnforceDeadlines() {
+    const auto now = Clock::now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [connection, open] : open_) {
+      if (open.receiving && open.deadline < now && open.fd >= 0 && !open.shut) {
+        shutdown(open.fd, SHUT_RDWR);
+        open.shut = true;
+      }
+    }
+  }
+
+ private:
+  struct Open {
+    int fd;
+    Clock::time_point deadline;
+    bool receiving;
+    bool shut = false;
+  };
+  // One request being read: its body so far.
+  struct Exchange {
+    string body;
+    bool too_large = false;
+  };
+
+  void Receiving(MHD_Connection* connection) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = open_.find(connection);
+    if (it == open_.end()) return;
+    it->second.receiving = true;
+    it->second.deadline = Clock::now() + std::chrono::seconds(kRequestSeconds);
+  }
+  void Answering(MHD_Connection* connection) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = open_.find(connection);
+    if (it != open_.end()) it->second.receiving = false;
+  }
+
+  MHD_Result Send(MHD_Connection* connection, const HttpResponse& answer) {
+    Answering(connection);
+    MHD_Response* response = MHD_create_response_from_buffer(
+        answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    for (const auto& [name, value] : answer.headers)
+      MHD_add_response_header(response, name.c_str(), value.c_str());
+    const MHD_Result queued =
+        MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
+  static MHD_Result CountHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    *static_cast<size_t*>(cls) += std::strlen(key) + (value ? std::strlen(value) : 0) + 4;
+    return MHD_YES;
+  }
+  static MHD_Result AddField(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    static_cast<FormValues*>(cls)->emplace(key, value ? value : "");
+    return MHD_YES;
+  }
+  // application/x-www-form-urlencoded: "+" is a blank, %XX a byte.
+  static void ParseForm(const string& body, FormValues& fields) {
+    size_t at = 0;
+    while (at <= body.size()) {
+      size_t end = body.find('&', at);
+      if (end == string::npos) end = body.size();
+      string pair = body.substr(at, end - at);
+      if (!pair.empty()) {
+        const size_t eq = pair.find('=');
+        string key = pair.substr(0, eq), value = eq == string::npos ? "" : pair.substr(eq + 1);
+        for (string* part : {&key, &value}) {
+          std::replace(part->begin(), part->end(), '+', ' ');
+          part->resize(MHD_http_unescape(part->data()));
+        }
+        fields.emplace(std::move(key), std::move(value));
+      }
+      at = end + 1;
+    }
+  }
+
+  MHD_Result OnAccess(MHD_Connection* connection, const char* url, const char* method,
+                      const char* upload_data, size_t* upload_data_size, void** req_cls) {
+    auto* exchange = static_cast<Exchange*>(*req_cls);
+    if (!exchange) {
+      // The headers are in: their size, then the body's announced size.
+      exchange = new Exchange;
+      *req_cls = exchange;
+      size_t header_bytes = std::strlen(method) + std::strlen(url) + 12;
+      MHD_get_connection_values(connection, MHD_HEADER_KIND, CountHeader, &header_bytes);
+      if (header_bytes > kMaxHeaderBytes) return Send(connection, ErrorResponse(431));
+      const char* length =
+          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      if (length && std::strtoull(length, nullptr, 10) > kMaxBodyBytes)
+        return Send(connection, ErrorResponse(413));
+      return MHD_YES;
+    }
+    if (*upload_data_size != 0) {
+      if (exchange->body.size() + *upload_data_size > kMaxBodyBytes) {
+        exchange->too_large = true;
+        exchange->body.clear();
+      } else if (!exchange->too_large) {
+        exchange->body.append(upload_data, *upload_data_size);
+      }
+      *upload_data_size = 0;
+      return MHD_YES;
+    }
+    if (exchange->too_large) return Send(connection, ErrorResponse(413));
+    HttpRequest request;
+    request.method = method;
+    request.path = url;
+    const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Host");
+    request.host = host ? host : "";
+    const MHD_ConnectionInfo* peer =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    char text[INET6_ADDRSTRLEN] = "";
+    if (peer && peer->client_addr) {
+      const sockaddr* a = peer->client_addr;
+      if (a->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+      else if (a->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text,
+                  sizeof text);
+    }
+    request.client = text;
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, AddField, &request.fields);
+    ParseForm(exchange->body, request.fields);
+    return Send(connection, router_.Answer(request));
+  }
+
+  Router& router_;
+  std::mutex mutex_;
+  std::map<MHD_Connection*, Open> open_;
+};
+
+// The address to listen on, resolved as a name if need be.
+bool ResolveListen(const string& host, const string& port, sockaddr_storage& addr) {
+  addrinfo hints{};
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found) != 0)
+    return false;
+  std::memcpy(&addr, found->ai_addr, found->ai_addrlen);
+  freeaddrinfo(found);
+  return true;
 }
 
 }  // namespace
@@ -138,61 +280,68 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
     if (options.log) options.log(text);
   };
 
-  std::unique_ptr<httplib::Server> server;
-  if (https) {
-    auto ssl =
-        std::make_unique<httplib::SSLServer>(options.cert_file.c_str(), options.key_file.c_str());
-    if (!ssl->is_valid()) {
-      return NotStarted("the certificate or key does not load");
-    }
-    server = std::move(ssl);
-  } else {
-    server = std::make_unique<httplib::Server>();
-    if (!loopback) {
-      log("warning: plain HTTP beyond loopback: the passcode and the brackets cross the network in "
-          "the clear; "
-          "give --cert and --key for HTTPS");
-    }
+  string cert, key;
+  if (https && (!ReadWhole(options.cert_file, cert) || !ReadWhole(options.key_file, key))) {
+    return NotStarted("the certificate or key does not load");
   }
-  const int threads = std::max(1, options.threads);
-  const int cap = std::max(threads, options.max_connections);
-  server->new_task_queue = [threads, cap] { return new BoundedQueue(threads, cap); };
-  server->set_payload_max_length(options.max_body_bytes);
-  server->set_read_timeout(options.read_timeout_seconds, 0);
-  server->set_write_timeout(options.read_timeout_seconds, 0);
-  server->set_keep_alive_max_count(5);
-  server->set_keep_alive_timeout(3);
+  if (!https && !loopback) {
+    log("warning: plain HTTP beyond loopback: the passcode and the brackets cross the network in "
+        "the clear; "
+        "give --cert and --key for HTTPS");
+  }
+  sockaddr_storage addr{};
+  if (!ResolveListen(host, port_text, addr))
+    return NotStarted("cannot listen on " + options.listen);
 
-  // The library listens with a backlog of 5, which drops connections when a
-  // crowd arrives at once; the socket is listened on again with room for one.
-  int listen_fd = -1;
-  server->set_socket_options([&listen_fd](int fd) {
-    int yes = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listen_fd = fd;
-  });
-
+  std::vector<string> names = HostCheck::MachineNames(host);
+  names.insert(names.end(), options.hosts.begin(), options.hosts.end());
+  const HostCheck hosts(std::move(names));
+  GuessThrottle guesses;
   MemoryTicketStore tickets;
   MemoryLinkStore links;
   FormFlow form(std::move(form_settings), tickets, links);
-  InstallRoutes(*server, std::move(provider), form);
+  Router router(std::move(provider), form, hosts, guesses, options.log);
+  Daemon daemon(router);
 
-  const int port =
-      port_text == "0"
-          ? server->bind_to_any_port(host)
-          : (server->bind_to_port(host, std::stoi(port_text)) ? std::stoi(port_text) : -1);
-  if (port < 0) {
-    return NotStarted("cannot listen on " + options.listen);
+  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC;
+  if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
+  if (https) flags |= MHD_USE_TLS;
+  std::vector<MHD_OptionItem> items = {
+      {MHD_OPTION_SOCK_ADDR, 0, &addr},
+      {MHD_OPTION_LISTENING_ADDRESS_REUSE, 1, nullptr},
+      {MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024, nullptr},
+      {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, options.threads), nullptr},
+      {MHD_OPTION_CONNECTION_LIMIT, kConnections, nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress, nullptr},
+      {MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, nullptr},
+      // The request's line and headers, the buffer that reads them and the
+      // answer's headers share this; headers beyond it are answered 431 by
+      // the library.
+      {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(kMaxHeaderBytes + 8 * 1024),
+       nullptr},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Daemon::Completed), &daemon},
+      {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Daemon::Notify), &daemon},
+  };
+  if (https) {
+    items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, cert.data()});
+    items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, key.data()});
   }
-  if (listen_fd >= 0) ::listen(listen_fd, 1024);
+  items.push_back({MHD_OPTION_END, 0, nullptr});
+  MHD_Daemon* mhd = MHD_start_daemon(flags, 0, nullptr, nullptr, &Daemon::Access, &daemon,
+                                     MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
+  if (!mhd) {
+    return NotStarted(https ? "cannot listen on " + options.listen +
+                                  " (or the certificate or key does not load)"
+                            : "cannot listen on " + options.listen);
+  }
+  const MHD_DaemonInfo* bound = MHD_get_daemon_info(mhd, MHD_DAEMON_INFO_BIND_PORT);
+  const int port = bound ? bound->port : std::stoi(port_text);
   log(string("serving the pool on ") + (https ? "https://" : "http://") +
       (host.find(':') != string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port) +
       "/");
 
   struct sigaction old_int {
   }, old_term{};
-  std::atomic<bool> done{false};
-  std::thread watcher;
   if (options.handle_signals) {
     g_signalled = 0;
     struct sigaction sa {};
@@ -200,21 +349,27 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &old_int);
     sigaction(SIGTERM, &sa, &old_term);
-    watcher = std::thread([&] {
-      while (!done) {
-        if (g_signalled) {
-          server->stop();
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    });
   }
-  httplib::Server* raw = server.get();
-  if (options.on_ready) options.on_ready(port, [raw] { raw->stop(); });
-  server->listen_after_bind();
-  done = true;
-  if (watcher.joinable()) watcher.join();
+  std::mutex stop_mutex;
+  std::condition_variable stop_wake;
+  bool stopped = false;
+  auto stop = [&] {
+    std::lock_guard<std::mutex> lock(stop_mutex);
+    stopped = true;
+    stop_wake.notify_all();
+  };
+  if (options.on_ready) options.on_ready(port, stop);
+  // The deadlines are checked four times a second; a signal is seen as soon.
+  {
+    std::unique_lock<std::mutex> lock(stop_mutex);
+    while (!stopped && !(options.handle_signals && g_signalled)) {
+      stop_wake.wait_for(lock, std::chrono::milliseconds(250));
+      lock.unlock();
+      daemon.EnforceDeadlines();
+      lock.lock();
+    }
+  }
+  MHD_stop_daemon(mhd);
   if (!options.handle_signals) return {};
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGTERM, &old_term, nullptr);

@@ -2,10 +2,10 @@
 // the PoolView a provider returns, and the entry form, which makes new .PIX
 // files in the pool directory exactly as option C does.
 //
-// The server listens, bounds what a client may take (connections, body,
-// time), stops on a signal and hands each request to the routes of
-// router.h; the form's steps are form_flow.h, its passcode and tickets
-// tickets.h, the private links link_store.h.
+// The server listens, bounds what a client may take (limits.h: headers,
+// body, time, connections per address and in all), stops on a signal and
+// hands each request, read whole, to the routes of router.h; the form's steps are form_flow.h, its
+// passcode and tickets tickets.h, the private links link_store.h.
 #pragma once
 
 #include <ctime>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "web/pool_view.h"
 
@@ -28,12 +29,13 @@ struct ServerOptions {
   std::string passcode_file;              // the entry form's passcode; required beyond loopback
   std::string cert_file, key_file;        // both: HTTPS
   std::optional<std::time_t> close_at;    // entries close then (and once round 1 has results)
-  size_t max_body_bytes = 16 * 1024;      // a whole bracket form is under 4 KiB
-  int read_timeout_seconds = 10;          // each read of a request, headers included
-  int max_connections = 64;               // open connections at once, over all addresses
-  int threads = 16;
+  // Host names the site answers to besides loopback, the addresses listened
+  // on and the machine's own names (limits.h's HostCheck).
+  std::vector<std::string> hosts;
+  int threads = 4;             // event loops; each holds many connections
   bool handle_signals = true;  // SIGINT and SIGTERM stop the server
-  // Messages for the manager (the address, warnings); never a passcode.
+  // Messages for the manager (the address, warnings, refused passcode
+  // tries); never a passcode.
   std::function<void(const std::string&)> log;
   // Called once listening, with the port and a function that stops the server.
   std::function<void(int port, std::function<void()> stop)> on_ready;

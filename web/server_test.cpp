@@ -1,22 +1,51 @@
 #include "web/server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <thread>
 
 #include "tests/pools.h"
 #include "tests/web_test_util.h"
+#include "web/limits.h"
 #include "web/pages.h"
 #include "web/pix_file.h"
 #include "web/pool_loader.h"
 
 namespace web {
 namespace {
+
+// Sends `bytes` on a new connection from `from` and reads until the server
+// closes it or `seconds` pass.
+std::string RawExchange(int port, const std::string& bytes, const char* from = "127.0.0.1",
+                        int seconds = 5) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in own{};
+  own.sin_family = AF_INET;
+  inet_pton(AF_INET, from, &own.sin_addr);
+  bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval limit{seconds, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return answer;
+}
 
 // A server on an ephemeral loopback port over the 2023 field, writing .PIX
 // files into the test's directory.
@@ -74,6 +103,8 @@ class ServerTest : public PoolTest {
   ServeResult result_;
 };
 
+// From eight addresses of loopback, within the connections one address may
+// hold (limits.h).
 TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
   Start();
   constexpr int kSubmissions = 200;
@@ -82,10 +113,13 @@ TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
   for (int i = 0; i < kSubmissions; ++i) {
     clients.emplace_back([&, i] {
       httplib::Client client("127.0.0.1", port_);
+      client.set_interface("127.0.0." + std::to_string(10 + i % 8));
       client.set_read_timeout(30, 0);
       auto res = client.Post("/enter", Whole("Player " + std::to_string(i)));
-      if (res && res->status == 303) ++redirected;
-      else ADD_FAILURE() << (res ? std::to_string(res->status) : httplib::to_string(res.error()));
+      if (res && res->status == 303)
+        ++redirected;
+      else
+        ADD_FAILURE() << (res ? std::to_string(res->status) : httplib::to_string(res.error()));
     });
   }
   for (std::thread& t : clients) t.join();
@@ -103,7 +137,8 @@ TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
     EXPECT_EQ(bytes, PixBytes(name + " [141]", PickNames(picks.bracket, field))) << f;
   }
   EXPECT_EQ(players.size(), static_cast<size_t>(kSubmissions));
-  EXPECT_EQ(std::filesystem::directory_iterator(Dir()) == std::filesystem::directory_iterator(), false);
+  EXPECT_EQ(std::filesystem::directory_iterator(Dir()) == std::filesystem::directory_iterator(),
+            false);
   for (const auto& e : std::filesystem::directory_iterator(Dir())) {
     EXPECT_EQ(e.path().extension(), ".PIX") << "no temporary file stays: " << e.path();
   }
@@ -117,7 +152,8 @@ TEST_F(ServerTest, WrongOrMissingPasscodeIsRefused) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_NE(res->body.find("There is a problem"), std::string::npos);
-  httplib::Params details{{"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", "open sesam"}};
+  httplib::Params details{
+      {"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", "open sesam"}};
   res = client.Post("/enter", details);
   ASSERT_TRUE(res);
   EXPECT_NE(res->body.find("The passcode is not right"), std::string::npos);
@@ -274,10 +310,128 @@ TEST_F(ServerTest, StaysUpUnderMalformedAndSlowRequests) {
   auto res = client.Get("/results.html");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  auto big = client.Post("/enter", std::string(64 * 1024, 'x'), "application/x-www-form-urlencoded");
+  auto big = client.Post("/enter", std::string(kMaxBodyBytes + 1, 'x'),
+                         "application/x-www-form-urlencoded");
   ASSERT_TRUE(big);
   EXPECT_EQ(big->status, 413);
   for (int fd : idle) close(fd);
+}
+
+// Every refusal is answered at once, with its status, a page and the
+// headers of every page; the names given by --host are answered too.
+TEST_F(ServerTest, RefusalsCarryTheirStatusAndTheHeadersOfEveryPage) {
+  options_.hosts = {"pool.office"};
+  Start();
+  const std::string host = "Host: 127.0.0.1\r\n";
+  auto get = [](const std::string& headers) {
+    return "GET / HTTP/1.1\r\n" + headers + "Connection: close\r\n\r\n";
+  };
+  auto post = [&host](size_t length) {
+    return "POST /enter HTTP/1.1\r\n" + host +
+           "Content-Type: application/x-www-form-urlencoded\r\n" +
+           "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  };
+  struct Case {
+    std::string what, request;
+    int status;
+  } cases[] = {
+      {"a page", get(host), 200},
+      {"a name given by --host", get("Host: pool.office:8080\r\n"), 200},
+      {"headers of 12 KiB", get(host + "X-Pad: " + std::string(12 * 1024, 'p') + "\r\n"), 200},
+      {"headers over 16 KiB", get(host + "X-Pad: " + std::string(kMaxHeaderBytes, 'p') + "\r\n"),
+       431},
+      {"headers far over 16 KiB",
+       get(host + "X-Pad: " + std::string(4 * kMaxHeaderBytes, 'p') + "\r\n"), 431},
+      {"an unknown host", get("Host: rebound.example\r\n"), 421},
+      {"no host", "GET / HTTP/1.0\r\n\r\n", 400},
+      {"no page", "GET /nowhere HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", 404},
+      {"a body over 64 KiB announced", post(kMaxBodyBytes + 1), 413},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = RawExchange(port_, c.request);
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status)) << c.what;
+    const std::string headers = answer.substr(0, answer.find("\r\n\r\n"));
+    if (c.status != 431 || c.what == "headers over 16 KiB") {
+      for (const char* h :
+           {"Content-Security-Policy: default-src 'none'", "X-Content-Type-Options: nosniff",
+            "Referrer-Policy: no-referrer", "Cache-Control: no-"}) {
+        EXPECT_NE(headers.find(h), std::string::npos) << c.what << ": " << h;
+      }
+    }
+    EXPECT_EQ(answer.find(Dir()), std::string::npos) << c.what;
+  }
+}
+
+// A client that sends a byte a second is cut at the request's deadline, an
+// idle one at the idle limit; a player is answered meanwhile.
+TEST_F(ServerTest, SlowAndIdleConnectionsAreClosedOnTime) {
+  Start();
+  using Clock = std::chrono::steady_clock;
+  auto closed_after = [this](bool trickle) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto start = Clock::now();
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1.0;
+    const std::string request =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(64, 's');
+    timeval tick{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+    char buf[512];
+    for (size_t i = 0; Clock::now() - start < std::chrono::seconds(20); ++i) {
+      if (trickle && send(fd, &request[i % request.size()], 1, MSG_NOSIGNAL) != 1) break;
+      const ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    }
+    close(fd);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  auto slow = std::async(std::launch::async, closed_after, true);
+  auto idle = std::async(std::launch::async, closed_after, false);
+  httplib::Client client("127.0.0.1", port_);
+  auto res = client.Get("/");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  const double slow_seconds = slow.get(), idle_seconds = idle.get();
+  EXPECT_GE(slow_seconds, kRequestSeconds - 1);
+  EXPECT_LT(slow_seconds, kRequestSeconds + 2);
+  EXPECT_GE(idle_seconds, kIdleSeconds - 1);
+  EXPECT_LT(idle_seconds, kIdleSeconds + 2);
+}
+
+// Passcode tries beyond the burst are refused at once (429) and the burst
+// is logged once, with the address and without the text tried.
+TEST_F(ServerTest, PasscodeTriesAreSlowedPerAddressAndLogged) {
+  std::vector<std::string> lines;
+  std::mutex lines_mutex;
+  options_.log = [&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(lines_mutex);
+    lines.push_back(line);
+  };
+  Start("open sesame");
+  auto guess = [this](const char* from, const std::string& passcode) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_interface(from);
+    httplib::Params p{
+        {"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", passcode}};
+    auto res = client.Post("/enter", p);
+    return res ? res->status : -1;
+  };
+  for (int i = 0; i < kGuessBurst; ++i)
+    EXPECT_EQ(guess("127.0.0.7", "guess" + std::to_string(i)), 200);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(guess("127.0.0.7", "guess-late"), 429);
+  EXPECT_EQ(guess("127.0.0.7", "open sesame"), 429) << "even the right one waits";
+  EXPECT_EQ(guess("127.0.0.8", "open sesame"), 200) << "another address is not slowed";
+  std::lock_guard<std::mutex> lock(lines_mutex);
+  int refusals = 0;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("guess"), std::string::npos) << line;
+    EXPECT_EQ(line.find("sesame"), std::string::npos) << line;
+    if (line.find("passcode tries from 127.0.0.7 refused") != std::string::npos) ++refusals;
+  }
+  EXPECT_EQ(refusals, 1);
 }
 
 }  // namespace

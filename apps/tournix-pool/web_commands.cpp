@@ -98,6 +98,11 @@ void AddServeCommand(CLI::App& app, CommandContext& context) {
                    "when entries close, in the server's local time, \"2027-03-19 12:00\" "
                    "(they close in any case once ROUND1.DAT exists)")
       ->type_name("TIME");
+  command
+      ->add_option("--host", options->server.hosts,
+                   "a host name the site answers to besides loopback, the addresses listened on "
+                   "and the machine's own names (repeatable)")
+      ->type_name("NAME");
   command->add_option("--threads", options->outlook.threads,
                       "threads of the outlook (default: every core)");
   command->callback([&context, options] {
@@ -112,12 +117,14 @@ void AddPageCommand(CLI::App& app, CommandContext& context) {
   auto out_dir = std::make_shared<std::string>();
   auto outlook = std::make_shared<OutlookOptions>();
   CLI::App* command = app.add_subcommand(
-      "page", "the pool's web pages as static, self-contained files, for a file share or any "
-              "web host");
+      "page",
+      "the pool's web pages as static, self-contained files, for a file share or any "
+      "web host");
   command->add_option("--out", *out_dir, "the directory to write the pages into")
       ->type_name("DIR")
       ->required();
-  command->add_option("--threads", outlook->threads, "threads of the outlook (default: every core)");
+  command->add_option("--threads", outlook->threads,
+                      "threads of the outlook (default: every core)");
   command->callback([&context, out_dir, outlook] {
     context.run = [&context, out_dir, outlook] { return RunPage(context, *out_dir, *outlook); };
   });

@@ -1,0 +1,77 @@
+// limits.h: what one client may take of the server, fixed and named here so
+// that the server, the router and the manual say the same numbers, and the
+// two checks of a request that are not pages: the host it names and how
+// often its address may guess the passcode.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace web {
+
+// A request's line and headers together; more is answered 431.
+constexpr size_t kMaxHeaderBytes = 16 * 1024;
+// A form's body; more is answered 413 before it is read.
+constexpr size_t kMaxBodyBytes = 64 * 1024;
+// From a connection's start, or the end of its last answer, to the whole
+// next request (headers and body) received.
+constexpr int kRequestSeconds = 10;
+// A connection that sends nothing for this long is closed.
+constexpr int kIdleSeconds = 5;
+// Open connections from one address, and over all addresses; beyond, a new
+// connection is closed at once.
+constexpr int kConnectionsPerAddress = 32;
+constexpr int kConnections = 256;
+// Live tickets of the entry form (tickets.h), per address and over all.
+constexpr size_t kTicketsPerAddress = 32;
+constexpr size_t kTickets = 256;
+// Passcode tries per address: a burst of this many, then one more each
+// kGuessRefillSeconds.
+constexpr int kGuessBurst = 10;
+constexpr int kGuessRefillSeconds = 6;
+
+// The host names a request may carry in its Host header: a page asked for
+// under any other name came through a name the manager never gave (DNS
+// rebinding) and is refused.
+class HostCheck {
+ public:
+  // `names`: the loopback names and addresses are always in; add the
+  // addresses listened on, the machine's names and each --host.
+  explicit HostCheck(std::vector<std::string> names);
+  // `host` is a Host header's value: a name or address, with or without a
+  // port, IPv6 in brackets. Case does not matter.
+  bool Allows(const std::string& host) const;
+  // The names of this machine for a server listening on `listen_host`: the
+  // host name short and fully qualified, and the addresses listened on (every
+  // interface's for a wildcard address).
+  static std::vector<std::string> MachineNames(const std::string& listen_host);
+
+ private:
+  std::vector<std::string> names_;
+};
+
+// Passcode tries per client address, a token bucket each: a try is allowed
+// while the address has a token. Thread-safe; holds no thread while a client
+// waits (the refused try is answered at once, "wait").
+class GuessThrottle {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // True: the try may go on. False: refused; `first_refusal` says whether it
+  // starts a burst of refusals (the one to log).
+  bool Allow(const std::string& address, Clock::time_point now, bool& first_refusal);
+
+ private:
+  struct Bucket {
+    double tokens = kGuessBurst;
+    Clock::time_point at;
+    bool refusing = false;
+  };
+  std::mutex mutex_;
+  std::map<std::string, Bucket> buckets_;
+};
+
+}  // namespace web
