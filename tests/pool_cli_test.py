@@ -833,5 +833,26 @@ for args in (["--format", "text"], ["--format", "csv"], ["--format", "json"], ["
     check(run("outlook", *args, pool=pool) == run("outlook", *args, pool=whole),
           "outlook %r after the round's last game as from ROUND2.DAT" % args)
 
+# page: a recorded game's winner on the results page, under its round so
+# far, and scored in the standings as in standings --format json.
+pool = make_pool(2)
+check(run("result", "3.1", real[3][0].decode(), "--yes", pool=pool)[0] == 0, "page pool: 3.1")
+pages = in_pool(pool, "pages")
+check(run("page", "--out", pages, pool=pool)[0] == 0, "page after a recorded game")
+with open(os.path.join(pages, "results.html"), "rb") as f:
+    html = f.read()
+loser = [t for t in real[2][0:2] if t != real[3][0]][0]
+check(b"(1 of 8 games)</h2>" in html and
+      (b"<strong>" + real[3][0] + b"</strong></td><td>" + loser) in html,
+      "results page shows the recorded game")
+with open(os.path.join(pages, "index.html"), "rb") as f:
+    html = f.read()
+doc = json.loads(run("standings", "--format", "json", pool=pool)[1])
+pat = [row for row in doc["standings"] if row["name"] == "Pat Doe [145]"][0]
+check(pat["score"] == 32 + 2 * 16 + 3 and
+      ('Pat Doe [145]</a></th><td class="num">%d<' % pat["score"]).encode() in html and
+      b"Outlook after round 2 and 1 game of round 3, 14 games left" in html,
+      "standings page scores the recorded game: %r" % pat)
+
 print("FAILED: %d" % len(failures) if failures else "pool cli ok")
 sys.exit(1 if failures else 0)
