@@ -8,6 +8,9 @@
 // alive, then each level (one per game of rounds 6 .. k+2, final first)
 // chooses the team that comes up from the half of the game that the winner
 // fixed above did not come from. Each choice fixes that team's whole path.
+// Games decided after round k (GAMES.DAT's) prune the walk: a choice whose
+// path has its team win a decided game that it lost is never taken, and a
+// level of the last block left with one choice is no level of the block.
 #pragma once
 
 #include <array>

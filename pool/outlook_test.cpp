@@ -274,6 +274,8 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
     EXPECT_EQ(r.games_left, GamesLeftAfterRound(c.k) - static_cast<int>(c.decided.size()));
     EXPECT_EQ(r.outcomes_total, uint64_t{1} << r.games_left);
     EXPECT_EQ(r.next_games.size(), b.side.size());
+    // The masses are probabilities: a decided game adds a chance of 1.
+    EXPECT_NEAR(std::ldexp(static_cast<double>(r.mass_total), -62), 1.0, 1e-9);
     ASSERT_EQ(r.entries.size(), pool.entries.size());
     for (size_t e = 0; e < r.entries.size(); ++e) {
       SCOPED_TRACE("entry " + std::to_string(e));
@@ -331,43 +333,51 @@ TEST(OutlookTest, ThreadCountAndShardSplitDoNotChangeOneBit) {
 }
 
 TEST(OutlookTest, SimulationRepeatsItsSeedAndLiesWithinItsMarginsOfTheExactCounts) {
-  OutlookPool pool = MakePool(5, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
-  OutlookOptions o;
-  OutlookResult exact = Outlook(pool, o);
-  o.simulate = true;
-  o.tournaments = 400000;
-  o.seed = 20240321;
-  OutlookResult sim = Outlook(pool, o);
-  ExpectIdentical(sim, Outlook(pool, o));
-  o.seed = 20240322;
-  OutlookResult other = Outlook(pool, o);
-  auto alone = [](const OutlookResult& r) {
-    std::vector<uint64_t> v;
-    for (const auto& e : r.entries) v.push_back(e.first_alone);
-    return v;
-  };
-  EXPECT_NE(alone(other), alone(sim));
-  ASSERT_FALSE(sim.exact);
-  EXPECT_EQ(sim.outcomes, o.tournaments);
-  double n = static_cast<double>(o.tournaments), total = static_cast<double>(exact.outcomes);
-  for (size_t e = 0; e < sim.entries.size(); ++e) {
-    SCOPED_TRACE("entry " + std::to_string(e));
-    const auto &s = sim.entries[e], &x = exact.entries[e];
-    // A 95 % margin misses now and then; twice the margin plus one does not
-    // for this fixed seed, and a wrong model or count misses by far more.
-    EXPECT_NEAR(s.first_alone, x.first_alone / total * n, 2 * s.first_alone_margin + 1);
-    EXPECT_NEAR(s.first_shared, x.first_shared / total * n, 2 * s.first_shared_margin + 1);
-    EXPECT_GE(s.best_finish, x.best_finish);
-    EXPECT_LE(s.worst_finish, x.worst_finish);
-    EXPECT_NEAR(s.win_chance, x.win_chance, 0.01);
+  for (const std::vector<int>& decided : {std::vector<int>{}, std::vector<int>{48, 50, 51, 57}}) {
+    SCOPED_TRACE(std::to_string(decided.size()) + " games decided after round 2");
+    OutlookPool pool = MakePool(5, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
+    DecideGames(&pool, decided, 5);
+    OutlookOptions o;
+    OutlookResult exact = Outlook(pool, o);
+    o.simulate = true;
+    o.tournaments = 400000;
+    o.seed = 20240321;
+    OutlookResult sim = Outlook(pool, o);
+    ExpectIdentical(sim, Outlook(pool, o));
+    o.seed = 20240322;
+    OutlookResult other = Outlook(pool, o);
+    auto alone = [](const OutlookResult& r) {
+      std::vector<uint64_t> v;
+      for (const auto& e : r.entries) v.push_back(e.first_alone);
+      return v;
+    };
+    EXPECT_NE(alone(other), alone(sim));
+    ASSERT_FALSE(sim.exact);
+    EXPECT_EQ(sim.outcomes, o.tournaments);
+    double n = static_cast<double>(o.tournaments), total = static_cast<double>(exact.outcomes);
+    for (size_t e = 0; e < sim.entries.size(); ++e) {
+      SCOPED_TRACE("entry " + std::to_string(e));
+      const auto &s = sim.entries[e], &x = exact.entries[e];
+      // A 95 % margin misses now and then; twice the margin plus one does not
+      // for this fixed seed, and a wrong model or count misses by far more.
+      EXPECT_NEAR(s.first_alone, x.first_alone / total * n, 2 * s.first_alone_margin + 1);
+      EXPECT_NEAR(s.first_shared, x.first_shared / total * n, 2 * s.first_shared_margin + 1);
+      EXPECT_GE(s.best_finish, x.best_finish);
+      EXPECT_LE(s.worst_finish, x.worst_finish);
+      EXPECT_NEAR(s.win_chance, x.win_chance, 0.01);
+    }
   }
 }
 
 TEST(OutlookTest, CanWinSearchAgreesWithTheExactAnswer) {
   // One sample only, so the search decides nearly every entry.
-  for (uint32_t seed : {11u, 12u, 13u}) {
-    SCOPED_TRACE(seed);
+  // Each pool also with two games decided after round 3: the search must
+  // not put an entry first through a game its team lost.
+  for (int run = 0; run < 6; ++run) {
+    const uint32_t seed = 11 + run / 2;
+    SCOPED_TRACE(std::to_string(seed) + (run % 2 ? ", games decided" : ""));
     OutlookPool pool = MakePool(seed, 3, 30, {0, 1, 2, 4, 8, 16, 32}, true);
+    if (run % 2) DecideGames(&pool, {56, 58}, seed);
     OutlookOptions o;
     OutlookResult exact = Outlook(pool, o);
     o.simulate = true;
