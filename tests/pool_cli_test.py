@@ -854,5 +854,13 @@ check(pat["score"] == 32 + 2 * 16 + 3 and
       b"Outlook after round 2 and 1 game of round 3, 14 games left" in html,
       "standings page scores the recorded game: %r" % pat)
 
+# A bad line of GAMES.DAT: the outlook counts that file, so it refuses the
+# pool as the CSV and JSON do, naming the line.
+pool = make_pool(2)
+with open(in_pool(pool, "GAMES.DAT"), "wb") as f:
+    f.write(b"3.1\r\n")
+rc, out, err = run("outlook", pool=pool)
+check(rc == 1 and out == b"" and "GAMES.DAT:1" in err, "outlook with a bad GAMES.DAT: %d %r" % (rc, err))
+
 print("FAILED: %d" % len(failures) if failures else "pool cli ok")
 sys.exit(1 if failures else 0)

@@ -251,7 +251,9 @@ class OutlookPiece : public PieceWork {
 // False, with the console's reason on standard error, when the pool cannot
 // be read whole.
 bool ReadOutlookPool(std::string_view dir, OutlookPoolRead* read) {
-  const std::optional<DecidedResults> decided = LoadDecidedResults(dir, true);
+  // Every decided game counts: a bad GAMES.DAT or FINAL.DAT is refused, as
+  // by the data of the other reports.
+  const std::optional<DecidedResults> decided = LoadDecidedResults(dir, false);
   if (!decided) return false;
   const std::optional<RoundWeights> weights = LoadPoolWeights(dir);
   if (!weights) return false;

@@ -47,8 +47,12 @@ bool RoundsReadCleanly(std::string_view dir, const PoolResults& pool) {
   const std::string file = PoolPath(dir, RoundDataFileName(r));
   const std::string problem = RoundProblem(r, read);
   switch (read.status) {
-    case Status::kShort: Complain(file + ":" + IntText(read.games_read + 1) + ": " + problem); break;
-    case Status::kInconsistent: Complain(file + ":" + IntText(read.games_read) + ": " + problem); break;
+    case Status::kShort:
+      Complain(file + ":" + IntText(read.games_read + 1) + ": " + problem);
+      break;
+    case Status::kInconsistent:
+      Complain(file + ":" + IntText(read.games_read) + ": " + problem);
+      break;
     default: Complain(problem); break;
   }
   return false;
@@ -72,15 +76,14 @@ std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whol
   return std::nullopt;
 }
 
-void NoteGamesLeftOut(const DecidedResults& decided, std::string_view what, bool data_count_them) {
+void NoteGamesLeftOut(const DecidedResults& decided, std::string_view what) {
   if (decided.recorded == 0) return;
   std::string note = std::string(what) +
                      " counts whole rounds, as the console's does: " + IntText(decided.recorded) +
                      (decided.recorded == 1 ? " game" : " games") + " of " + kGamesFileName +
                      " left out";
-  if (data_count_them)
-    note += std::string(" (--format csv or json counts ") +
-            (decided.recorded == 1 ? "it" : "them") + ")";
+  note +=
+      std::string(" (--format csv or json counts ") + (decided.recorded == 1 ? "it" : "them") + ")";
   Complain(note);
 }
 
@@ -98,8 +101,7 @@ std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
 bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
   const std::string file = PoolPath(dir, kPicksFileName);
   if (pass.open_code != 0) {
-    Complain(file + ": Not able to open file containing picks (error " +
-             IntText(pass.open_code) +
+    Complain(file + ": Not able to open file containing picks (error " + IntText(pass.open_code) +
              "). You must enter at least one entry before using this option.");
     return false;
   }
