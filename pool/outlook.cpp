@@ -53,14 +53,22 @@ bool ComputeOutlook(const OutlookPool& pool, const OutlookOptions& options, Outl
   res.shard_index = options.shard_index;
   res.shard_count = options.shard_count;
   res.outcomes_total = res.exact ? uint64_t{1} << plan.games_left : options.tournaments;
+  // The rooting guide covers the games of round k+1 not decided yet; the
+  // walks tally all of them (j: their place in the round).
+  std::vector<int> guide;
   if (options.rooting)
-    for (int j = 0; j < plan.next_games; ++j)
-      res.next_games.push_back(FirstGameOfRound(plan.decided_rounds + 1) + j);
+    for (int j = 0; j < plan.next_games; ++j) {
+      const int g = FirstGameOfRound(plan.decided_rounds + 1) + j;
+      if (!plan.decided[g]) {
+        guide.push_back(j);
+        res.next_games.push_back(g);
+      }
+    }
   const OutlookTally total =
       res.exact ? WalkOutlook(plan, options) : SimulateOutlook(plan, options);
   res.outcomes = total.outcomes;
   res.mass_total = total.mass_total;
-  if (options.rooting) res.next_first_mass = total.next_side_mass;
+  for (int j : guide) res.next_first_mass.push_back(total.next_side_mass[j]);
   res.entries.resize(plan.entries);
   const bool any = total.outcomes > 0;
   for (int i = 0; i < plan.entries; ++i) {
@@ -73,10 +81,9 @@ bool ComputeOutlook(const OutlookPool& pool, const OutlookOptions& options, Outl
     entry.champions = ChampionIds(entry.champion_slots, pool.field);
     entry.win_mass = total.win_mass[i];
     entry.share_mass = total.share_mass[i];
-    if (options.rooting)
-      entry.next_first_mass.assign(
-          total.next_first_mass.begin() + static_cast<size_t>(i) * plan.next_games,
-          total.next_first_mass.begin() + static_cast<size_t>(i + 1) * plan.next_games);
+    for (int j : guide)
+      entry.next_first_mass.push_back(
+          total.next_first_mass[static_cast<size_t>(i) * plan.next_games + j]);
   }
   if (!res.exact) SearchCanWin(plan, options, &res);
   FinishOutlook(&res);

@@ -29,9 +29,8 @@ constexpr int kOutlookGames = kGames;
 constexpr int kOutlookFieldSize = kFieldSize;
 // At most this many undecided games are enumerated exactly: all rounds after
 // round 1 (2^31 outcomes: 2 to 4 s for 18 entries and about 12 s for 100 on
-// 15 cores, so within a minute on a desktop). Whole rounds are decided at a
-// time, so the next size up is the full bracket (63 games, 2^63 outcomes),
-// which is always simulated.
+// 15 cores, so within a minute on a desktop). Games are counted one by one:
+// after round 1 and 3 games of round 2, 28 are left (2^28 outcomes).
 constexpr int kOutlookExactMaxGamesLeft = 31;
 // The one rule of the method: every outcome is enumerated when at most
 // kOutlookExactMaxGamesLeft games are left and no simulation is asked for.
@@ -59,7 +58,10 @@ struct OutlookPool {
   std::array<int16_t, kOutlookFieldSize> field{};  // team id per field slot 1..64 (index 0..63)
   std::vector<std::string> team_names;             // by team id
   int results_through_round = 0;                   // rounds 1..k decided, 0..6
-  std::array<int16_t, kOutlookGames> winners{};    // winner id of every game of rounds 1..k
+  std::array<int16_t, kOutlookGames> winners{};    // winner id of every decided game
+  // Games of later rounds decided too (their winners in `winners`); a game's
+  // two teams must be known: round k+1, or the two games before it decided.
+  std::array<bool, kOutlookGames> decided{};
   std::array<int32_t, kRounds + 1> weights{};  // points per correct pick, rounds 1..6 ([0] unused)
   std::vector<OutlookEntry> entries;
 };
@@ -129,10 +131,13 @@ struct OutlookResult {
   uint64_t outcomes = 0;                    // outcomes counted in this part
   uint64_t outcomes_total = 0;              // outcomes of the whole run (2^m or N)
   uint64_t mass_total = 0;                  // the mass of all outcomes counted
-  std::vector<int> next_games;              // rooting: indices of the games of round k+1
+  std::vector<int> next_games;              // rooting: the undecided games of round k+1
   std::vector<uint64_t> next_first_mass;    // per next game: mass in which its first team wins
   std::vector<OutlookEntryResult> entries;  // in file order
 };
+
+// The games of `pool` not decided yet: m.
+int OutlookGamesLeft(const OutlookPool& pool);
 
 // Computes part options.shard_index of options.shard_count of the outlook of
 // `pool` into `result`. Returns false with a message in `error` when the pool

@@ -110,8 +110,10 @@ class CanWinSearch {
     // The entry's own points along each choice's path, best first.
     std::array<std::pair<int32_t, int>, kFieldSize> order{};
     const int top_round = RoundOf(choices.top_game);
+    int valid = 0;
     for (int c = 0; c < choices.count; ++c) {
       const int f = choices.first + c;
+      if (!ChoiceValid(plan_, choices, f)) continue;
       int32_t gain = 0;
       for (int round = plan_.decided_rounds + 1; round <= top_round; ++round) {
         const int g = plan_.GameOf(f, round);
@@ -119,11 +121,11 @@ class CanWinSearch {
             plan_.alive_ids[f])
           gain += plan_.game_weight[g];
       }
-      order[c] = {-gain, f};
+      order[valid++] = {-gain, f};
     }
-    std::stable_sort(order.begin(), order.begin() + choices.count,
+    std::stable_sort(order.begin(), order.begin() + valid,
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (int c = 0; c < choices.count; ++c) {
+    for (int c = 0; c < valid; ++c) {
       if (nodes_ >= budget_) {
         *out_of_budget = true;
         return false;

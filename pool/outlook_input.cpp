@@ -7,8 +7,8 @@
 #include "pool/scoring.h"
 #include "pool/standings.h"
 
-OutlookTeams::OutlookTeams(const PoolResults& read, const RoundWeights& weights,
-                           OutlookPool& pool) {
+OutlookTeams::OutlookTeams(const PoolResults& read, const RoundWeights& weights, OutlookPool& pool,
+                           const DecidedResults* decided) {
   const Bracket& results = read.results;
   for (int s = 1; s <= kFieldSize; ++s) {
     const std::string& name = results[0][s].str();
@@ -20,7 +20,12 @@ OutlookTeams::OutlookTeams(const PoolResults& read, const RoundWeights& weights,
   int game = 0;
   for (int r = 1; r <= kRounds; ++r) {
     for (int g = 1; g <= GamesInRound(r); ++g, ++game) {
-      if (r <= pool.results_through_round) pool.winners[game] = IdOf(results[r][g].str());
+      if (r <= pool.results_through_round) {
+        pool.winners[game] = IdOf(results[r][g].str());
+      } else if (decided && decided->decided[game + 1]) {
+        pool.decided[game] = true;
+        pool.winners[game] = IdOf(decided->results[r][g].str());
+      }
     }
   }
   for (int r = 1; r <= kRounds; ++r) pool.weights[r] = weights[r];
@@ -46,7 +51,10 @@ OutlookInput ReadOutlookInput(std::string_view dir, const PoolBasics& basics) {
     return input;
   }
   OutlookPool& pool = input.pool;
-  const OutlookTeams teams(basics.results, basics.weights.weights, pool);
+  const DecidedResults decided = ReadDecidedResults(dir);
+  const bool counted = !decided.RoundsFailed() && !decided.FilesFailed();
+  const OutlookTeams teams(basics.results, basics.weights.weights, pool,
+                           counted ? &decided : nullptr);
   EntryReader reader;
   if (int code = reader.Open(dir); code != 0) {
     input.problem = "Not able to open file containing picks (error " + IntText(code) + ").";

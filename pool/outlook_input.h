@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/text_file.h"
+#include "pool/decided_games.h"
 #include "pool/outlook.h"
 #include "pool/pool_problems.h"
 
@@ -18,7 +19,8 @@ struct OutlookInput {
   std::string problem;  // why the outlook cannot be computed; empty when it can
 };
 
-// `basics` as ReadPoolBasics gives them for `dir`.
+// `basics` as ReadPoolBasics gives them for `dir`; the games of GAMES.DAT
+// beyond the round files are decided too when it reads well.
 OutlookInput ReadOutlookInput(std::string_view dir, const PoolBasics& basics);
 
 // The pool's teams by name, for a reader of TOURNIX.DAT of its own (one that
@@ -26,8 +28,10 @@ OutlookInput ReadOutlookInput(std::string_view dir, const PoolBasics& basics);
 class OutlookTeams {
  public:
   // Fills the field, the team names, the decided games and the weights of
-  // `pool` (not its entries) from a pool read without failure.
-  OutlookTeams(const PoolResults& results, const RoundWeights& weights, OutlookPool& pool);
+  // `pool` (not its entries) from a pool read without failure; with
+  // `decided`, its games beyond the round files are decided too.
+  OutlookTeams(const PoolResults& results, const RoundWeights& weights, OutlookPool& pool,
+               const DecidedResults* decided = nullptr);
   // A whole entry (kEntryLines lines, the player line first) as the engine
   // takes it. Safe on several threads at once.
   OutlookEntry EntryOf(const LineSpan& entry) const;

@@ -21,6 +21,13 @@ std::array<std::array<int, kFieldSize>, kRounds + 1> WinnerSlots(const OutlookPo
 
 }  // namespace
 
+int OutlookGamesLeft(const OutlookPool& pool) {
+  const int k = std::clamp(pool.results_through_round, 0, kRounds);
+  int left = GamesLeftAfterRound(k);
+  for (int g = FirstGameOfRound(k + 1); g < kGames; ++g) left -= pool.decided[g] ? 1 : 0;
+  return left;
+}
+
 bool ValidateOutlook(const OutlookPool& pool, const OutlookOptions& options, std::string* error) {
   auto fail = [&](std::string message) {
     if (error) *error = std::move(message);
@@ -39,6 +46,23 @@ bool ValidateOutlook(const OutlookPool& pool, const OutlookOptions& options, std
                     " is not one of its two teams");
       previous[j] = winner;
     }
+  for (int g = FirstGameOfRound(k + 1); g < kGames; ++g) {
+    if (!pool.decided[g]) continue;
+    const int r = RoundOf(g), j = g - FirstGameOfRound(r);
+    int16_t teams[2];
+    for (int side = 0; side < 2; ++side) {
+      if (r == 1) {
+        teams[side] = pool.field[2 * j + side];
+        continue;
+      }
+      const int before = FirstGameOfRound(r - 1) + 2 * j + side;
+      if (RoundOf(before) > k && !pool.decided[before])
+        return fail("game " + std::to_string(g + 1) + " is decided before its teams are known");
+      teams[side] = pool.winners[before];
+    }
+    if (pool.winners[g] != teams[0] && pool.winners[g] != teams[1])
+      return fail("winner of game " + std::to_string(g + 1) + " is not one of its two teams");
+  }
   int64_t bound = 0;
   for (int r = 1; r <= kRounds; ++r)
     bound += int64_t{GamesInRound(r)} * std::abs(int64_t{pool.weights[r]});
@@ -53,7 +77,7 @@ bool ValidateOutlook(const OutlookPool& pool, const OutlookOptions& options, std
     for (int16_t id : pool.field)
       if (static_cast<size_t>(id) >= options.ratings.size()) return fail("a team has no rating");
   }
-  const bool simulate = !OutlookRunsExact(GamesLeftAfterRound(k), options.simulate);
+  const bool simulate = !OutlookRunsExact(OutlookGamesLeft(pool), options.simulate);
   if (simulate && (options.tournaments < 1 || options.tournaments > kOutlookMaxTournaments))
     return fail("tournaments must be 1 to 2^31");
   if (simulate && options.tournaments < static_cast<uint64_t>(options.shard_count))
@@ -66,7 +90,7 @@ OutlookPlan PlanOutlook(const OutlookPool& pool, const OutlookOptions& options) 
   const int k = pool.results_through_round;
   plan.decided_rounds = k;
   plan.alive = GamesInRound(k);
-  plan.games_left = GamesLeftAfterRound(k);
+  plan.games_left = OutlookGamesLeft(pool);
   plan.entries = static_cast<int>(pool.entries.size());
   plan.padded_entries = (plan.entries + kEntryBlock - 1) / kEntryBlock * kEntryBlock;
   plan.coin = options.model == OutlookModel::kCoin;
@@ -74,6 +98,18 @@ OutlookPlan PlanOutlook(const OutlookPool& pool, const OutlookOptions& options) 
   for (int f = 0; f < plan.alive; ++f) {
     plan.alive_slots.push_back(winner_slots[k][f]);
     plan.alive_ids.push_back(pool.field[winner_slots[k][f]]);
+  }
+  // The winners of the games decided after round k, as alive indices: of
+  // round k+1 one of its two teams, later the winner of one game before it.
+  plan.decided_winner.fill(-1);
+  for (int g = FirstGameOfRound(k + 1); g < kGames; ++g) {
+    if (!pool.decided[g]) continue;
+    const int r = RoundOf(g), j = g - FirstGameOfRound(r);
+    const int a = r == k + 1 ? 2 * j : plan.decided_winner[FirstGameOfRound(r - 1) + 2 * j];
+    const int b = r == k + 1 ? 2 * j + 1 : plan.decided_winner[FirstGameOfRound(r - 1) + 2 * j + 1];
+    plan.decided[g] = true;
+    plan.any_decided = true;
+    plan.decided_winner[g] = static_cast<int8_t>(plan.alive_ids[a] == pool.winners[g] ? a : b);
   }
   plan.win_chances.assign(static_cast<size_t>(plan.alive) * plan.alive, 0.5);
   for (int a = 0; a < plan.alive; ++a)
@@ -97,7 +133,7 @@ OutlookPlan PlanOutlook(const OutlookPool& pool, const OutlookOptions& options) 
     }
   }
   // Levels, top down: the champion, then every game of rounds 6 .. k+2.
-  if (plan.games_left > 0) {
+  if (k < kRounds) {
     plan.level_game.push_back(-1);
     plan.level_choices.push_back(plan.alive);
     for (int r = kRounds; r >= k + 2; --r)
@@ -126,8 +162,14 @@ OutlookPlan PlanOutlook(const OutlookPool& pool, const OutlookOptions& options) 
     if (r <= k) continue;
     const int span = 1 << (r - k);
     const int j = g - FirstGameOfRound(r);
-    for (int f = j * span; f < (j + 1) * span; ++f)
-      plan.reachable[g] |= uint64_t{1} << dense(plan.alive_ids[f]);
+    for (int f = j * span; f < (j + 1) * span; ++f) {
+      bool can = true;  // no decided game on its way up to g that it lost
+      for (int before = k + 1; before <= r && can; ++before) {
+        const int h = plan.GameOf(f, before);
+        can = !plan.decided[h] || plan.decided_winner[h] == f;
+      }
+      if (can) plan.reachable[g] |= uint64_t{1} << dense(plan.alive_ids[f]);
+    }
   }
   plan.dense_pick.assign(static_cast<size_t>(kGames) * plan.entries, -1);
   for (int i = 0; i < plan.entries; ++i)

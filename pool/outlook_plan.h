@@ -8,6 +8,9 @@
 // alive, then each level (one per game of rounds 6 .. k+2, final first)
 // chooses the team that comes up from the half of the game that the winner
 // fixed above did not come from. Each choice fixes that team's whole path.
+// Games decided after round k (GAMES.DAT's) prune the walk: a choice whose
+// path has its team win a decided game that it lost is never taken, and a
+// level of the last block left with one choice is no level of the block.
 #pragma once
 
 #include <array>
@@ -28,9 +31,12 @@ constexpr int32_t kLaneLimit = 32000;
 constexpr int kEntryBlock = 16;
 
 struct OutlookPlan {
-  int decided_rounds = 0;  // k: rounds 1..k are decided
-  int games_left = 0;      // m
-  int alive = 0;           // teams still in, 64 >> k; indexed 0 .. alive-1 in field order
+  int decided_rounds = 0;                       // k: rounds 1..k are decided
+  int games_left = 0;                           // m, the undecided games
+  bool any_decided = false;                     // some game after round k is decided
+  std::array<bool, kGames> decided{};           // games after round k decided
+  std::array<int8_t, kGames> decided_winner{};  // their winners' alive indices
+  int alive = 0;  // teams still in, 64 >> k; indexed 0 .. alive-1 in field order
   int entries = 0;
   int padded_entries = 0;           // entries rounded up to a multiple of kEntryBlock
   bool wide = false;                // scores need int32 lanes
@@ -81,6 +87,7 @@ struct LevelChoices {
   int count = 0;
   int top_game = 0;
   int winner = -1;  // alive index of the winner of the level's game; -1 for the champion
+  int game = -1;    // the level's game; -1 for the champion
 };
 inline LevelChoices ChoicesAt(const OutlookPlan& plan, int level, const int* winner) {
   const int game = plan.level_game[level];
@@ -91,11 +98,25 @@ inline LevelChoices ChoicesAt(const OutlookPlan& plan, int level, const int* win
   const int game_winner = winner[game];
   const int other = 1 - ((game_winner >> shift) & 1);
   return {(2 * j + other) << shift, 1 << shift, FirstGameOfRound(round - 1) + 2 * j + other,
-          game_winner};
+          game_winner, game};
+}
+// False when choice f would have alive team f win a decided game that it
+// did not win: such outcomes are not walked.
+inline bool ChoiceValid(const OutlookPlan& plan, const LevelChoices& choices, int f) {
+  if (!plan.any_decided) return true;
+  const int top_round = RoundOf(choices.top_game);
+  for (int r = plan.decided_rounds + 1; r <= top_round; ++r) {
+    const int g = plan.GameOf(f, r);
+    if (plan.decided[g] && plan.decided_winner[g] != f) return false;
+  }
+  return true;
 }
 // The chance of what choice f adds: the level's winner (when there is one)
 // beats it in the level's game, and it beats its opponent of round k+1.
+// A decided game adds nothing: its chance is 1.
 inline double ChoiceChance(const OutlookPlan& plan, const LevelChoices& choices, int f) {
-  const double beats_winner = choices.winner >= 0 ? plan.WinChance(choices.winner, f) : 1.0;
-  return beats_winner * plan.WinChance(f, f ^ 1);
+  const double beats_winner =
+      choices.winner >= 0 && !plan.decided[choices.game] ? plan.WinChance(choices.winner, f) : 1.0;
+  const int opening = plan.GameOf(f, plan.decided_rounds + 1);
+  return beats_winner * (plan.decided[opening] ? 1.0 : plan.WinChance(f, f ^ 1));
 }

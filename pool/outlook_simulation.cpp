@@ -61,7 +61,9 @@ class Simulator {
           const int b = r == k + 1 ? 2 * j + 1 : winner_[FirstGameOfRound(r - 1) + 2 * j + 1];
           state += kGolden;
           const double u = static_cast<double>(Mix(state) >> 11) * 0x1.0p-53;
-          const int game_winner = u < plan_.WinChance(a, b) ? a : b;
+          const int game_winner = plan_.decided[g]            ? plan_.decided_winner[g]
+                                  : u < plan_.WinChance(a, b) ? a
+                                                              : b;
           if (r == k + 1 && game_winner == a) next_mask |= uint32_t{1} << j;
           winner_[g] = game_winner;
           if (plan_.game_weight[g] == 0) continue;

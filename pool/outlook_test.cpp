@@ -60,6 +60,19 @@ OutlookPool MakePool(uint32_t seed, int k, int entries, std::array<int32_t, 7> w
   return pool;
 }
 
+// Decides `games` (indices after round k, in game order) too, each won by
+// one of its two teams at random.
+void DecideGames(OutlookPool* pool, const std::vector<int>& games, uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int g : games) {
+    const int r = Round(g), j = g - FirstGameOfRound(r);
+    const int side = static_cast<int>(rng() & 1);
+    pool->winners[g] =
+        r == 1 ? pool->field[2 * j + side] : pool->winners[FirstGameOfRound(r - 1) + 2 * j + side];
+    pool->decided[g] = true;
+  }
+}
+
 // What the engine must find, by plain recursion over every outcome.
 struct Brute {
   uint64_t outcomes = 0;
@@ -74,7 +87,10 @@ struct Brute {
 Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
   int k = pool.results_through_round;
   int E = static_cast<int>(pool.entries.size());
-  int nn = k < 6 ? 64 >> (k + 1) : 0;
+  std::vector<int> guide;  // the undecided games of round k+1
+  for (int g = FirstGameOfRound(k + 1); g < FirstGameOfRound(std::min(k + 2, 7)); ++g)
+    if (!pool.decided[g]) guide.push_back(g);
+  int nn = static_cast<int>(guide.size());
   Brute b;
   b.alone.assign(E, 0);
   b.shared.assign(E, 0);
@@ -100,6 +116,11 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
     if (g < 63) {
       int a, c;
       teams(g, &a, &c);
+      if (pool.decided[g]) {
+        slot[g] = pool.winners[g] == pool.field[a] ? a : c;
+        rec(g + 1, p);
+        return;
+      }
       slot[g] = a;
       rec(g + 1, p * OutlookWinChance(o.model, pool.field, o.ratings, a, c));
       slot[g] = c;
@@ -115,8 +136,8 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
     int c = static_cast<int>(std::count(score.begin(), score.end(), top));
     for (int gi = 0; gi < nn; ++gi) {
       int a, d;
-      teams(FirstGameOfRound(k + 1) + gi, &a, &d);
-      if (slot[FirstGameOfRound(k + 1) + gi] == a) b.side[gi] += p;
+      teams(guide[gi], &a, &d);
+      if (slot[guide[gi]] == a) b.side[gi] += p;
     }
     for (int e = 0; e < E; ++e) {
       int rank = 1 + static_cast<int>(std::count_if(score.begin(), score.end(),
@@ -130,8 +151,8 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
       b.share[e] += p / c;
       for (int gi = 0; gi < nn; ++gi) {
         int a, d;
-        teams(FirstGameOfRound(k + 1) + gi, &a, &d);
-        if (slot[FirstGameOfRound(k + 1) + gi] == a) b.first_and_side[e][gi] += p;
+        teams(guide[gi], &a, &d);
+        if (slot[guide[gi]] == a) b.first_and_side[e][gi] += p;
       }
     }
   };
@@ -194,6 +215,7 @@ struct ExactCase {
   std::array<int32_t, 7> weights;
   bool dups;
   OutlookModel model;
+  std::vector<int> decided = {};  // games after round k decided too
 };
 
 TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
@@ -207,11 +229,39 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
       {"sweet sixteen", 2, 6, {0, 1, 2, 3, 4, 5, 6}, true, OutlookModel::kRatings},
       {"all zero", 4, 3, {0, 0, 0, 0, 0, 0, 0}, false, OutlookModel::kCoin},
       {"wide lanes", 4, 4, {0, 1000, 2000, 3000, 4000, 5000, 6000}, true, OutlookModel::kSeed},
+      // Games decided one by one after the last whole round: those of the
+      // round under way, one of the round after it (its teams known), and
+      // in the last levels the engine walks.
+      {"three games of round 3",
+       2,
+       6,
+       {0, 1, 2, 4, 8, 16, 32},
+       true,
+       OutlookModel::kRatings,
+       {48, 49, 53}},
+      {"round 3 all but one, then round 4",
+       2,
+       5,
+       {0, 1, 2, 3, 4, 5, 6},
+       false,
+       OutlookModel::kSeed,
+       {48, 49, 50, 51, 52, 53, 54, 56}},
+      {"one semi-final", 4, 5, {0, 1, 1, 1, 1, 1, 1}, true, OutlookModel::kCoin, {60}},
+      {"both semi-finals", 4, 4, {0, 1, 2, 4, 8, 16, 32}, false, OutlookModel::kSeed, {60, 61}},
+      {"two quarter-finals, ties",
+       3,
+       9,
+       {0, 1, 1, 1, 1, 1, 1},
+       true,
+       OutlookModel::kCoin,
+       {56, 59}},
+      {"every game decided", 5, 3, {0, 1, 2, 4, 8, 16, 32}, false, OutlookModel::kCoin, {62}},
   };
   uint32_t seed = 7;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     OutlookPool pool = MakePool(seed++, c.k, c.entries, c.weights, c.dups);
+    DecideGames(&pool, c.decided, seed);
     OutlookOptions o;
     o.model = c.model;
     o.ratings = Ratings();
@@ -221,6 +271,11 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
     Brute b = BruteForce(pool, o);
     ASSERT_TRUE(r.exact);
     EXPECT_EQ(r.outcomes, b.outcomes);
+    EXPECT_EQ(r.games_left, GamesLeftAfterRound(c.k) - static_cast<int>(c.decided.size()));
+    EXPECT_EQ(r.outcomes_total, uint64_t{1} << r.games_left);
+    EXPECT_EQ(r.next_games.size(), b.side.size());
+    // The masses are probabilities: a decided game adds a chance of 1.
+    EXPECT_NEAR(std::ldexp(static_cast<double>(r.mass_total), -62), 1.0, 1e-9);
     ASSERT_EQ(r.entries.size(), pool.entries.size());
     for (size_t e = 0; e < r.entries.size(); ++e) {
       SCOPED_TRACE("entry " + std::to_string(e));
@@ -278,43 +333,51 @@ TEST(OutlookTest, ThreadCountAndShardSplitDoNotChangeOneBit) {
 }
 
 TEST(OutlookTest, SimulationRepeatsItsSeedAndLiesWithinItsMarginsOfTheExactCounts) {
-  OutlookPool pool = MakePool(5, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
-  OutlookOptions o;
-  OutlookResult exact = Outlook(pool, o);
-  o.simulate = true;
-  o.tournaments = 400000;
-  o.seed = 20240321;
-  OutlookResult sim = Outlook(pool, o);
-  ExpectIdentical(sim, Outlook(pool, o));
-  o.seed = 20240322;
-  OutlookResult other = Outlook(pool, o);
-  auto alone = [](const OutlookResult& r) {
-    std::vector<uint64_t> v;
-    for (const auto& e : r.entries) v.push_back(e.first_alone);
-    return v;
-  };
-  EXPECT_NE(alone(other), alone(sim));
-  ASSERT_FALSE(sim.exact);
-  EXPECT_EQ(sim.outcomes, o.tournaments);
-  double n = static_cast<double>(o.tournaments), total = static_cast<double>(exact.outcomes);
-  for (size_t e = 0; e < sim.entries.size(); ++e) {
-    SCOPED_TRACE("entry " + std::to_string(e));
-    const auto &s = sim.entries[e], &x = exact.entries[e];
-    // A 95 % margin misses now and then; twice the margin plus one does not
-    // for this fixed seed, and a wrong model or count misses by far more.
-    EXPECT_NEAR(s.first_alone, x.first_alone / total * n, 2 * s.first_alone_margin + 1);
-    EXPECT_NEAR(s.first_shared, x.first_shared / total * n, 2 * s.first_shared_margin + 1);
-    EXPECT_GE(s.best_finish, x.best_finish);
-    EXPECT_LE(s.worst_finish, x.worst_finish);
-    EXPECT_NEAR(s.win_chance, x.win_chance, 0.01);
+  for (const std::vector<int>& decided : {std::vector<int>{}, std::vector<int>{48, 50, 51, 57}}) {
+    SCOPED_TRACE(std::to_string(decided.size()) + " games decided after round 2");
+    OutlookPool pool = MakePool(5, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
+    DecideGames(&pool, decided, 5);
+    OutlookOptions o;
+    OutlookResult exact = Outlook(pool, o);
+    o.simulate = true;
+    o.tournaments = 400000;
+    o.seed = 20240321;
+    OutlookResult sim = Outlook(pool, o);
+    ExpectIdentical(sim, Outlook(pool, o));
+    o.seed = 20240322;
+    OutlookResult other = Outlook(pool, o);
+    auto alone = [](const OutlookResult& r) {
+      std::vector<uint64_t> v;
+      for (const auto& e : r.entries) v.push_back(e.first_alone);
+      return v;
+    };
+    EXPECT_NE(alone(other), alone(sim));
+    ASSERT_FALSE(sim.exact);
+    EXPECT_EQ(sim.outcomes, o.tournaments);
+    double n = static_cast<double>(o.tournaments), total = static_cast<double>(exact.outcomes);
+    for (size_t e = 0; e < sim.entries.size(); ++e) {
+      SCOPED_TRACE("entry " + std::to_string(e));
+      const auto &s = sim.entries[e], &x = exact.entries[e];
+      // A 95 % margin misses now and then; twice the margin plus one does not
+      // for this fixed seed, and a wrong model or count misses by far more.
+      EXPECT_NEAR(s.first_alone, x.first_alone / total * n, 2 * s.first_alone_margin + 1);
+      EXPECT_NEAR(s.first_shared, x.first_shared / total * n, 2 * s.first_shared_margin + 1);
+      EXPECT_GE(s.best_finish, x.best_finish);
+      EXPECT_LE(s.worst_finish, x.worst_finish);
+      EXPECT_NEAR(s.win_chance, x.win_chance, 0.01);
+    }
   }
 }
 
 TEST(OutlookTest, CanWinSearchAgreesWithTheExactAnswer) {
   // One sample only, so the search decides nearly every entry.
-  for (uint32_t seed : {11u, 12u, 13u}) {
-    SCOPED_TRACE(seed);
+  // Each pool also with two games decided after round 3: the search must
+  // not put an entry first through a game its team lost.
+  for (int run = 0; run < 6; ++run) {
+    const uint32_t seed = 11 + run / 2;
+    SCOPED_TRACE(std::to_string(seed) + (run % 2 ? ", games decided" : ""));
     OutlookPool pool = MakePool(seed, 3, 30, {0, 1, 2, 4, 8, 16, 32}, true);
+    if (run % 2) DecideGames(&pool, {56, 58}, seed);
     OutlookOptions o;
     OutlookResult exact = Outlook(pool, o);
     o.simulate = true;
@@ -350,24 +413,37 @@ TEST(OutlookTest, CanWinSearchOutOfBudgetAnswersUnknown) {
 
 TEST(OutlookTest, ThirtyOneGamesLeftAreEnumeratedAndMoreAreSimulated) {
   // A thin shard of each run keeps the 2^31 outcomes of round 2 cheap.
+  // Games are counted one by one: round 1 short of its last game with a
+  // game of round 2 decided leaves 31 as well; without it, 32.
+  std::vector<int> round1_but_last, with_one_of_round2;
+  for (int g = 0; g < 31; ++g) round1_but_last.push_back(g);
+  with_one_of_round2 = round1_but_last;
+  with_one_of_round2.push_back(32);
   struct Case {
     int through_round;
+    std::vector<int> decided;
     bool simulate;
     bool exact;
+    int left;
   };
-  const Case cases[] = {{1, false, true}, {1, true, false}, {0, false, false}};
+  const Case cases[] = {{1, {}, false, true, 31},
+                        {1, {}, true, false, 31},
+                        {0, {}, false, false, 63},
+                        {0, with_one_of_round2, false, true, 31},
+                        {0, round1_but_last, false, false, 32}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("through round " + std::to_string(c.through_round) +
-                 (c.simulate ? ", simulate" : ""));
+    SCOPED_TRACE("through round " + std::to_string(c.through_round) + " and " +
+                 std::to_string(c.decided.size()) + " games" + (c.simulate ? ", simulate" : ""));
     OutlookPool pool = MakePool(8, c.through_round, 3, {0, 1, 2, 4, 8, 16, 32}, false);
+    DecideGames(&pool, c.decided, 8);
     OutlookOptions o;
     o.simulate = c.simulate;
     o.tournaments = 4096;
     o.shard_count = 4096;
     OutlookResult r = Outlook(pool, o);
     EXPECT_EQ(r.exact, c.exact);
-    EXPECT_EQ(r.games_left, c.through_round == 1 ? 31 : 63);
-    EXPECT_EQ(r.outcomes_total, c.exact ? uint64_t{1} << 31 : 4096);
+    EXPECT_EQ(r.games_left, c.left);
+    EXPECT_EQ(r.outcomes_total, c.exact ? uint64_t{1} << c.left : 4096);
   }
 }
 

@@ -69,7 +69,11 @@ class ExactWalker {
       digit[l] = static_cast<int>(task % plan_.level_choices[l]);
       task /= plan_.level_choices[l];
     }
-    for (int l = 0; l < depth; ++l) Choose(l, ChoicesAt(plan_, l, winner_.data()).first + digit[l]);
+    for (int l = 0; l < depth; ++l) {
+      const LevelChoices choices = ChoicesAt(plan_, l, winner_.data());
+      if (!ChoiceValid(plan_, choices, choices.first + digit[l])) return;
+      Choose(l, choices.first + digit[l]);
+    }
     Descend(depth);
   }
 
@@ -108,7 +112,7 @@ class ExactWalker {
   // added once.
   template <int NV>
   [[gnu::always_inline]] inline void WalkFirstPlace(int contenders) {
-    const int block_levels = plan_.block_levels;
+    const int block_levels = levels_;
     std::array<std::array<Vec, NV>, 32> step;  // level l: + difference at 2l+1, - at 2l
     const int stride = NV * kLanes;
     for (int l = 0; l < block_levels; ++l)
@@ -201,7 +205,7 @@ class ExactWalker {
       for (int j = 0; j < entries_; ++j) {
         if (j == i) continue;
         int32_t low_lead = int32_t{block_scores_[j]} - block_scores_[i], high_lead = low_lead;
-        for (int l = 0; l < plan_.block_levels; ++l) {
+        for (int l = 0; l < levels_; ++l) {
           const Lane* d = &level_diffs_[static_cast<size_t>(l) * padded_];
           const int32_t x = int32_t{d[j]} - d[i];
           (x > 0 ? high_lead : low_lead) += x;
@@ -215,7 +219,7 @@ class ExactWalker {
   }
 
   [[gnu::always_inline]] inline int ChampionOf(uint32_t mask) const {
-    if (plan_.block_levels > 0 && block_[0].champion)
+    if (levels_ > 0 && block_[0].champion)
       return (mask & 1) ? block_[0].second_choice : block_[0].first_choice;
     return fixed_champion_;
   }
@@ -225,7 +229,7 @@ class ExactWalker {
   [[gnu::always_inline]] inline void Walk(Lane* scores, int n, const Lane* diffs, int stride,
                                           const int* map) {
     const int nv = NV > 0 ? NV : (n + kLanes - 1) / kLanes;
-    const uint32_t outcomes = uint32_t{1} << plan_.block_levels;
+    const uint32_t outcomes = uint32_t{1} << levels_;
     uint32_t next_mask = block_next_mask_;
     uint32_t mask = 0;
     counter_.template Count<NV>(scores, n, map, plan_.coin ? plan_.coin_mass : block_mass_[0],
@@ -278,6 +282,7 @@ class ExactWalker {
     }
     const LevelChoices choices = ChoicesAt(plan_, level, winner_.data());
     for (int c = 0; c < choices.count; ++c) {
+      if (!ChoiceValid(plan_, choices, choices.first + c)) continue;
       Choose(level, choices.first + c);
       Descend(level + 1);
     }
@@ -299,6 +304,7 @@ class ExactWalker {
   std::vector<uint64_t> block_mass_;
   std::vector<BlockLevel> block_;
   ScoresAbove<Lane> above_low_, above_high_;
+  int levels_ = 0;          // levels of the block walked: those with two choices left
   int fixed_champion_ = 0;  // when no level of the block chooses the champion
   uint32_t block_next_mask_ = 0;
   // The entries that can be first in the block, and their scores and differences packed.
@@ -308,16 +314,28 @@ class ExactWalker {
 
 template <class Lane>
 inline void ExactWalker<Lane>::WalkBlockImpl(const Lane* base, double chance, uint32_t next_mask) {
-  const int block_levels = plan_.block_levels;
   std::memcpy(block_scores_.data(), base, sizeof(Lane) * padded_);
   std::memcpy(block_low_.data(), base, sizeof(Lane) * padded_);
   std::memcpy(block_high_.data(), base, sizeof(Lane) * padded_);
   block_.clear();
   std::array<double, 2 * kFieldSize> chance_of{};
-  for (int l = 0; l < block_levels; ++l) {
-    const int level = plan_.upper_levels + l;
+  int l = 0;
+  for (int b = 0; b < plan_.block_levels; ++b) {
+    const int level = plan_.upper_levels + b;
     const LevelChoices choices = ChoicesAt(plan_, level, winner_.data());
     const int f0 = choices.first, f1 = choices.first + 1;
+    const bool valid0 = ChoiceValid(plan_, choices, f0), valid1 = ChoiceValid(plan_, choices, f1);
+    if (!valid0 && !valid1) return;
+    if (!valid0 || !valid1) {
+      // A decided game leaves one choice: its points go into the block's
+      // scores and bounds alike.
+      const int f = valid0 ? f0 : f1;
+      for (Lane* scores : {block_scores_.data(), block_low_.data(), block_high_.data()})
+        AddPath(scores, f, choices.top_game);
+      if (!plan_.coin) chance *= ChoiceChance(plan_, choices, f);
+      if ((f & 1) == 0) next_mask |= uint32_t{1} << (f >> 1);
+      continue;
+    }
     block_.push_back({f0, f1, f0 >> 1, plan_.level_game[level] < 0});
     if (!plan_.coin) {
       chance_of[2 * l] = ChoiceChance(plan_, choices, f0);
@@ -346,7 +364,9 @@ inline void ExactWalker<Lane>::WalkBlockImpl(const Lane* base, double chance, ui
         L::Store(d + v * kLanes, a1 - a0);
       }
     }
+    ++l;
   }
+  const int block_levels = levels_ = l;
   const uint32_t outcomes = uint32_t{1} << block_levels;
   if (!plan_.coin) {
     block_mass_[0] = 0;

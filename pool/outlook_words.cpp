@@ -30,8 +30,17 @@ std::string OutlookModelWords(OutlookModel model) {
                                            : "coin (every game even)";
 }
 
+int OutlookGamesBeyondRounds(int games_left) {
+  return GamesLeftAfterRound(OutlookRoundsDecided(games_left)) - games_left;
+}
+
 std::string OutlookSummary(const OutlookResult& r) {
-  return "Outlook after round " + std::to_string(OutlookRoundsDecided(r.games_left)) + ", " +
-         GamesLeftWords(r.games_left) + ": " + OutlookMethodWords(r) + "; model " +
-         OutlookModelWords(r.model) + ".";
+  const int round = OutlookRoundsDecided(r.games_left);
+  const int more = OutlookGamesBeyondRounds(r.games_left);
+  std::string after = "round " + std::to_string(round);
+  if (more > 0)
+    after += " and " + std::to_string(more) + (more == 1 ? " game" : " games") + " of round " +
+             std::to_string(round + 1);
+  return "Outlook after " + after + ", " + GamesLeftWords(r.games_left) + ": " +
+         OutlookMethodWords(r) + "; model " + OutlookModelWords(r.model) + ".";
 }

@@ -9,9 +9,12 @@
 
 // "coin", "seed" or "ratings": the model's name in data (JSON, shard files).
 const char* OutlookModelName(OutlookModel model);
-// The rounds decided when `games_left` games are left: whole rounds are
-// decided at a time, so 63 left is 0, 31 is 1, ..., 0 is 6.
+// The whole rounds decided when `games_left` games are left, the games
+// decided counted into rounds in order: 63 left is 0, 31 is 1, 28 is 1
+// (and 3 games of round 2), ..., 0 is 6.
 int OutlookRoundsDecided(int games_left);
+// The games decided beyond those rounds: 3 for 28 left.
+int OutlookGamesBeyondRounds(int games_left);
 // "1 game left", "15 games left".
 std::string GamesLeftWords(int games_left);
 // "exact, every one of the 32768 outcomes" or "simulated, 20000 tournaments
@@ -21,5 +24,6 @@ std::string OutlookMethodWords(const OutlookResult& result);
 // or "ratings (Elo)".
 std::string OutlookModelWords(OutlookModel model);
 // The sentence that heads an outlook: "Outlook after round 2, 15 games left:
-// <method>; model <model>." (no line end).
+// <method>; model <model>." or "Outlook after round 1 and 3 games of round 2,
+// 28 games left: ..." (no line end).
 std::string OutlookSummary(const OutlookResult& result);

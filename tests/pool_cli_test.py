@@ -637,8 +637,9 @@ check(run("result", "3.1", "florida", "--yes", pool=pool)[0] == 0, "3.1 recorded
 rc, out, err = run("outlook", "--merge", *parts, pool=pool)
 check(rc == 2 and "another pool" in err, "a result between shards and merge: %d %r" % (rc, err))
 rc, out, err = run("outlook", "--simulate", "2000", "--seed", "1", pool=pool)
-check(rc == 0 and "the outlook counts whole rounds, as the console's does: 1 game of GAMES.DAT "
-      "left out\n" in err, "the outlook says what it leaves out: %r" % err)
+check(rc == 0 and "left out" not in err and
+      out.startswith(b"Outlook after round 2 and 1 game of round 3, 14 games left"),
+      "the outlook counts the recorded game: %r %r" % (out[:80], err))
 
 rc, out, err = run("result", "--help")
 check(rc == 0 and b"GAME" in out and b"--yes" in out, "result --help")
@@ -797,6 +798,69 @@ for args in (["--undo", "2.3"], ["2.3", "kansas", "--clear-later"], ["--undo", "
 rc, out, err = run("result", "--help")
 check(rc == 0 and all(o in out for o in (b"--correct", b"--and", b"--clear-later", b"--undo",
                                          b"--dry-run")), "result --help names the options")
+
+# outlook: the games recorded count one by one. Round 2 short of its last
+# game leaves 16 games (2^16 outcomes); the last game makes ROUND2.DAT and
+# the outlook that of the round file.
+pool = make_pool(1)
+for g in range(1, 16):
+    check(run("result", "2.%d" % g, real[2][g - 1].decode(), "--yes", pool=pool)[0] == 0,
+          "outlook pool: 2.%d recorded" % g)
+rc, out, err = run("outlook", pool=pool)
+check(rc == 0 and out.startswith(b"Outlook after round 1 and 15 games of round 2, 16 games left: "
+                                 b"exact, every one of the 65536 outcomes") and "left out" not in err,
+      "outlook heading mid-round: %r %r" % (out[:120], err))
+doc = json.loads(run("outlook", "--format", "json", pool=pool)[1])
+check(doc["through_round"] == 1 and doc["games_left"] == 16 and doc["decided_games"] == 47 and
+      doc["outcomes"] == 65536, "outlook json mid-round: %r" % {k: doc[k] for k in doc if k != "entries"})
+# The rooting guide: the one game of round 2 not decided.
+text = run("outlook", "--next", "--format", "json", pool=pool)[1].decode()
+check(text.count('"game"') == 1 and '"round": 2' in text, "outlook --next covers game 2.16 only")
+shards = []
+for k in (1, 2):
+    rc, out, err = run("outlook", "--shard", "%d/2" % k, pool=pool)
+    path = in_pool(pool, "shard%d.json" % k)
+    with open(path, "wb") as f:
+        f.write(out)
+    shards.append(path)
+check(run("outlook", "--merge", *shards, pool=pool)[1] == run("outlook", pool=pool)[1],
+      "outlook shards merged mid-round")
+for path in shards:
+    os.remove(path)
+check(run("result", "2.16", real[2][15].decode(), "--yes", pool=pool)[0] == 0, "2.16 recorded")
+whole = make_pool(2)
+for args in (["--format", "text"], ["--format", "csv"], ["--format", "json"], ["--next"]):
+    check(run("outlook", *args, pool=pool) == run("outlook", *args, pool=whole),
+          "outlook %r after the round's last game as from ROUND2.DAT" % args)
+
+# page: a recorded game's winner on the results page, under its round so
+# far, and scored in the standings as in standings --format json.
+pool = make_pool(2)
+check(run("result", "3.1", real[3][0].decode(), "--yes", pool=pool)[0] == 0, "page pool: 3.1")
+pages = in_pool(pool, "pages")
+check(run("page", "--out", pages, pool=pool)[0] == 0, "page after a recorded game")
+with open(os.path.join(pages, "results.html"), "rb") as f:
+    html = f.read()
+loser = [t for t in real[2][0:2] if t != real[3][0]][0]
+check(b"(1 of 8 games)</h2>" in html and
+      (b"<strong>" + real[3][0] + b"</strong></td><td>" + loser) in html,
+      "results page shows the recorded game")
+with open(os.path.join(pages, "index.html"), "rb") as f:
+    html = f.read()
+doc = json.loads(run("standings", "--format", "json", pool=pool)[1])
+pat = [row for row in doc["standings"] if row["name"] == "Pat Doe [145]"][0]
+check(pat["score"] == 32 + 2 * 16 + 3 and
+      ('Pat Doe [145]</a></th><td class="num">%d<' % pat["score"]).encode() in html and
+      b"Outlook after round 2 and 1 game of round 3, 14 games left" in html,
+      "standings page scores the recorded game: %r" % pat)
+
+# A bad line of GAMES.DAT: the outlook counts that file, so it refuses the
+# pool as the CSV and JSON do, naming the line.
+pool = make_pool(2)
+with open(in_pool(pool, "GAMES.DAT"), "wb") as f:
+    f.write(b"3.1\r\n")
+rc, out, err = run("outlook", pool=pool)
+check(rc == 1 and out == b"" and "GAMES.DAT:1" in err, "outlook with a bad GAMES.DAT: %d %r" % (rc, err))
 
 print("FAILED: %d" % len(failures) if failures else "pool cli ok")
 sys.exit(1 if failures else 0)

@@ -289,8 +289,17 @@ string ResultsPage(const PoolView& view, const PageContext& ctx) {
     return Layout(view, ctx, "Results", kResultsPage, body);
   }
   if (view.results.empty()) body += "<p>No games have been played yet.</p>\n";
-  for (int r = 1; r <= view.results_through; ++r) {
-    body += "<h2>" + RoundName(r) + "</h2><div class=\"scroll\"><table><thead><tr>"
+  // The whole rounds, then the round under way with the games recorded so far.
+  const int last_round = view.results.empty() ? 0 : view.results.back().round;
+  for (int r = 1; r <= last_round; ++r) {
+    int played = 0;
+    for (const GameResult& g : view.results) played += g.round == r ? 1 : 0;
+    if (played == 0) continue;
+    const string so_far = played < GamesInRound(r)
+                              ? " (" + Num(played) + " of " + Num(GamesInRound(r)) + " games)"
+                              : "";
+    body += "<h2>" + RoundName(r) + so_far +
+            "</h2><div class=\"scroll\"><table><thead><tr>"
             "<th scope=\"col\" class=\"num\">Game</th><th scope=\"col\">Winner</th>"
             "<th scope=\"col\">Loser</th></tr></thead><tbody>\n";
     for (const GameResult& g : view.results) {

@@ -43,13 +43,29 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   const int k =
       basics.results.failure ? basics.results.failure_round - 1 : basics.results.through_round;
   v.results_through = std::max(0, k);
-  if (!basics.results.failure) v.recorded_games = ReadDecidedResults(dir).recorded;
+  // Every decided game counts, those of GAMES.DAT too, as in the data of
+  // tournix-pool; a bad GAMES.DAT or FINAL.DAT leaves the standings out as
+  // it leaves them out there.
+  const DecidedResults decided = ReadDecidedResults(dir);
+  if (!basics.results.failure) v.recorded_games = decided.recorded;
+  const bool counted = !basics.results.failure && !decided.RoundsFailed() && !decided.FilesFailed();
+  std::array<bool, kGames + 1> decided_games{};
   v.bracket = results;
   for (int r = v.results_through + 1; r <= kRounds; ++r) v.bracket[r] = {};
+  if (counted) {
+    v.bracket = decided.results;
+    decided_games = decided.decided;
+  }
   for (int r = 1; r <= v.results_through; ++r) {
     for (const ::GameResult& game : RoundResults(results, r))
       v.results.push_back({r, game.game, game.winner.str(), game.loser.str()});
   }
+  if (counted)
+    for (const RecordedGame& game : decided.Counted())
+      v.results.push_back({game.game.round, game.game.game, game.winner.str(),
+                           game.winner == decided.FirstTeam(game.game)
+                               ? decided.SecondTeam(game.game).str()
+                               : decided.FirstTeam(game.game).str()});
   if (basics.weights_problem.empty()) {
     std::array<int, kRounds> w{};
     for (int r = 1; r <= kRounds; ++r) w[r - 1] = basics.weights.weights[r];
@@ -57,14 +73,15 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   } else {
     v.weights_reason = basics.weights_problem;
   }
-  const std::string problem =
+  std::string problem =
       !basics.results_problem.empty() ? basics.results_problem : basics.weights_problem;
+  if (problem.empty() && decided.FilesFailed()) problem = DecidedFilesProblem(dir, decided);
 
   // The entries, scored by the core (with zero weights when there are none,
   // for the statuses alone), put in the standings' order and ranked by it.
   RoundWeights weights = basics.weights.weights;
   if (!v.weights) weights = {};
-  const Scorer scorer(v.bracket, v.results_through, weights);
+  const Scorer scorer(v.bracket, v.results_through, weights, decided_games);
   EntryReader reader;
   if (int code = reader.Open(dir); code != 0) {
     v.entries_reason = "No entries yet: " + PoolPath(dir, kPicksFileName) +
@@ -115,7 +132,7 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   }
   if (!v.standings_reason.empty()) {
     v.outlook.reason = v.standings_reason;
-  } else if (v.results_through >= kRounds) {
+  } else if (v.results_through >= kRounds || (counted && decided.decided_count == kGames)) {
     v.outlook.reason = "The tournament is over: the standings are final.";
   } else if (v.entries.empty()) {
     v.outlook.reason = "No entries yet.";

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "pool/outlook_input.h"
@@ -143,6 +144,39 @@ TEST_F(PoolLoaderTest, WatcherFollowsTheFilesAndComputesTheOutlook) {
     view = watcher.Current();
   }
   EXPECT_EQ(view->outlook.entries.size(), 13u) << view->outlook.reason;
+
+  // A game recorded in GAMES.DAT: on the results page, scored, and counted
+  // by the outlook (one game fewer left, out of the rooting guide).
+  const Bracket demo = view->bracket;
+  const std::string winner = demo[2][2].str();
+  std::map<int, long> before;  // score by entry
+  for (const StandingsRow& row : view->standings) before[row.entry] = row.score;
+  WriteFileBytes("GAMES.DAT", "3.1 " + winner + "\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  view = watcher.Current();
+  ASSERT_FALSE(view->results.empty());
+  EXPECT_EQ(view->results.back().round, 3);
+  EXPECT_EQ(view->results.back().winner, winner);
+  EXPECT_EQ(view->results.back().loser, demo[2][1].str());
+  ASSERT_TRUE(view->weights);
+  int picked = 0;  // entries that picked the winner gain the round's points, only they
+  for (const StandingsRow& row : view->standings) {
+    const bool right = view->entries[row.entry].picks[GameIndex(3, 1)] == winner;
+    picked += right;
+    EXPECT_EQ(row.score - before[row.entry], right ? (*view->weights)[2] : 0) << row.name;
+  }
+  EXPECT_GT(picked, 0);
+  for (int tries = 0; tries < 600 && view->outlook.games_left != 14; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    view = watcher.Current();
+  }
+  EXPECT_EQ(view->outlook.games_left, 14) << view->outlook.reason;
+  EXPECT_EQ(view->outlook.rooting.size(), 7u);
+
+  // FINAL.DAT is one of the files watched.
+  const std::string signature = PoolSignature("");
+  WriteFileBytes("FINAL.DAT", "131\r\n");
+  EXPECT_NE(PoolSignature(""), signature);
 }
 
 }  // namespace

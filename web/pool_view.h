@@ -89,10 +89,11 @@ struct PoolView {
   std::string field_reason;
 
   int results_through = 0;              // rounds with results, 0..6
-  std::vector<GameResult> results;      // the games of those rounds, in order
-  // The field and the winners of rounds 1..results_through, in the core's
-  // bracket (later rounds empty): the teams of each game still to be played
-  // come from it (TeamsOfGame).
+  // The games of those rounds, then those of GAMES.DAT beyond them, in game order.
+  std::vector<GameResult> results;
+  // The field and the winners of every decided game, in the core's bracket
+  // (other games empty): the teams of each game still to be played come
+  // from it (TeamsOfGame).
   Bracket bracket;
 
   std::optional<std::array<int, kRounds>> weights;  // points a right pick wins per round

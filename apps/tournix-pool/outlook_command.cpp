@@ -95,18 +95,13 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   return true;
 }
 
-int GamesLeft(int through_round) {
-  int left = 0;
-  for (int r = through_round + 1; r <= kRounds; ++r) left += GamesInRound(r);
-  return left;
-}
-
-// The indices of the games of the pool's next round, as the engine gives
-// them with the rooting guide.
+// The indices of the undecided games of the round under way, as the engine
+// gives them with the rooting guide.
 std::vector<int> NextGames(const OutlookPool& pool) {
   std::vector<int> games;
   const int round = pool.results_through_round + 1;
-  for (int g = 1; g <= GamesInRound(round); ++g) games.push_back(GameIndex(round, g));
+  for (int g = 1; g <= GamesInRound(round); ++g)
+    if (!pool.decided[GameIndex(round, g)]) games.push_back(GameIndex(round, g));
   return games;
 }
 
@@ -116,7 +111,7 @@ std::string NotOfThePool(const OutlookShard& shard, const OutlookPool& pool) {
   if (r.entries.size() != pool.entries.size())
     return "holds " + std::to_string(r.entries.size()) + " entries, the pool " +
            std::to_string(pool.entries.size());
-  const int left = GamesLeft(pool.results_through_round);
+  const int left = OutlookGamesLeft(pool);
   if (r.games_left != left)
     return "computed with " + GamesLeftWords(r.games_left) + ", the pool has " +
            GamesLeftWords(left);
@@ -256,15 +251,15 @@ class OutlookPiece : public PieceWork {
 // False, with the console's reason on standard error, when the pool cannot
 // be read whole.
 bool ReadOutlookPool(std::string_view dir, OutlookPoolRead* read) {
-  const std::optional<DecidedResults> decided = LoadDecidedResults(dir, true);
+  // Every decided game counts: a bad GAMES.DAT or FINAL.DAT is refused, as
+  // by the data of the other reports.
+  const std::optional<DecidedResults> decided = LoadDecidedResults(dir, false);
   if (!decided) return false;
-  // The engine walks the games of whole rounds.
-  NoteGamesLeftOut(*decided, "the outlook", false);
   const std::optional<RoundWeights> weights = LoadPoolWeights(dir);
   if (!weights) return false;
   read->results = decided->rounds;
-  const Scorer scorer(read->results.results, read->results.through_round, *weights);
-  const OutlookTeams teams(read->results, *weights, read->pool);
+  const Scorer scorer(decided->results, read->results.through_round, *weights, decided->decided);
+  const OutlookTeams teams(read->results, *weights, read->pool, &*decided);
   StandingsPass pass;
   const EntryScan scan = ScanEntries(dir, {}, [&]() -> std::unique_ptr<PieceWork> {
     return std::make_unique<OutlookPiece>(scorer, teams, *read, pass.short_entry);
@@ -277,7 +272,7 @@ bool ReadOutlookPool(std::string_view dir, OutlookPoolRead* read) {
 // would be made (part `shard_index` of `shard_count` of its outcomes).
 OutlookResult EmptyOutlook(const OutlookPool& pool, const OutlookOptions& run) {
   OutlookResult r;
-  r.games_left = GamesLeft(pool.results_through_round);
+  r.games_left = OutlookGamesLeft(pool);
   r.exact = !run.simulate;
   r.model = run.model;
   r.seed = r.exact ? 0 : run.seed;
@@ -327,7 +322,7 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
       return status;
   } else {
     OutlookOptions run;
-    const int left = GamesLeft(pool.results_through_round);
+    const int left = OutlookGamesLeft(pool);
     if (o.exact && left > kOutlookExactMaxGamesLeft) {
       Complain("--exact: " + std::to_string(left) + " games are left, 2^" + std::to_string(left) +
                " outcomes; at most " + std::to_string(kOutlookExactMaxGamesLeft) +

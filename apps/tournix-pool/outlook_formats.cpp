@@ -123,6 +123,9 @@ void WriteOutlookJson(const OutlookReport& report, bool rooting, ByteSink& sink)
   Json doc;
   doc["through_round"] = OutlookRoundsDecided(r.games_left);
   doc["games_left"] = r.games_left;
+  // Only when games beyond the whole rounds are decided: a pool of whole
+  // rounds keeps its bytes.
+  if (OutlookGamesBeyondRounds(r.games_left) > 0) doc["decided_games"] = kGames - r.games_left;
   doc["method"] = r.exact ? "exact" : "simulated";
   doc["outcomes"] = r.outcomes_total;
   if (!r.exact) {

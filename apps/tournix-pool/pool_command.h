@@ -43,10 +43,8 @@ std::optional<PoolResults> LoadPoolResults(std::string_view dir);
 std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whole_rounds);
 // For a report that counts whole rounds, as the console's: on standard
 // error, how many recorded games of GAMES.DAT it leaves out (none: silent).
-// `what` names it ("the report", "the outlook"); `data_count_them`: its CSV
-// and JSON do.
-void NoteGamesLeftOut(const DecidedResults& decided, std::string_view what = "the report",
-                      bool data_count_them = true);
+// `what` names it ("the report"); its CSV and JSON count them.
+void NoteGamesLeftOut(const DecidedResults& decided, std::string_view what = "the report");
 // WEIGHTS.DAT; nullopt with the console's reason on standard error.
 std::optional<RoundWeights> LoadPoolWeights(std::string_view dir);
 // False, with the console's reason on standard error, when the standings

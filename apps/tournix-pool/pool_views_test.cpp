@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -66,12 +67,19 @@ class PoolViewsAgreeTest : public PoolTest {
   }
 };
 
-// The status as the rule reads: decided rounds against the winner; an
-// undecided round's pick open while its team holds a slot of the last
-// decided round, else wrong.
-std::string ExpectedStatus(const PoolResults& pool, int round, int game, const std::string& pick) {
+// The status as the rule reads: decided games against the winner (those of
+// round k+1 recorded in GAMES.DAT, `recorded` by game, too); an undecided
+// game's pick open while its team holds a slot of the last decided round
+// and lost none of the recorded games, else wrong.
+std::string ExpectedStatus(const PoolResults& pool, const std::map<int, std::string>& recorded,
+                           int round, int game, const std::string& pick) {
   const int k = pool.through_round;
   if (round <= k) return pick == pool.results[round][game].str() ? "right" : "wrong";
+  if (round == k + 1 && recorded.count(game)) return pick == recorded.at(game) ? "right" : "wrong";
+  for (const auto& [g, winner] : recorded) {
+    const std::string a = pool.results[k][2 * g - 1].str(), b = pool.results[k][2 * g].str();
+    if (pick == (winner == a ? b : a)) return "wrong";
+  }
   for (int s = 1; s <= GamesInRound(k); ++s)
     if (pool.results[k][s].str() == pick) return "open";
   return "wrong";
@@ -82,7 +90,9 @@ TEST_F(PoolViewsAgreeTest, SameStatusForEveryPickAndSameRankForEveryEntry) {
     const char* what;
     int through;        // the round files kept
     bool more = false;  // AddEntries
+    int recorded = 0;   // games of round through+1 in GAMES.DAT, as 2023 had them
   } states[] = {
+      {"the demo with three games of round 3 recorded", 2, true, 3},
       {"the demo", 2},
       {"the demo after round 1", 1},
       {"the demo with a tie and odd picks", 2, true},
@@ -100,14 +110,38 @@ TEST_F(PoolViewsAgreeTest, SameStatusForEveryPickAndSameRankForEveryEntry) {
         CopyFromSource("tests/data/2023/" + name, name);
     }
     if (state.more) AddEntries();
+    std::map<int, std::string> recorded;
+    std::filesystem::remove("GAMES.DAT");
+    if (state.recorded > 0) {
+      const int r = state.through + 1;
+      const std::vector<std::string> real =
+          SplitLines(ReadFileBytes(SourcePath("tests/data/2023/" + RoundDataFileName(r))));
+      std::string lines;
+      for (int g = 1; g <= state.recorded; ++g) {
+        recorded[g] = real[g - 1];
+        lines += std::to_string(r) + "." + std::to_string(g) + " " + real[g - 1] + "\r\n";
+      }
+      WriteFileBytes("GAMES.DAT", lines);
+    }
     const PoolResults pool = ReadPoolResults("");
     ASSERT_EQ(pool.through_round, state.through);
     const std::shared_ptr<web::PoolView> view = web::LoadPoolView("");
     ASSERT_TRUE(view->standings_reason.empty()) << view->standings_reason;
+    // The results page's games: the round files', then the recorded ones.
+    ASSERT_EQ(view->results.size(),
+              static_cast<size_t>(GamesLeftAfterRound(0) - GamesLeftAfterRound(state.through)) +
+                  recorded.size());
+    for (const auto& [g, winner] : recorded) {
+      const web::GameResult& shown = view->results[view->results.size() - recorded.size() + g - 1];
+      EXPECT_EQ(shown.round, state.through + 1);
+      EXPECT_EQ(shown.game, g);
+      EXPECT_EQ(shown.winner, winner);
+    }
 
     const nlohmann::json picks = nlohmann::json::parse(RunPool({"picks", "--format", "json"}));
     ASSERT_EQ(picks["entries"].size(), view->entries.size());
     int out_before_decided = 0;  // wrong picks of undecided rounds
+    int recorded_right = 0;      // right picks of recorded games
     for (size_t e = 0; e < view->entries.size(); ++e) {
       const nlohmann::json& entry = picks["entries"][e];
       const web::Entry& shown = view->entries[e];
@@ -120,13 +154,17 @@ TEST_F(PoolViewsAgreeTest, SameStatusForEveryPickAndSameRankForEveryEntry) {
         EXPECT_EQ(pick["pick"], shown.picks[at]);
         EXPECT_EQ(status, PickStatusWord(shown.state[at]))
             << shown.player << " " << round << "/" << game;
-        EXPECT_EQ(status, ExpectedStatus(pool, round, game, pick["pick"]))
+        EXPECT_EQ(status, ExpectedStatus(pool, recorded, round, game, pick["pick"]))
             << shown.player << " " << round << "/" << game << " " << pick["pick"];
         out_before_decided += round > state.through && status == "wrong";
+        recorded_right += round == state.through + 1 && recorded.count(game) && status == "right";
       }
     }
     if (state.through > 0 && state.through < kRounds) {
       EXPECT_GT(out_before_decided, 0);
+    }
+    if (!recorded.empty()) {
+      EXPECT_GT(recorded_right, 0);
     }
 
     const nlohmann::json standings =

@@ -82,15 +82,14 @@ std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whol
   return std::nullopt;
 }
 
-void NoteGamesLeftOut(const DecidedResults& decided, std::string_view what, bool data_count_them) {
+void NoteGamesLeftOut(const DecidedResults& decided, std::string_view what) {
   if (decided.recorded == 0) return;
   std::string note = std::string(what) +
                      " counts whole rounds, as the console's does: " + IntText(decided.recorded) +
                      (decided.recorded == 1 ? " game" : " games") + " of " + kGamesFileName +
                      " left out";
-  if (data_count_them)
-    note += std::string(" (--format csv or json counts ") +
-            (decided.recorded == 1 ? "it" : "them") + ")";
+  note +=
+      std::string(" (--format csv or json counts ") + (decided.recorded == 1 ? "it" : "them") + ")";
   Complain(note);
 }
 
