@@ -68,6 +68,12 @@ void MainMenu() {
   DrawMenu();
   if (reread) ShowResultsReread();
   char key = UpCase(static_cast<char>(ReadCharKey()));  // 0: an invalid option
+  // The menu may have waited long for its key while results were recorded
+  // from the shell: a report counts the files as they are when chosen.
+  if (key == 'G' || key == 'P' || key == 'A') {
+    ReloadResultsIfChanged();
+    if (!KeepRunning) return;
+  }
   if (key == kEsc) {
     KeepRunning = false;
     NoteExitChosen();

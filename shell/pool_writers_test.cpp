@@ -9,13 +9,13 @@
 #include <functional>
 #include <map>
 
-#include "tests/entries_test_util.h"
 #include "platform/command_line.h"
 #include "platform/durable.h"
 #include "pool/pool_check.h"
 #include "pool/pool_write.h"
 #include "pool/results.h"
 #include "scoring/scoring.h"
+#include "tests/entries_test_util.h"
 #include "tests/pools.h"
 
 namespace {
@@ -113,6 +113,25 @@ TEST_F(PoolWritersTest, AConsoleSeesAResultCorrectedWhileItRuns) {
   EXPECT_FALSE(after.failure.has_value());
   EXPECT_EQ(after.through_round, 4);
   EXPECT_EQ(after.results[4][1], corrected[3][1]);
+}
+
+// The usual way: the console waits at its menu while the results are
+// recorded from the shell. A report chosen from a menu drawn before the
+// change counts the results the files hold when it is chosen.
+TEST_F(PoolWritersTest, AReportChosenFromAMenuDrawnBeforeAChangeCountsIt) {
+  const Bracket results = Results2023();
+  InstallResults(results, 3);
+  WriteWeights({1, 2, 3, 4, 5, 6});
+  WritePicksFile({EntryLines("Pat Doe [140]", results)});
+  {
+    ScriptedConsole fresh;
+    RunConsole(fresh, "PEXPECTED.TXT\n {ESC}");
+  }
+  ASSERT_TRUE(std::filesystem::remove("ROUND3.DAT"));
+  ChangingConsole console("  Choose an option or hit escape key to exit:",
+                          [&] { ReplaceAsAnotherProgram("ROUND3.DAT", RoundBytes(results, 3)); });
+  RunConsole(console, "PAFTER.TXT\n {ESC}");
+  EXPECT_EQ(ReadFileBytes("AFTER.TXT"), ReadFileBytes("EXPECTED.TXT"));
 }
 
 // Option R typed while another program corrects round 3: the round is

@@ -544,6 +544,9 @@ for args, status, message in (
         (["2.17", "duke"], 2, '"2.17" is not a game: round 2 has games 1 to 16'),
         (["64", "duke"], 2, '"64" is not a game: games are numbered 1 to 63'),
         (["2.3", "kentucky", "--points", "140"], 2, "--points is the final's total points"),
+        (["2.3", "kentucky", "--points", "140", "--dry-run"], 2,
+         "--points is the final's total points"),
+        (["2.1", "fair", "--correct", "--points", "140"], 2, "not with --correct or --undo"),
         (["2.3"], 2, "WINNER is required")):
     rc, out, err = run("result", *args, "--yes", pool=pool)
     check(rc == status and message in err, "result %r: %d %r" % (args, rc, err))

@@ -76,7 +76,7 @@ void AddResultCommand(CLI::App& app, CommandContext& context) {
       ->check(CLI::Range(int64_t{0}, int64_t{999999999}));
   AddYesOption(*command, options->yes);
   const auto correction =
-      AddCorrectionOptions(*command, options->game, options->winner, options->yes);
+      AddCorrectionOptions(*command, options->game, options->winner, options->points, options->yes);
   command->callback([&context, options, correction] {
     context.run = [&context, options] { return RunResult(context, *options); };
     if (correction->Wanted())

@@ -87,10 +87,11 @@ int StatusOf(ResultsEdit::Refusal refusal) {
 }
 
 // A plain result under --dry-run: what it would change.
-int DryRunResult(const CommandContext& context, const GameRef& game, const std::string& winner) {
+int DryRunResult(const CommandContext& context, const GameRef& game, const std::string& winner,
+                 std::optional<int64_t> points) {
   const std::optional<DecidedResults> pool = LoadDecidedResults(context.dir, false);
   if (!pool) return kExitPoolError;
-  const ResultPlan plan = PlanResult(context.dir, *pool, game, winner, std::nullopt);
+  const ResultPlan plan = PlanResult(context.dir, *pool, game, winner, points);
   if (plan.refusal != ResultPlan::Refusal::kNone) {
     Complain(plan.error);
     return plan.refusal == ResultPlan::Refusal::kUsage ? kExitUsage : kExitPoolError;
@@ -107,10 +108,12 @@ int DryRunResult(const CommandContext& context, const GameRef& game, const std::
 
 std::shared_ptr<CorrectionOptions> AddCorrectionOptions(CLI::App& command, const std::string& game,
                                                         const std::string& winner,
+                                                        const std::optional<int64_t>& points,
                                                         const bool& yes) {
   auto options = std::make_shared<CorrectionOptions>();
   options->game = &game;
   options->winner = &winner;
+  options->points = &points;
   options->yes = &yes;
   CLI::Option* correct = command.add_flag(
       "--correct", options->correct,
@@ -151,6 +154,12 @@ std::shared_ptr<CorrectionOptions> AddCorrectionOptions(CLI::App& command, const
 }
 
 int RunCorrection(const CommandContext& context, const CorrectionOptions& options) {
+  // A correction or an undo has no place for the final's points: refused
+  // rather than dropped unseen.
+  if (options.points->has_value() && (options.correct || options.undo)) {
+    Complain("--points goes with a plain result of the final (6.1), not with --correct or --undo");
+    return kExitUsage;
+  }
   std::vector<GameChoice> choices;
   if (!options.undo) {
     std::vector<std::pair<std::string, std::string>> named = {{*options.game, *options.winner}};
@@ -164,7 +173,7 @@ int RunCorrection(const CommandContext& context, const CorrectionOptions& option
       choices.push_back({*parse.game, winner});
     }
     if (!options.correct)
-      return DryRunResult(context, choices.front().game, choices.front().winner);
+      return DryRunResult(context, choices.front().game, choices.front().winner, *options.points);
   }
   const std::optional<DecidedResults> pool = LoadDecidedResults(context.dir, false);
   if (!pool) return kExitPoolError;
