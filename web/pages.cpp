@@ -1,6 +1,9 @@
 #include "web/pages.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "pool/outlook_words.h"
 
 namespace web {
 namespace {
@@ -59,7 +62,11 @@ dl.summary{display:grid;grid-template-columns:max-content 1fr;gap:.3rem 1rem}
 dl.summary dt{font-weight:700}
 dl.summary dd{margin:0;overflow-wrap:anywhere}
 .private{overflow-wrap:anywhere;font-family:monospace;background:#f3f2f1;padding:.4rem}
-@media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}}
+.sort a[aria-current]{font-weight:700;color:#0b0c0c;text-decoration:none}
+.winner{border-left-color:#00703c;background:#e6f3ec}
+@media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}
+table.standings .wide{display:none}table.standings th,table.standings td{padding:.4rem .3rem}
+table.standings th[scope=row]{overflow-wrap:anywhere}}
 )CSS";
 
 string Num(long n) { return std::to_string(n); }
@@ -143,6 +150,56 @@ string OutlookStatus(const Outlook& o) {
   string text = HtmlEscape(o.summary);
   if (!o.computed_at.empty()) text += " Computed at " + HtmlEscape(o.computed_at) + ".";
   return text;
+}
+
+// "Outlook as of round 2", the heading of every outlook shown.
+string OutlookAsOf(const Outlook& o) {
+  return o.as_of.empty() ? string("Outlook") : "Outlook as of " + HtmlEscape(o.as_of);
+}
+
+// Said while a newer outlook is computed: the one shown is of older results.
+string OutlookUpdating(const PoolView& view) {
+  const Outlook& o = view.outlook;
+  if (!o.updating) return "";
+  string text = "A newer outlook is being computed";
+  if (!o.as_of.empty() && o.as_of != view.ResultsWords())
+    text += " on the results through " + HtmlEscape(view.ResultsWords()) +
+            "; the one shown is as of " + HtmlEscape(o.as_of) + ", not the latest results";
+  return Notice(text + ".");
+}
+
+string ChanceText(const EntryOutlook* o) {
+  return o && o->chance_first ? Percent(*o->chance_first) : string("unknown");
+}
+
+// The winners' names once the tournament is over: the entries ranked first.
+string WinnerNotice(const PoolView& view, const PageContext& ctx) {
+  if (!view.Over() || view.standings.empty()) return "";
+  string names;
+  int count = 0;
+  for (const StandingsRow& row : view.standings) {
+    if (row.rank != 1) break;
+    names += (count++ ? ", " : "") + EntryLink(view, ctx, row.entry);
+  }
+  string text = count == 1 ? "The winner: " + names + "."
+                           : "The winners, sharing first place: " + names + ".";
+  if (!view.final_points)
+    text += count > 1
+                ? " Tied on points: until the final's points are recorded, they share first place."
+                : "";
+  else
+    text += " Ties on points ordered by the tiebreaker (the final's points: " +
+            Num(*view.final_points) + ").";
+  return "<div class=\"notice winner\"><p><strong>" + text + "</strong></p></div>\n";
+}
+
+// Highest chance of first first; unknown chances last; ties in file order.
+std::vector<EntryOutlook> ByChance(std::vector<EntryOutlook> entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const EntryOutlook& a, const EntryOutlook& b) {
+                     return a.chance_first.value_or(-1) > b.chance_first.value_or(-1);
+                   });
+  return entries;
 }
 
 string RoundName(int r) {
@@ -245,41 +302,78 @@ string HtmlEscape(std::string_view text) {
 
 string EntryPageName(int entry) { return "entry-" + std::to_string(entry + 1) + ".html"; }
 
-string StandingsPage(const PoolView& view, const PageContext& ctx) {
+string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort sort) {
+  const bool by_score = sort == StandingsSort::kScore;
   string body = "<h1>Standings</h1>\n";
   if (view.results_through > 0) {
     body += "<p>After " + Num(view.results_through) + " of 6 rounds.</p>\n";
   } else {
     body += "<p>No results yet.</p>\n";
   }
-  if (!view.weights) body += Notice("No points per round: " + HtmlEscape(view.weights_reason), true);
+  if (!view.weights)
+    body += Notice("No points per round: " + HtmlEscape(view.weights_reason), true);
   if (view.standings.empty()) {
-    string reason = view.standings_reason.empty() ? "There are no entries yet." : view.standings_reason;
+    string reason =
+        view.standings_reason.empty() ? "There are no entries yet." : view.standings_reason;
     body += Notice("No standings: " + HtmlEscape(reason), true);
     return Layout(view, ctx, "Standings", kStandingsPage, body);
   }
-  body += "<p class=\"meta\">" + OutlookStatus(view.outlook) + "</p>\n";
-  body += "<div class=\"scroll\"><table><caption>Standings, highest first</caption><thead><tr>"
+  body += WinnerNotice(view, ctx);
+  const string as_of = view.outlook.as_of.empty() ? "" : OutlookAsOf(view.outlook) + ": ";
+  body += "<p class=\"meta\">" + as_of + OutlookStatus(view.outlook) + "</p>\n";
+  body += OutlookUpdating(view);
+  // After the final both orders are one: max possible is the score.
+  std::vector<StandingsRow> rows = view.standings;
+  if (by_score && !view.Over()) {
+    std::stable_sort(rows.begin(), rows.end(), [](const StandingsRow& a, const StandingsRow& b) {
+      return a.score > b.score;
+    });
+    for (size_t n = 0; n < rows.size(); ++n)
+      rows[n].rank =
+          n > 0 && rows[n].score == rows[n - 1].score ? rows[n - 1].rank : static_cast<int>(n + 1);
+  }
+  const string order = view.Over() && view.final_points
+                           ? "highest score first, ties on points ordered by the tiebreaker"
+                       : by_score ? "highest score first, equal scores by max possible"
+                                  : "highest max possible first, as the pool's report";
+  body += "<p class=\"sort\">Sort by: <a href=\"" + ctx.root + kStandingsPage + "\"" +
+          (by_score ? "" : " aria-current=\"true\"") + ">max possible</a> | <a href=\"" + ctx.root +
+          kStandingsByScorePage + "\"" + (by_score ? " aria-current=\"true\"" : "") +
+          ">points</a></p>\n";
+  body += "<div class=\"scroll\"><table class=\"standings\"><caption>Standings, " + order +
+          "</caption><thead><tr>"
           "<th scope=\"col\" class=\"num\">Rank</th><th scope=\"col\">Player</th>"
-          "<th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" class=\"num\">Max possible</th>";
-  for (int r = 1; r <= kRounds; ++r) body += "<th scope=\"col\" class=\"num\">R" + Num(r) + "</th>";
-  body += "<th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of first</th></tr></thead><tbody>\n";
-  for (const StandingsRow& row : view.standings) {
+          "<th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" class=\"num wide\">Max "
+          "possible</th>";
+  for (int r = 1; r <= kRounds; ++r)
+    body += "<th scope=\"col\" class=\"num wide\">R" + Num(r) + "</th>";
+  body +=
+      "<th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of "
+      "first</th></tr></thead><tbody>\n";
+  for (const StandingsRow& row : rows) {
     body += "<tr><td class=\"num\">" + Num(row.rank) + "</td><th scope=\"row\">";
     body += row.entry >= 0 && row.entry < static_cast<int>(view.entries.size())
                 ? EntryLink(view, ctx, row.entry)
                 : HtmlEscape(row.name);
-    body += "</th><td class=\"num\">" + Num(row.score) + "</td><td class=\"num\">" +
+    body += "</th><td class=\"num\">" + Num(row.score) + "</td><td class=\"num wide\">" +
             Num(row.max_possible) + "</td>";
-    for (long p : row.per_round) body += "<td class=\"num\">" + Num(p) + "</td>";
+    for (long p : row.per_round) body += "<td class=\"num wide\">" + Num(p) + "</td>";
     const EntryOutlook* o = OutlookOf(view, row.entry);
     Tristate can = o ? o->can_win : Tristate::kUnknown;
-    body += string("<td") + (can == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(can) + "</td>";
-    body += "<td class=\"num\">" + (o && o->chance_first ? Percent(*o->chance_first) : string("unknown")) +
-            "</td></tr>\n";
+    body += string("<td") + (can == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(can) +
+            "</td>";
+    body += "<td class=\"num\">" + ChanceText(o) + "</td></tr>\n";
   }
   body += "</tbody></table></div>\n";
+  body +=
+      "<p class=\"meta wide-note\">On a narrow screen the max possible and the points of each "
+      "round are "
+      "left out; turn the phone or open the page on a wider screen to see them.</p>\n";
   return Layout(view, ctx, "Standings", kStandingsPage, body);
+}
+
+string StandingsByScorePage(const PoolView& view, const PageContext& ctx) {
+  return StandingsPage(view, ctx, StandingsSort::kScore);
 }
 
 string ResultsPage(const PoolView& view, const PageContext& ctx) {
@@ -421,37 +515,59 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
     body += Notice(OutlookStatus(o), !o.reason.empty());
     return Layout(view, ctx, "Who can win", kOutlookPage, body);
   }
-  body += "<dl class=\"summary\"><dt>Method</dt><dd>" + HtmlEscape(o.method) + "</dd><dt>Model</dt><dd>" +
-          HtmlEscape(o.model) + "</dd><dt>Games left</dt><dd>" + Num(o.games_left) + "</dd>";
-  if (!o.computed_at.empty()) body += "<dt>Computed at</dt><dd>" + HtmlEscape(o.computed_at) + "</dd>";
-  body += "</dl>\n<div class=\"scroll\"><table><caption>Each entry's chances</caption><thead><tr>"
-          "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of first</th>"
-          "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
-  for (const EntryOutlook& e : o.entries) {
+  body += "<h2>" + OutlookAsOf(o) + "</h2>\n" + OutlookUpdating(view);
+  if (o.decided) {
+    body += WinnerNotice(view, ctx) + "<p>" + HtmlEscape(o.summary) + "</p>\n";
+  } else {
+    body += "<dl class=\"summary\"><dt>Method</dt><dd>" + HtmlEscape(o.method) +
+            "</dd><dt>Model</dt><dd>" + HtmlEscape(o.model) + "</dd><dt>Games</dt><dd>" +
+            HtmlEscape(GamesLeftWords(o.games_left)) + "</dd>";
+    if (!o.computed_at.empty())
+      body += "<dt>Computed at</dt><dd>" + HtmlEscape(o.computed_at) + "</dd>";
+    body += "</dl>\n";
+  }
+  body +=
+      "<div class=\"scroll\"><table><caption>Each entry's chances, highest chance of first "
+      "first</caption><thead><tr>"
+      "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" "
+      "class=\"num\">Chance of first</th>"
+      "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
+  for (const EntryOutlook& e : ByChance(o.entries)) {
     string champions;
-    for (const string& c : e.champions) champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
+    for (const string& c : e.champions)
+      champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
     body += "<tr><th scope=\"row\">" + EntryLink(view, ctx, e.entry) + "</th><td" +
             (e.can_win == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(e.can_win) +
-            "</td><td class=\"num\">" + (e.chance_first ? Percent(*e.chance_first) : string("unknown")) +
-            "</td><td>" + (champions.empty() ? string("none") : champions) + "</td></tr>\n";
+            "</td><td class=\"num\">" + ChanceText(&e) + "</td><td>" +
+            (o.decided           ? string(e.can_win == Tristate::kYes ? "won" : "none")
+             : champions.empty() ? string("none")
+                                 : champions) +
+            "</td></tr>\n";
   }
   body += "</tbody></table></div>\n";
   if (!o.rooting.empty()) {
-    body += "<h2>Rooting guide for the next round</h2><p>Each entry's chance of finishing first if one team "
-            "or the other wins the game.</p>\n";
+    body +=
+        "<h2>Rooting guide for the next round</h2><p>Each entry's chance of finishing first if one "
+        "team "
+        "or the other wins the game.</p>\n";
     for (const RootingGame& g : o.rooting) {
-      body += "<div class=\"scroll\"><table><caption>Round " + Num(g.round) + ", game " + Num(g.game) + ": " +
-              HtmlEscape(g.team_a) + " v " + HtmlEscape(g.team_b) + "</caption><thead><tr><th scope=\"col\">Player</th>"
-              "<th scope=\"col\" class=\"num\">If " + HtmlEscape(g.team_a) + " wins</th>"
-              "<th scope=\"col\" class=\"num\">If " + HtmlEscape(g.team_b) + " wins</th><th scope=\"col\">Root for</th>"
+      body += "<div class=\"scroll\"><table><caption>Round " + Num(g.round) + ", game " +
+              Num(g.game) + ": " + HtmlEscape(g.team_a) + " v " + HtmlEscape(g.team_b) +
+              "</caption><thead><tr><th scope=\"col\">Player</th>"
+              "<th scope=\"col\" class=\"num\">If " +
+              HtmlEscape(g.team_a) +
+              " wins</th>"
+              "<th scope=\"col\" class=\"num\">If " +
+              HtmlEscape(g.team_b) +
+              " wins</th><th scope=\"col\">Root for</th>"
               "</tr></thead><tbody>\n";
       for (const RootingGame::Row& row : g.rows) {
         string pick = row.root == RootFor::kFirstTeam    ? HtmlEscape(g.team_a)
                       : row.root == RootFor::kSecondTeam ? HtmlEscape(g.team_b)
                                                          : "either";
-        body += "<tr><th scope=\"row\">" + HtmlEscape(EntryName(view, row.entry)) + "</th><td class=\"num\">" +
-                Percent(row.if_a) + "</td><td class=\"num\">" + Percent(row.if_b) + "</td><td>" + pick +
-                "</td></tr>\n";
+        body += "<tr><th scope=\"row\">" + HtmlEscape(EntryName(view, row.entry)) +
+                "</th><td class=\"num\">" + Percent(row.if_a) + "</td><td class=\"num\">" +
+                Percent(row.if_b) + "</td><td>" + pick + "</td></tr>\n";
       }
       body += "</tbody></table></div>\n";
     }
