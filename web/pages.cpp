@@ -64,7 +64,8 @@ dl.summary dd{margin:0;overflow-wrap:anywhere}
 .private{overflow-wrap:anywhere;font-family:monospace;background:#f3f2f1;padding:.4rem}
 .sort a[aria-current]{font-weight:700;color:#0b0c0c;text-decoration:none}
 .winner{border-left-color:#00703c;background:#e6f3ec}
-@media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}
+.wide-note{display:none}
+@media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}.wide-note{display:block}
 table.standings .wide{display:none}table.standings th,table.standings td{padding:.4rem .3rem}
 table.standings th[scope=row]{overflow-wrap:anywhere}}
 )CSS";
