@@ -66,8 +66,8 @@ dl.summary dd{margin:0;overflow-wrap:anywhere}
 .winner{border-left-color:#00703c;background:#e6f3ec}
 .wide-note{display:none}
 @media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}.wide-note{display:block}
-table.standings .wide{display:none}table.standings th,table.standings td{padding:.4rem .3rem}
-table.standings th[scope=row]{overflow-wrap:anywhere}}
+table.standings .wide{display:none}th,td{padding:.4rem .3rem}
+tbody th,td:not(.num){overflow-wrap:anywhere}}
 )CSS";
 
 string Num(long n) { return std::to_string(n); }
