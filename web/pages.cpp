@@ -64,8 +64,9 @@ dl.summary dd{margin:0;overflow-wrap:anywhere}
 .private{overflow-wrap:anywhere;font-family:monospace;background:#f3f2f1;padding:.4rem}
 .sort a[aria-current]{font-weight:700;color:#0b0c0c;text-decoration:none}
 .winner{border-left-color:#00703c;background:#e6f3ec}
-.wide-note{display:none}
-@media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}.wide-note{display:block}
+.wide-note,.bracket-phone{display:none}
+@media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}.wide-note,.bracket-phone{display:block}
+.bracket-wide{display:none}.bracket-phone .bracket{max-height:none}
 table.standings .wide{display:none}th,td{padding:.4rem .3rem}
 tbody th,td:not(.num){overflow-wrap:anywhere}}
 )CSS";
@@ -283,6 +284,105 @@ var b=document.getElementById('continue');if(b)b.textContent='Continue';
 })();
 )JS";
 
+// One part of a bracket as its own picture, for a narrow screen: the teams
+// of column 0 (`leaves`), then each later round's picks, halving. Its ids
+// carry `id` so that several pictures share a page.
+struct Box {
+  string text;
+  PickState state = PickState::kOpen;
+};
+string PartSvg(const std::vector<Box>& leaves, const std::vector<std::vector<Box>>& rounds,
+               const std::vector<string>& heads, const string& label, const string& id) {
+  constexpr int kRow = 22, kCol = 132, kBox = 124, kTop = 28, kLeft = 4;
+  const int columns = static_cast<int>(rounds.size()) + 1;
+  const int width = kLeft + kCol * columns,
+            height = kTop + kRow * static_cast<int>(leaves.size()) + 8;
+  string svg =
+      "<svg width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " +
+      Num(width) + " " + Num(height) + "\" role=\"img\" aria-labelledby=\"" + id +
+      "-title\" font-family=\"system-ui,sans-serif\" font-size=\"11\"><title id=\"" + id +
+      "-title\">" + HtmlEscape(label) + "</title><defs><pattern id=\"" + id +
+      "-hatch\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
+      "patternTransform=\"rotate(45)\">"
+      "<rect width=\"6\" height=\"6\" fill=\"#fdf2f0\"/><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" "
+      "stroke=\"#e8a597\" stroke-width=\"2\"/></pattern></defs><style>.b{fill:#fff;stroke:#b1b4b6}"
+      ".right .b{fill:#e6f3ec;stroke:#00703c;stroke-width:2.5}#" +
+      id + " .wrong .b{fill:url(#" + id +
+      "-hatch);stroke:#d4351c;stroke-dasharray:4 2}.wrong text{text-decoration:line-through}"
+      ".right "
+      "text{font-weight:700}.l{stroke:#6f777b;fill:none}.h{font-weight:700;font-size:12px}</style>"
+      "<g id=\"" +
+      id + "\">";
+  for (int c = 0; c < columns && c < static_cast<int>(heads.size()); ++c)
+    svg += "<text class=\"h\" x=\"" + Num(kLeft + c * kCol + 4) + "\" y=\"16\">" + heads[c] +
+           "</text>";
+  auto center = [&](int column, int n) {  // n 1-based
+    const int span = 1 << column;
+    return kTop + kRow * ((n - 1) * span) + kRow * span / 2;
+  };
+  auto box = [&](int column, int n, const Box& b) {
+    const int x = kLeft + column * kCol, y = center(column, n) - 9;
+    const char* cls = PickStatusWord(b.state);
+    string mark = b.state == PickState::kRight   ? "\xE2\x9C\x93 "
+                  : b.state == PickState::kWrong ? "\xE2\x9C\x97 "
+                                                 : "";
+    return string("<g class=\"") + cls + "\"><rect class=\"b\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
+           "\" width=\"" + Num(kBox) + "\" height=\"18\" rx=\"2\"/><text x=\"" + Num(x + 4) +
+           "\" y=\"" + Num(y + 13) + "\">" + HtmlEscape(mark + b.text) + "</text>" +
+           (column > 0 ? "<title>" + HtmlEscape(b.text) + " (" + cls + ")</title>" : "") + "</g>";
+  };
+  for (size_t n = 0; n < leaves.size(); ++n) svg += box(0, static_cast<int>(n + 1), leaves[n]);
+  for (size_t c = 0; c < rounds.size(); ++c) {
+    const int column = static_cast<int>(c) + 1;
+    for (size_t n = 0; n < rounds[c].size(); ++n) {
+      const int g = static_cast<int>(n) + 1;
+      const int xa = kLeft + (column - 1) * kCol + kBox, xb = kLeft + column * kCol,
+                xm = (xa + xb) / 2;
+      svg += "<path class=\"l\" d=\"M" + Num(xa) + " " + Num(center(column - 1, 2 * g - 1)) + "H" +
+             Num(xm) + "V" + Num(center(column - 1, 2 * g)) + "H" + Num(xa) + "M" + Num(xm) + " " +
+             Num(center(column, g)) + "H" + Num(xb) + "\"/>";
+      svg += box(column, g, rounds[c][n]);
+    }
+  }
+  return svg + "</g></svg>";
+}
+
+// The bracket for a narrow screen: each region (16 lines of the field) on
+// its own, then the final four, with links from one to the next; shown in
+// place of the whole picture by the stylesheet, no script needed.
+string PhoneBracket(const std::vector<string>& field, const std::array<string, kPicks>& picks,
+                    const std::array<PickState, kPicks>& states, const string& label) {
+  auto pick = [&](int r, int g) { return Box{picks[PickIndex(r, g)], states[PickIndex(r, g)]}; };
+  string chooser = "<p class=\"regions\">";
+  for (int k = 1; k <= 4; ++k)
+    chooser += "<a href=\"#region-" + Num(k) + "\">Region " + Num(k) + "</a> ";
+  chooser += "<a href=\"#final-four\">Final four</a></p>";
+  string html = "<div class=\"bracket-phone\">" + chooser;
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Box> leaves;
+    for (int t = 16 * k; t < 16 * k + 16; ++t)
+      leaves.push_back({t < static_cast<int>(field.size()) ? field[t] : ""});
+    std::vector<std::vector<Box>> rounds;
+    for (int r = 1; r <= 4; ++r) {
+      const int games = 16 >> r;
+      rounds.emplace_back();
+      for (int g = 1; g <= games; ++g) rounds.back().push_back(pick(r, games * k + g));
+    }
+    html += "<h2 id=\"region-" + Num(k + 1) + "\">Region " + Num(k + 1) +
+            "</h2><div class=\"bracket\">" +
+            PartSvg(leaves, rounds, {"Field", "Round 1", "Round 2", "Last 16", "Last 8"},
+                    label + ", region " + std::to_string(k + 1), "region" + Num(k + 1)) +
+            "</div>";
+  }
+  std::vector<Box> four;
+  for (int g = 1; g <= 4; ++g) four.push_back(pick(4, g));
+  html += "<h2 id=\"final-four\">Final four</h2><div class=\"bracket\">" +
+          PartSvg(four, {{pick(5, 1), pick(5, 2)}, {pick(6, 1)}},
+                  {"Last 8 winners", "Semi-final", "Final"}, label + ", final four", "final4") +
+          "</div>" + chooser + "</div>\n";
+  return html;
+}
+
 }  // namespace
 
 string HtmlEscape(std::string_view text) {
@@ -493,8 +593,11 @@ string EntryPage(const PoolView& view, int entry, const PageContext& ctx) {
   }
   body += "<p class=\"legend\">Picks: <span class=\"right\">\xE2\x9C\x93 right (bold, solid box)</span>"
           "<span class=\"wrong\">\xE2\x9C\x97 wrong (struck out, hatched)</span><span>still open (plain)</span></p>\n";
-  body += "<div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
-          BracketSvg(view.field, e.picks, &e.state, "Bracket of " + e.player) + "</div>\n";
+  body +=
+      "<div class=\"bracket bracket-wide\" tabindex=\"0\" aria-label=\"Bracket picture, "
+      "scrolls\">" +
+      BracketSvg(view.field, e.picks, &e.state, "Bracket of " + e.player) + "</div>\n";
+  body += PhoneBracket(view.field, e.picks, e.state, "Bracket of " + e.player);
   body += "<details><summary>The picks as a table</summary><div class=\"scroll\"><table><thead><tr>"
           "<th scope=\"col\">Round</th><th scope=\"col\" class=\"num\">Game</th><th scope=\"col\">Pick</th>"
           "<th scope=\"col\">So far</th></tr></thead><tbody>\n";

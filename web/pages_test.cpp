@@ -162,6 +162,33 @@ TEST(PagesTest, OneGameLeftIsSingular) {
   }
 }
 
+TEST(PagesTest, AnEntryPageHasThePhonesBracketRegionByRegion) {
+  PoolView v = ThreeEntries();
+  for (int i = 0; i < kPicks; ++i) v.entries[0].picks[i] = "Pick " + std::to_string(i);
+  v.entries[0].state[PickIndex(4, 3)] = PickState::kWrong;
+  const std::string html = EntryPage(v, 0, {});
+  for (const char* part : {"region-1", "region-2", "region-3", "region-4", "final-four"}) {
+    EXPECT_NE(html.find("href=\"#" + std::string(part) + "\""), std::string::npos) << part;
+    EXPECT_NE(html.find("<h2 id=\"" + std::string(part) + "\">"), std::string::npos) << part;
+  }
+  // Region 3 holds lines 33..48 of the field and its own last 8 pick (round 4
+  // game 3), struck out; the final four starts from the four last 8 picks.
+  const size_t region3 = html.find("<h2 id=\"region-3\">"),
+               region4 = html.find("<h2 id=\"region-4\">");
+  const std::string part = html.substr(region3, region4 - region3);
+  EXPECT_NE(part.find(">Team 32<"), std::string::npos);
+  EXPECT_NE(part.find(">Team 47<"), std::string::npos);
+  EXPECT_EQ(part.find(">Team 48<"), std::string::npos);
+  EXPECT_NE(part.find("<g class=\"wrong\"><rect class=\"b\""), std::string::npos);
+  EXPECT_NE(part.find("Pick " + std::to_string(PickIndex(4, 3))), std::string::npos);
+  const std::string four = html.substr(html.find("<h2 id=\"final-four\">"));
+  for (int i : {PickIndex(4, 1), PickIndex(4, 4), PickIndex(5, 2), PickIndex(6, 1)})
+    EXPECT_NE(four.find("Pick " + std::to_string(i) + "<"), std::string::npos) << i;
+  // The whole picture stays for a wide screen; the stylesheet shows one or the other.
+  EXPECT_NE(html.find("<div class=\"bracket bracket-wide\""), std::string::npos);
+  EXPECT_NE(html.find(".bracket-wide{display:none}"), std::string::npos);
+}
+
 TEST(PagesTest, EveryNameIsEscapedOnEveryPage) {
   const PoolView v = HostileView();
   const PageContext ctx{"", true};

@@ -99,6 +99,14 @@ def check_pool(driver, base, name):
                     assert "R1" not in shown, (name, page, shown)
                 else:
                     assert "Max possible" in shown and "R6" in shown, (name, page, shown)
+            if page == "entry-1.html":
+                # A phone gets one region at a time and the final four, a desktop the whole.
+                wide = driver.find_element(By.CSS_SELECTOR, ".bracket-wide").is_displayed()
+                parts = [e.is_displayed() for e in
+                         driver.find_elements(By.CSS_SELECTOR, ".bracket-phone svg")]
+                assert len(parts) == 5, (name, label, parts)
+                assert wide == (label == "desktop"), (name, label)
+                assert all(parts) == (label == "phone") and any(parts) == all(parts), (name, label)
             # The bracket picture scrolls in a box of its own; nothing else is wider.
             if label == "phone" and page != "entry-1.html":
                 assert not overflow(driver), (name, page, overflow(driver))
