@@ -347,6 +347,83 @@ string PartSvg(const std::vector<Box>& leaves, const std::vector<std::vector<Box
   return svg + "</g></svg>";
 }
 
+// The whole bracket two-sided, for a wide screen: regions 1 and 2 from the
+// left, 3 and 4 from the right, the final in the middle.
+string TwoSidedBracketSvg(const std::vector<string>& field, const std::array<string, kPicks>& picks,
+                          const std::array<PickState, kPicks>& states, const string& label) {
+  constexpr int kRow = 20, kCol = 112, kBox = 104, kTop = 28, kLeft = 4, kColumns = 2 * kRounds + 1;
+  const int width = kLeft * 2 + kCol * (kColumns - 1) + kBox, height = kTop + kRow * kTeams / 2 + 8;
+  string svg =
+      "<svg width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " +
+      Num(width) + " " + Num(height) +
+      "\" role=\"img\" aria-labelledby=\"whole-title\" "
+      "font-family=\"system-ui,sans-serif\" font-size=\"11\"><title id=\"whole-title\">" +
+      HtmlEscape(label) +
+      "</title><defs><pattern id=\"whole-hatch\" width=\"6\" height=\"6\" "
+      "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\"><rect width=\"6\" "
+      "height=\"6\" "
+      "fill=\"#fdf2f0\"/><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#e8a597\" "
+      "stroke-width=\"2\"/></pattern></defs><style>.b{fill:#fff;stroke:#b1b4b6}"
+      ".right .b{fill:#e6f3ec;stroke:#00703c;stroke-width:2.5}#whole .wrong "
+      ".b{fill:url(#whole-hatch);"
+      "stroke:#d4351c;stroke-dasharray:4 2}.wrong text{text-decoration:line-through}"
+      ".right "
+      "text{font-weight:700}.l{stroke:#6f777b;fill:none}.h{font-weight:700;font-size:12px}</style>"
+      "<g id=\"whole\">";
+  const char* heads[] = {"Field", "Round 1", "Round 2", "Last 16", "Last 8", "Semi-final", "Final"};
+  auto x_of = [&](int round, bool right) {
+    return kLeft + (right ? kColumns - 1 - round : round) * kCol;
+  };
+  auto y_of = [&](int round, int n) {  // n 1-based within its half
+    const int span = 1 << round;
+    return kTop + kRow * ((n - 1) * span) + kRow * span / 2;
+  };
+  for (int c = 0; c < kColumns; ++c) {
+    const int round = c <= kRounds ? c : kColumns - 1 - c;
+    svg += "<text class=\"h\" x=\"" + Num(kLeft + c * kCol + 4) + "\" y=\"16\">" + heads[round] +
+           "</text>";
+  }
+  auto box = [&](int x, int y, const string& text, PickState state, bool pick) {
+    const char* cls = PickStatusWord(state);
+    string mark = state == PickState::kRight   ? "\xE2\x9C\x93 "
+                  : state == PickState::kWrong ? "\xE2\x9C\x97 "
+                                               : "";
+    return string("<g class=\"") + cls + "\"><rect class=\"b\" x=\"" + Num(x) + "\" y=\"" +
+           Num(y - 8) + "\" width=\"" + Num(kBox) + "\" height=\"17\" rx=\"2\"/><text x=\"" +
+           Num(x + 4) + "\" y=\"" + Num(y + 5) + "\">" + HtmlEscape(mark + text) + "</text>" +
+           (pick ? "<title>" + HtmlEscape(text) + " (" + cls + ")</title>" : "") + "</g>";
+  };
+  for (int t = 1; t <= kTeams; ++t) {
+    const bool right = t > kTeams / 2;
+    const int n = right ? t - kTeams / 2 : t;
+    svg += box(x_of(0, right), y_of(0, n), t <= static_cast<int>(field.size()) ? field[t - 1] : "",
+               PickState::kOpen, false);
+  }
+  for (int r = 1; r < kRounds; ++r) {
+    const int half = GamesInRound(r) / 2;
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      const bool right = g > half;
+      const int n = right ? g - half : g;
+      const int child = right ? x_of(r - 1, true) : x_of(r - 1, false) + kBox;
+      const int parent = right ? x_of(r, true) + kBox : x_of(r, false);
+      const int xm = (child + parent) / 2;
+      svg += "<path class=\"l\" d=\"M" + Num(child) + " " + Num(y_of(r - 1, 2 * n - 1)) + "H" +
+             Num(xm) + "V" + Num(y_of(r - 1, 2 * n)) + "H" + Num(child) + "M" + Num(xm) + " " +
+             Num(y_of(r, n)) + "H" + Num(parent) + "\"/>";
+      const int i = PickIndex(r, g);
+      svg += box(x_of(r, right), y_of(r, n), picks[i], states[i], true);
+    }
+  }
+  // The final between the two semi-finals, at their height.
+  const int y = y_of(kRounds - 1, 1), xf = x_of(kRounds, false);
+  svg += "<path class=\"l\" d=\"M" + Num(x_of(kRounds - 1, false) + kBox) + " " + Num(y) + "H" +
+         Num(xf) + "M" + Num(xf + kBox) + " " + Num(y) + "H" + Num(x_of(kRounds - 1, true)) +
+         "\"/>";
+  const int i = PickIndex(kRounds, 1);
+  svg += box(xf, y, picks[i], states[i], true);
+  return svg + "</g></svg>";
+}
+
 // The bracket for a narrow screen: each region (16 lines of the field) on
 // its own, then the final four, with links from one to the next; shown in
 // place of the whole picture by the stylesheet, no script needed.
@@ -596,7 +673,7 @@ string EntryPage(const PoolView& view, int entry, const PageContext& ctx) {
   body +=
       "<div class=\"bracket bracket-wide\" tabindex=\"0\" aria-label=\"Bracket picture, "
       "scrolls\">" +
-      BracketSvg(view.field, e.picks, &e.state, "Bracket of " + e.player) + "</div>\n";
+      TwoSidedBracketSvg(view.field, e.picks, e.state, "Bracket of " + e.player) + "</div>\n";
   body += PhoneBracket(view.field, e.picks, e.state, "Bracket of " + e.player);
   body += "<details><summary>The picks as a table</summary><div class=\"scroll\"><table><thead><tr>"
           "<th scope=\"col\">Round</th><th scope=\"col\" class=\"num\">Game</th><th scope=\"col\">Pick</th>"
