@@ -1,6 +1,9 @@
 #include "web/pages.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "pool/outlook_words.h"
 
 namespace web {
 namespace {
@@ -59,7 +62,13 @@ dl.summary{display:grid;grid-template-columns:max-content 1fr;gap:.3rem 1rem}
 dl.summary dt{font-weight:700}
 dl.summary dd{margin:0;overflow-wrap:anywhere}
 .private{overflow-wrap:anywhere;font-family:monospace;background:#f3f2f1;padding:.4rem}
-@media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}}
+.sort a[aria-current]{font-weight:700;color:#0b0c0c;text-decoration:none}
+.winner{border-left-color:#00703c;background:#e6f3ec}
+.wide-note,.bracket-phone{display:none}
+@media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}.wide-note,.bracket-phone{display:block}
+.bracket-wide{display:none}.bracket-phone .bracket{max-height:none}
+table.standings .wide{display:none}th,td{padding:.4rem .3rem}
+tbody th,td:not(.num){overflow-wrap:anywhere}}
 )CSS";
 
 string Num(long n) { return std::to_string(n); }
@@ -145,6 +154,56 @@ string OutlookStatus(const Outlook& o) {
   return text;
 }
 
+// "Outlook as of round 2", the heading of every outlook shown.
+string OutlookAsOf(const Outlook& o) {
+  return o.as_of.empty() ? string("Outlook") : "Outlook as of " + HtmlEscape(o.as_of);
+}
+
+// Said while a newer outlook is computed: the one shown is of older results.
+string OutlookUpdating(const PoolView& view) {
+  const Outlook& o = view.outlook;
+  if (!o.updating) return "";
+  string text = "A newer outlook is being computed";
+  if (!o.as_of.empty() && o.as_of != view.ResultsWords())
+    text += " on the results through " + HtmlEscape(view.ResultsWords()) +
+            "; the one shown is as of " + HtmlEscape(o.as_of) + ", not the latest results";
+  return Notice(text + ".");
+}
+
+string ChanceText(const EntryOutlook* o) {
+  return o && o->chance_first ? Percent(*o->chance_first) : string("unknown");
+}
+
+// The winners' names once the tournament is over: the entries ranked first.
+string WinnerNotice(const PoolView& view, const PageContext& ctx) {
+  if (!view.Over() || view.standings.empty()) return "";
+  string names;
+  int count = 0;
+  for (const StandingsRow& row : view.standings) {
+    if (row.rank != 1) break;
+    names += (count++ ? ", " : "") + EntryLink(view, ctx, row.entry);
+  }
+  string text = count == 1 ? "The winner: " + names + "."
+                           : "The winners, sharing first place: " + names + ".";
+  if (!view.final_points)
+    text += count > 1
+                ? " Tied on points: until the final's points are recorded, they share first place."
+                : "";
+  else
+    text += " Ties on points ordered by the tiebreaker (the final's points: " +
+            Num(*view.final_points) + ").";
+  return "<div class=\"notice winner\"><p><strong>" + text + "</strong></p></div>\n";
+}
+
+// Highest chance of first first; unknown chances last; ties in file order.
+std::vector<EntryOutlook> ByChance(std::vector<EntryOutlook> entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const EntryOutlook& a, const EntryOutlook& b) {
+                     return a.chance_first.value_or(-1) > b.chance_first.value_or(-1);
+                   });
+  return entries;
+}
+
 string RoundName(int r) {
   static const char* kNames[] = {"", "Round 1", "Round 2", "Round 3 (last 16)",
                                  "Round 4 (last 8)", "Round 5 (semi-finals)", "Round 6 (final)"};
@@ -225,6 +284,182 @@ var b=document.getElementById('continue');if(b)b.textContent='Continue';
 })();
 )JS";
 
+// One part of a bracket as its own picture, for a narrow screen: the teams
+// of column 0 (`leaves`), then each later round's picks, halving. Its ids
+// carry `id` so that several pictures share a page.
+struct Box {
+  string text;
+  PickState state = PickState::kOpen;
+};
+string PartSvg(const std::vector<Box>& leaves, const std::vector<std::vector<Box>>& rounds,
+               const std::vector<string>& heads, const string& label, const string& id) {
+  constexpr int kRow = 22, kCol = 132, kBox = 124, kTop = 28, kLeft = 4;
+  const int columns = static_cast<int>(rounds.size()) + 1;
+  const int width = kLeft + kCol * columns,
+            height = kTop + kRow * static_cast<int>(leaves.size()) + 8;
+  string svg =
+      "<svg width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " +
+      Num(width) + " " + Num(height) + "\" role=\"img\" aria-labelledby=\"" + id +
+      "-title\" font-family=\"system-ui,sans-serif\" font-size=\"11\"><title id=\"" + id +
+      "-title\">" + HtmlEscape(label) + "</title><defs><pattern id=\"" + id +
+      "-hatch\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
+      "patternTransform=\"rotate(45)\">"
+      "<rect width=\"6\" height=\"6\" fill=\"#fdf2f0\"/><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" "
+      "stroke=\"#e8a597\" stroke-width=\"2\"/></pattern></defs><style>.b{fill:#fff;stroke:#b1b4b6}"
+      ".right .b{fill:#e6f3ec;stroke:#00703c;stroke-width:2.5}#" +
+      id + " .wrong .b{fill:url(#" + id +
+      "-hatch);stroke:#d4351c;stroke-dasharray:4 2}.wrong text{text-decoration:line-through}"
+      ".right "
+      "text{font-weight:700}.l{stroke:#6f777b;fill:none}.h{font-weight:700;font-size:12px}</style>"
+      "<g id=\"" +
+      id + "\">";
+  for (int c = 0; c < columns && c < static_cast<int>(heads.size()); ++c)
+    svg += "<text class=\"h\" x=\"" + Num(kLeft + c * kCol + 4) + "\" y=\"16\">" + heads[c] +
+           "</text>";
+  auto center = [&](int column, int n) {  // n 1-based
+    const int span = 1 << column;
+    return kTop + kRow * ((n - 1) * span) + kRow * span / 2;
+  };
+  auto box = [&](int column, int n, const Box& b) {
+    const int x = kLeft + column * kCol, y = center(column, n) - 9;
+    const char* cls = PickStatusWord(b.state);
+    string mark = b.state == PickState::kRight   ? "\xE2\x9C\x93 "
+                  : b.state == PickState::kWrong ? "\xE2\x9C\x97 "
+                                                 : "";
+    return string("<g class=\"") + cls + "\"><rect class=\"b\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
+           "\" width=\"" + Num(kBox) + "\" height=\"18\" rx=\"2\"/><text x=\"" + Num(x + 4) +
+           "\" y=\"" + Num(y + 13) + "\">" + HtmlEscape(mark + b.text) + "</text>" +
+           (column > 0 ? "<title>" + HtmlEscape(b.text) + " (" + cls + ")</title>" : "") + "</g>";
+  };
+  for (size_t n = 0; n < leaves.size(); ++n) svg += box(0, static_cast<int>(n + 1), leaves[n]);
+  for (size_t c = 0; c < rounds.size(); ++c) {
+    const int column = static_cast<int>(c) + 1;
+    for (size_t n = 0; n < rounds[c].size(); ++n) {
+      const int g = static_cast<int>(n) + 1;
+      const int xa = kLeft + (column - 1) * kCol + kBox, xb = kLeft + column * kCol,
+                xm = (xa + xb) / 2;
+      svg += "<path class=\"l\" d=\"M" + Num(xa) + " " + Num(center(column - 1, 2 * g - 1)) + "H" +
+             Num(xm) + "V" + Num(center(column - 1, 2 * g)) + "H" + Num(xa) + "M" + Num(xm) + " " +
+             Num(center(column, g)) + "H" + Num(xb) + "\"/>";
+      svg += box(column, g, rounds[c][n]);
+    }
+  }
+  return svg + "</g></svg>";
+}
+
+// The whole bracket two-sided, for a wide screen: regions 1 and 2 from the
+// left, 3 and 4 from the right, the final in the middle.
+string TwoSidedBracketSvg(const std::vector<string>& field, const std::array<string, kPicks>& picks,
+                          const std::array<PickState, kPicks>& states, const string& label) {
+  constexpr int kRow = 20, kCol = 112, kBox = 104, kTop = 28, kLeft = 4, kColumns = 2 * kRounds + 1;
+  const int width = kLeft * 2 + kCol * (kColumns - 1) + kBox, height = kTop + kRow * kTeams / 2 + 8;
+  string svg =
+      "<svg width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " +
+      Num(width) + " " + Num(height) +
+      "\" role=\"img\" aria-labelledby=\"whole-title\" "
+      "font-family=\"system-ui,sans-serif\" font-size=\"11\"><title id=\"whole-title\">" +
+      HtmlEscape(label) +
+      "</title><defs><pattern id=\"whole-hatch\" width=\"6\" height=\"6\" "
+      "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\"><rect width=\"6\" "
+      "height=\"6\" "
+      "fill=\"#fdf2f0\"/><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#e8a597\" "
+      "stroke-width=\"2\"/></pattern></defs><style>.b{fill:#fff;stroke:#b1b4b6}"
+      ".right .b{fill:#e6f3ec;stroke:#00703c;stroke-width:2.5}#whole .wrong "
+      ".b{fill:url(#whole-hatch);"
+      "stroke:#d4351c;stroke-dasharray:4 2}.wrong text{text-decoration:line-through}"
+      ".right "
+      "text{font-weight:700}.l{stroke:#6f777b;fill:none}.h{font-weight:700;font-size:12px}</style>"
+      "<g id=\"whole\">";
+  const char* heads[] = {"Field", "Round 1", "Round 2", "Last 16", "Last 8", "Semi-final", "Final"};
+  auto x_of = [&](int round, bool right) {
+    return kLeft + (right ? kColumns - 1 - round : round) * kCol;
+  };
+  auto y_of = [&](int round, int n) {  // n 1-based within its half
+    const int span = 1 << round;
+    return kTop + kRow * ((n - 1) * span) + kRow * span / 2;
+  };
+  for (int c = 0; c < kColumns; ++c) {
+    const int round = c <= kRounds ? c : kColumns - 1 - c;
+    svg += "<text class=\"h\" x=\"" + Num(kLeft + c * kCol + 4) + "\" y=\"16\">" + heads[round] +
+           "</text>";
+  }
+  auto box = [&](int x, int y, const string& text, PickState state, bool pick) {
+    const char* cls = PickStatusWord(state);
+    string mark = state == PickState::kRight   ? "\xE2\x9C\x93 "
+                  : state == PickState::kWrong ? "\xE2\x9C\x97 "
+                                               : "";
+    return string("<g class=\"") + cls + "\"><rect class=\"b\" x=\"" + Num(x) + "\" y=\"" +
+           Num(y - 8) + "\" width=\"" + Num(kBox) + "\" height=\"17\" rx=\"2\"/><text x=\"" +
+           Num(x + 4) + "\" y=\"" + Num(y + 5) + "\">" + HtmlEscape(mark + text) + "</text>" +
+           (pick ? "<title>" + HtmlEscape(text) + " (" + cls + ")</title>" : "") + "</g>";
+  };
+  for (int t = 1; t <= kTeams; ++t) {
+    const bool right = t > kTeams / 2;
+    const int n = right ? t - kTeams / 2 : t;
+    svg += box(x_of(0, right), y_of(0, n), t <= static_cast<int>(field.size()) ? field[t - 1] : "",
+               PickState::kOpen, false);
+  }
+  for (int r = 1; r < kRounds; ++r) {
+    const int half = GamesInRound(r) / 2;
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      const bool right = g > half;
+      const int n = right ? g - half : g;
+      const int child = right ? x_of(r - 1, true) : x_of(r - 1, false) + kBox;
+      const int parent = right ? x_of(r, true) + kBox : x_of(r, false);
+      const int xm = (child + parent) / 2;
+      svg += "<path class=\"l\" d=\"M" + Num(child) + " " + Num(y_of(r - 1, 2 * n - 1)) + "H" +
+             Num(xm) + "V" + Num(y_of(r - 1, 2 * n)) + "H" + Num(child) + "M" + Num(xm) + " " +
+             Num(y_of(r, n)) + "H" + Num(parent) + "\"/>";
+      const int i = PickIndex(r, g);
+      svg += box(x_of(r, right), y_of(r, n), picks[i], states[i], true);
+    }
+  }
+  // The final between the two semi-finals, at their height.
+  const int y = y_of(kRounds - 1, 1), xf = x_of(kRounds, false);
+  svg += "<path class=\"l\" d=\"M" + Num(x_of(kRounds - 1, false) + kBox) + " " + Num(y) + "H" +
+         Num(xf) + "M" + Num(xf + kBox) + " " + Num(y) + "H" + Num(x_of(kRounds - 1, true)) +
+         "\"/>";
+  const int i = PickIndex(kRounds, 1);
+  svg += box(xf, y, picks[i], states[i], true);
+  return svg + "</g></svg>";
+}
+
+// The bracket for a narrow screen: each region (16 lines of the field) on
+// its own, then the final four, with links from one to the next; shown in
+// place of the whole picture by the stylesheet, no script needed.
+string PhoneBracket(const std::vector<string>& field, const std::array<string, kPicks>& picks,
+                    const std::array<PickState, kPicks>& states, const string& label) {
+  auto pick = [&](int r, int g) { return Box{picks[PickIndex(r, g)], states[PickIndex(r, g)]}; };
+  string chooser = "<p class=\"regions\">";
+  for (int k = 1; k <= 4; ++k)
+    chooser += "<a href=\"#region-" + Num(k) + "\">Region " + Num(k) + "</a> ";
+  chooser += "<a href=\"#final-four\">Final four</a></p>";
+  string html = "<div class=\"bracket-phone\">" + chooser;
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Box> leaves;
+    for (int t = 16 * k; t < 16 * k + 16; ++t)
+      leaves.push_back({t < static_cast<int>(field.size()) ? field[t] : ""});
+    std::vector<std::vector<Box>> rounds;
+    for (int r = 1; r <= 4; ++r) {
+      const int games = 16 >> r;
+      rounds.emplace_back();
+      for (int g = 1; g <= games; ++g) rounds.back().push_back(pick(r, games * k + g));
+    }
+    html += "<h2 id=\"region-" + Num(k + 1) + "\">Region " + Num(k + 1) +
+            "</h2><div class=\"bracket\">" +
+            PartSvg(leaves, rounds, {"Field", "Round 1", "Round 2", "Last 16", "Last 8"},
+                    label + ", region " + std::to_string(k + 1), "region" + Num(k + 1)) +
+            "</div>";
+  }
+  std::vector<Box> four;
+  for (int g = 1; g <= 4; ++g) four.push_back(pick(4, g));
+  html += "<h2 id=\"final-four\">Final four</h2><div class=\"bracket\">" +
+          PartSvg(four, {{pick(5, 1), pick(5, 2)}, {pick(6, 1)}},
+                  {"Last 8 winners", "Semi-final", "Final"}, label + ", final four", "final4") +
+          "</div>" + chooser + "</div>\n";
+  return html;
+}
+
 }  // namespace
 
 string HtmlEscape(std::string_view text) {
@@ -245,41 +480,78 @@ string HtmlEscape(std::string_view text) {
 
 string EntryPageName(int entry) { return "entry-" + std::to_string(entry + 1) + ".html"; }
 
-string StandingsPage(const PoolView& view, const PageContext& ctx) {
+string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort sort) {
+  const bool by_score = sort == StandingsSort::kScore;
   string body = "<h1>Standings</h1>\n";
   if (view.results_through > 0) {
     body += "<p>After " + Num(view.results_through) + " of 6 rounds.</p>\n";
   } else {
     body += "<p>No results yet.</p>\n";
   }
-  if (!view.weights) body += Notice("No points per round: " + HtmlEscape(view.weights_reason), true);
+  if (!view.weights)
+    body += Notice("No points per round: " + HtmlEscape(view.weights_reason), true);
   if (view.standings.empty()) {
-    string reason = view.standings_reason.empty() ? "There are no entries yet." : view.standings_reason;
+    string reason =
+        view.standings_reason.empty() ? "There are no entries yet." : view.standings_reason;
     body += Notice("No standings: " + HtmlEscape(reason), true);
     return Layout(view, ctx, "Standings", kStandingsPage, body);
   }
-  body += "<p class=\"meta\">" + OutlookStatus(view.outlook) + "</p>\n";
-  body += "<div class=\"scroll\"><table><caption>Standings, highest first</caption><thead><tr>"
+  body += WinnerNotice(view, ctx);
+  const string as_of = view.outlook.as_of.empty() ? "" : OutlookAsOf(view.outlook) + ": ";
+  body += "<p class=\"meta\">" + as_of + OutlookStatus(view.outlook) + "</p>\n";
+  body += OutlookUpdating(view);
+  // After the final both orders are one: max possible is the score.
+  std::vector<StandingsRow> rows = view.standings;
+  if (by_score && !view.Over()) {
+    std::stable_sort(rows.begin(), rows.end(), [](const StandingsRow& a, const StandingsRow& b) {
+      return a.score > b.score;
+    });
+    for (size_t n = 0; n < rows.size(); ++n)
+      rows[n].rank =
+          n > 0 && rows[n].score == rows[n - 1].score ? rows[n - 1].rank : static_cast<int>(n + 1);
+  }
+  const string order = view.Over() && view.final_points
+                           ? "highest score first, ties on points ordered by the tiebreaker"
+                       : by_score ? "highest score first, equal scores by max possible"
+                                  : "highest max possible first, as the pool's report";
+  body += "<p class=\"sort\">Sort by: <a href=\"" + ctx.root + kStandingsPage + "\"" +
+          (by_score ? "" : " aria-current=\"true\"") + ">max possible</a> | <a href=\"" + ctx.root +
+          kStandingsByScorePage + "\"" + (by_score ? " aria-current=\"true\"" : "") +
+          ">points</a></p>\n";
+  body += "<div class=\"scroll\"><table class=\"standings\"><caption>Standings, " + order +
+          "</caption><thead><tr>"
           "<th scope=\"col\" class=\"num\">Rank</th><th scope=\"col\">Player</th>"
-          "<th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" class=\"num\">Max possible</th>";
-  for (int r = 1; r <= kRounds; ++r) body += "<th scope=\"col\" class=\"num\">R" + Num(r) + "</th>";
-  body += "<th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of first</th></tr></thead><tbody>\n";
-  for (const StandingsRow& row : view.standings) {
+          "<th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" class=\"num wide\">Max "
+          "possible</th>";
+  for (int r = 1; r <= kRounds; ++r)
+    body += "<th scope=\"col\" class=\"num wide\">R" + Num(r) + "</th>";
+  body +=
+      "<th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of "
+      "first</th></tr></thead><tbody>\n";
+  for (const StandingsRow& row : rows) {
     body += "<tr><td class=\"num\">" + Num(row.rank) + "</td><th scope=\"row\">";
     body += row.entry >= 0 && row.entry < static_cast<int>(view.entries.size())
                 ? EntryLink(view, ctx, row.entry)
                 : HtmlEscape(row.name);
-    body += "</th><td class=\"num\">" + Num(row.score) + "</td><td class=\"num\">" +
+    body += "</th><td class=\"num\">" + Num(row.score) + "</td><td class=\"num wide\">" +
             Num(row.max_possible) + "</td>";
-    for (long p : row.per_round) body += "<td class=\"num\">" + Num(p) + "</td>";
+    for (long p : row.per_round) body += "<td class=\"num wide\">" + Num(p) + "</td>";
     const EntryOutlook* o = OutlookOf(view, row.entry);
     Tristate can = o ? o->can_win : Tristate::kUnknown;
-    body += string("<td") + (can == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(can) + "</td>";
-    body += "<td class=\"num\">" + (o && o->chance_first ? Percent(*o->chance_first) : string("unknown")) +
-            "</td></tr>\n";
+    body += string("<td") + (can == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(can) +
+            "</td>";
+    body += "<td class=\"num\">" + ChanceText(o) + "</td></tr>\n";
   }
   body += "</tbody></table></div>\n";
+  body +=
+      "<p class=\"meta wide-note\">On a narrow screen the max possible and the points of each "
+      "round are "
+      "left out; turn the phone or open the page on a wider screen to see them.</p>\n";
   return Layout(view, ctx, "Standings", kStandingsPage, body);
+}
+
+string StandingsByScorePage(const PoolView& view, const PageContext& ctx) {
+  return StandingsPage(view, ctx, StandingsSort::kScore);
 }
 
 string ResultsPage(const PoolView& view, const PageContext& ctx) {
@@ -407,8 +679,11 @@ string EntryPage(const PoolView& view, int entry, const PageContext& ctx) {
   }
   body += "<p class=\"legend\">Picks: <span class=\"right\">\xE2\x9C\x93 right (bold, solid box)</span>"
           "<span class=\"wrong\">\xE2\x9C\x97 wrong (struck out, hatched)</span><span>still open (plain)</span></p>\n";
-  body += "<div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
-          BracketSvg(view.field, e.picks, &e.state, "Bracket of " + e.player) + "</div>\n";
+  body +=
+      "<div class=\"bracket bracket-wide\" tabindex=\"0\" aria-label=\"Bracket picture, "
+      "scrolls\">" +
+      TwoSidedBracketSvg(view.field, e.picks, e.state, "Bracket of " + e.player) + "</div>\n";
+  body += PhoneBracket(view.field, e.picks, e.state, "Bracket of " + e.player);
   body += "<details><summary>The picks as a table</summary><div class=\"scroll\"><table><thead><tr>"
           "<th scope=\"col\">Round</th><th scope=\"col\" class=\"num\">Game</th><th scope=\"col\">Pick</th>"
           "<th scope=\"col\">So far</th></tr></thead><tbody>\n";
@@ -430,37 +705,59 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
     body += Notice(OutlookStatus(o), !o.reason.empty());
     return Layout(view, ctx, "Who can win", kOutlookPage, body);
   }
-  body += "<dl class=\"summary\"><dt>Method</dt><dd>" + HtmlEscape(o.method) + "</dd><dt>Model</dt><dd>" +
-          HtmlEscape(o.model) + "</dd><dt>Games left</dt><dd>" + Num(o.games_left) + "</dd>";
-  if (!o.computed_at.empty()) body += "<dt>Computed at</dt><dd>" + HtmlEscape(o.computed_at) + "</dd>";
-  body += "</dl>\n<div class=\"scroll\"><table><caption>Each entry's chances</caption><thead><tr>"
-          "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of first</th>"
-          "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
-  for (const EntryOutlook& e : o.entries) {
+  body += "<h2>" + OutlookAsOf(o) + "</h2>\n" + OutlookUpdating(view);
+  if (o.decided) {
+    body += WinnerNotice(view, ctx) + "<p>" + HtmlEscape(o.summary) + "</p>\n";
+  } else {
+    body += "<dl class=\"summary\"><dt>Method</dt><dd>" + HtmlEscape(o.method) +
+            "</dd><dt>Model</dt><dd>" + HtmlEscape(o.model) + "</dd><dt>Games</dt><dd>" +
+            HtmlEscape(GamesLeftWords(o.games_left)) + "</dd>";
+    if (!o.computed_at.empty())
+      body += "<dt>Computed at</dt><dd>" + HtmlEscape(o.computed_at) + "</dd>";
+    body += "</dl>\n";
+  }
+  body +=
+      "<div class=\"scroll\"><table><caption>Each entry's chances, highest chance of first "
+      "first</caption><thead><tr>"
+      "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" "
+      "class=\"num\">Chance of first</th>"
+      "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
+  for (const EntryOutlook& e : ByChance(o.entries)) {
     string champions;
-    for (const string& c : e.champions) champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
+    for (const string& c : e.champions)
+      champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
     body += "<tr><th scope=\"row\">" + EntryLink(view, ctx, e.entry) + "</th><td" +
             (e.can_win == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(e.can_win) +
-            "</td><td class=\"num\">" + (e.chance_first ? Percent(*e.chance_first) : string("unknown")) +
-            "</td><td>" + (champions.empty() ? string("none") : champions) + "</td></tr>\n";
+            "</td><td class=\"num\">" + ChanceText(&e) + "</td><td>" +
+            (o.decided           ? string(e.can_win == Tristate::kYes ? "won" : "none")
+             : champions.empty() ? string("none")
+                                 : champions) +
+            "</td></tr>\n";
   }
   body += "</tbody></table></div>\n";
   if (!o.rooting.empty()) {
-    body += "<h2>Rooting guide for the next round</h2><p>Each entry's chance of finishing first if one team "
-            "or the other wins the game.</p>\n";
+    body +=
+        "<h2>Rooting guide for the next round</h2><p>Each entry's chance of finishing first if one "
+        "team "
+        "or the other wins the game.</p>\n";
     for (const RootingGame& g : o.rooting) {
-      body += "<div class=\"scroll\"><table><caption>Round " + Num(g.round) + ", game " + Num(g.game) + ": " +
-              HtmlEscape(g.team_a) + " v " + HtmlEscape(g.team_b) + "</caption><thead><tr><th scope=\"col\">Player</th>"
-              "<th scope=\"col\" class=\"num\">If " + HtmlEscape(g.team_a) + " wins</th>"
-              "<th scope=\"col\" class=\"num\">If " + HtmlEscape(g.team_b) + " wins</th><th scope=\"col\">Root for</th>"
+      body += "<div class=\"scroll\"><table><caption>Round " + Num(g.round) + ", game " +
+              Num(g.game) + ": " + HtmlEscape(g.team_a) + " v " + HtmlEscape(g.team_b) +
+              "</caption><thead><tr><th scope=\"col\">Player</th>"
+              "<th scope=\"col\" class=\"num\">If " +
+              HtmlEscape(g.team_a) +
+              " wins</th>"
+              "<th scope=\"col\" class=\"num\">If " +
+              HtmlEscape(g.team_b) +
+              " wins</th><th scope=\"col\">Root for</th>"
               "</tr></thead><tbody>\n";
       for (const RootingGame::Row& row : g.rows) {
         string pick = row.root == RootFor::kFirstTeam    ? HtmlEscape(g.team_a)
                       : row.root == RootFor::kSecondTeam ? HtmlEscape(g.team_b)
                                                          : "either";
-        body += "<tr><th scope=\"row\">" + HtmlEscape(EntryName(view, row.entry)) + "</th><td class=\"num\">" +
-                Percent(row.if_a) + "</td><td class=\"num\">" + Percent(row.if_b) + "</td><td>" + pick +
-                "</td></tr>\n";
+        body += "<tr><th scope=\"row\">" + HtmlEscape(EntryName(view, row.entry)) +
+                "</th><td class=\"num\">" + Percent(row.if_a) + "</td><td class=\"num\">" +
+                Percent(row.if_b) + "</td><td>" + pick + "</td></tr>\n";
       }
       body += "</tbody></table></div>\n";
     }

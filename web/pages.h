@@ -27,12 +27,19 @@ struct PageContext {
 // File names of the pages, relative to the top.
 std::string EntryPageName(int entry);  // "entry-1.html" for entries[0]
 constexpr const char* kStandingsPage = "index.html";
+constexpr const char* kStandingsByScorePage = "by-score.html";  // the standings by points
 constexpr const char* kResultsPage = "results.html";
 constexpr const char* kEntriesPage = "entries.html";
 constexpr const char* kOutlookPage = "outlook.html";
 constexpr const char* kFormPage = "enter";
 
-std::string StandingsPage(const PoolView& view, const PageContext& ctx);
+// The standings in the pool's order (highest max possible first, as the
+// console's report), or by points, highest first.
+enum class StandingsSort { kMaxPossible, kScore };
+std::string StandingsPage(const PoolView& view, const PageContext& ctx,
+                          StandingsSort sort = StandingsSort::kMaxPossible);
+// The standings by points: the page at kStandingsByScorePage.
+std::string StandingsByScorePage(const PoolView& view, const PageContext& ctx);
 std::string ResultsPage(const PoolView& view, const PageContext& ctx);
 std::string EntriesPage(const PoolView& view, const PageContext& ctx);
 // REQUIRES: 0 <= entry < view.entries.size().

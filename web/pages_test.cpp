@@ -33,6 +33,162 @@ PoolView HostileView() {
   return v;
 }
 
+// Three entries in the pool's order (max possible): A leads on max possible,
+// B and C tie on points ahead of A.
+PoolView ThreeEntries() {
+  PoolView v;
+  for (int i = 0; i < kTeams; ++i) v.field.push_back("Team " + std::to_string(i));
+  v.results_through = 2;
+  v.weights = std::array<int, kRounds>{1, 2, 4, 8, 16, 32};
+  for (const char* name : {"Ann A", "Bob B", "Cy C"}) {
+    Entry e;
+    e.player = name;
+    v.entries.push_back(e);
+  }
+  v.standings = {
+      {1, 0, "Ann A", 10, 90, {}}, {2, 1, "Bob B", 30, 80, {}}, {3, 2, "Cy C", 30, 70, {}}};
+  v.outlook.as_of = "round 2";
+  v.outlook.summary = "Outlook after round 2.";
+  v.outlook.entries = {
+      {0, Tristate::kYes, 0.25, {}}, {1, Tristate::kYes, 0.5, {}}, {2, Tristate::kNo, 0.0, {}}};
+  return v;
+}
+
+// The rows' player names in page order, from the standings table.
+std::vector<std::string> RowNames(const std::string& html) {
+  std::vector<std::string> names;
+  for (size_t at = html.find("<th scope=\"row\">"); at != std::string::npos;
+       at = html.find("<th scope=\"row\">", at + 1)) {
+    const size_t open = html.find("\">", html.find("<a href=", at)) + 2;
+    names.push_back(html.substr(open, html.find("</a>", open) - open));
+  }
+  return names;
+}
+
+TEST(PagesTest, StandingsSayTheirOrderAndLinkTheOther) {
+  const PoolView v = ThreeEntries();
+  const PageContext ctx{"", true};
+  const std::string by_max = StandingsPage(v, ctx), by_score = StandingsByScorePage(v, ctx);
+  EXPECT_NE(by_max.find("highest max possible first"), std::string::npos);
+  EXPECT_NE(by_score.find("highest score first"), std::string::npos);
+  EXPECT_EQ(RowNames(by_max), (std::vector<std::string>{"Ann A", "Bob B", "Cy C"}));
+  EXPECT_EQ(RowNames(by_score), (std::vector<std::string>{"Bob B", "Cy C", "Ann A"}));
+  // Ranks by points: the two on 30 share first, the next is third.
+  EXPECT_NE(by_score.find("<td class=\"num\">1</td><th scope=\"row\"><a href=\"entry-3.html\""),
+            std::string::npos);
+  EXPECT_NE(by_score.find("<td class=\"num\">3</td><th scope=\"row\"><a href=\"entry-1.html\""),
+            std::string::npos);
+  // Each page links to the other order and marks its own.
+  for (const auto& [html, current] :
+       {std::pair{by_max, "index.html"}, std::pair{by_score, "by-score.html"}}) {
+    EXPECT_NE(html.find("href=\"index.html\""), std::string::npos);
+    EXPECT_NE(html.find("href=\"by-score.html\""), std::string::npos);
+    EXPECT_NE(html.find("href=\"" + std::string(current) + "\" aria-current=\"true\""),
+              std::string::npos);
+  }
+  // On a phone only rank, player, score, can win and chance stay.
+  EXPECT_NE(by_max.find("table.standings .wide{display:none}"), std::string::npos);
+  EXPECT_NE(by_max.find("<th scope=\"col\" class=\"num wide\">Max possible</th>"),
+            std::string::npos);
+}
+
+TEST(PagesTest, AnOutlookIsHeadedByItsResultsAndSaysWhenANewerIsComing) {
+  struct Case {
+    bool updating;
+    int results_through;          // of the pool now
+    bool says_newer, says_older;  // "newer is being computed", "not the latest results"
+  };
+  for (const Case& c :
+       {Case{false, 2, false, false}, Case{true, 2, true, false}, Case{true, 3, true, true}}) {
+    PoolView v = ThreeEntries();
+    v.results_through = c.results_through;
+    v.outlook.updating = c.updating;
+    for (const std::string& html : {StandingsPage(v, {}), OutlookPage(v, {})}) {
+      EXPECT_NE(html.find("Outlook as of round 2"), std::string::npos);
+      EXPECT_EQ(html.find("A newer outlook is being computed") != std::string::npos, c.says_newer)
+          << c.results_through;
+      EXPECT_EQ(
+          html.find("the one shown is as of round 2, not the latest results") != std::string::npos,
+          c.says_older)
+          << c.results_through;
+    }
+  }
+}
+
+TEST(PagesTest, TheOutlookPageGoesByChance) {
+  PoolView v = ThreeEntries();
+  v.entries.push_back(v.entries[0]);
+  v.entries[3].player = "Dee D";
+  v.standings.push_back({4, 3, "Dee D", 5, 60, {}});
+  v.outlook.entries.push_back({3, Tristate::kYes, 0.25, {}});  // ties Ann: file order
+  EXPECT_EQ(RowNames(OutlookPage(v, {})),
+            (std::vector<std::string>{"Bob B", "Ann A", "Dee D", "Cy C"}));
+  EXPECT_NE(OutlookPage(v, {}).find("highest chance of first first"), std::string::npos);
+}
+
+TEST(PagesTest, AfterTheFinalTheWinnerIsNamedAndNothingIsUnknown) {
+  PoolView v = ThreeEntries();
+  v.results_through = kRounds;
+  v.outlook = Outlook();
+  v.outlook.decided = true;
+  v.outlook.as_of = "round 6";
+  v.outlook.summary = "The tournament is over: the standings are final.";
+  v.standings = {
+      {1, 1, "Bob B", 30, 30, {}}, {1, 2, "Cy C", 30, 30, {}}, {3, 0, "Ann A", 10, 10, {}}};
+  v.outlook.entries = {
+      {0, Tristate::kNo, 0.0, {}}, {1, Tristate::kYes, 0.5, {}}, {2, Tristate::kYes, 0.5, {}}};
+  for (const std::string& html : {StandingsPage(v, {}), OutlookPage(v, {})}) {
+    EXPECT_NE(html.find("The winners, sharing first place: <a href=\"entry-2.html\">Bob B</a>, "
+                        "<a href=\"entry-3.html\">Cy C</a>."),
+              std::string::npos);
+    EXPECT_EQ(html.find("unknown"), std::string::npos);
+    EXPECT_NE(html.find("50.0%"), std::string::npos);
+  }
+  v.final_points = 150;
+  v.standings[1].rank = 2;
+  const std::string html = StandingsPage(v, {});
+  EXPECT_NE(html.find("The winner: <a href=\"entry-2.html\">Bob B</a>. Ties on points ordered by "
+                      "the tiebreaker"),
+            std::string::npos);
+  EXPECT_NE(html.find("ties on points ordered by the tiebreaker</caption>"), std::string::npos);
+}
+
+TEST(PagesTest, OneGameLeftIsSingular) {
+  PoolView v = ThreeEntries();
+  for (const auto& [left, words] : {std::pair{1, "1 game left"}, std::pair{15, "15 games left"}}) {
+    v.outlook.games_left = left;
+    EXPECT_NE(OutlookPage(v, {}).find("<dt>Games</dt><dd>" + std::string(words) + "</dd>"),
+              std::string::npos);
+  }
+}
+
+TEST(PagesTest, AnEntryPageHasThePhonesBracketRegionByRegion) {
+  PoolView v = ThreeEntries();
+  for (int i = 0; i < kPicks; ++i) v.entries[0].picks[i] = "Pick " + std::to_string(i);
+  v.entries[0].state[PickIndex(4, 3)] = PickState::kWrong;
+  const std::string html = EntryPage(v, 0, {});
+  for (const char* part : {"region-1", "region-2", "region-3", "region-4", "final-four"}) {
+    EXPECT_NE(html.find("href=\"#" + std::string(part) + "\""), std::string::npos) << part;
+    EXPECT_NE(html.find("<h2 id=\"" + std::string(part) + "\">"), std::string::npos) << part;
+  }
+  // Region 3 holds lines 33..48 of the field and its own last 8 pick (round 4
+  // game 3), struck out; the final four starts from the four last 8 picks.
+  const size_t region3 = html.find("<h2 id=\"region-3\">"),
+               region4 = html.find("<h2 id=\"region-4\">");
+  const std::string part = html.substr(region3, region4 - region3);
+  EXPECT_NE(part.find(">Team 32<"), std::string::npos);
+  EXPECT_NE(part.find(">Team 47<"), std::string::npos);
+  EXPECT_EQ(part.find(">Team 48<"), std::string::npos);
+  EXPECT_NE(part.find("<g class=\"wrong\"><rect class=\"b\""), std::string::npos);
+  EXPECT_NE(part.find("Pick " + std::to_string(PickIndex(4, 3))), std::string::npos);
+  const std::string four = html.substr(html.find("<h2 id=\"final-four\">"));
+  for (int i : {PickIndex(4, 1), PickIndex(4, 4), PickIndex(5, 2), PickIndex(6, 1)})
+    EXPECT_NE(four.find("Pick " + std::to_string(i) + "<"), std::string::npos) << i;
+  // The whole picture stays for a wide screen; the stylesheet shows one or the other.
+  EXPECT_NE(html.find("<div class=\"bracket bracket-wide\""), std::string::npos);
+  EXPECT_NE(html.find(".bracket-wide{display:none}"), std::string::npos);
+}
+
 TEST(PagesTest, EveryNameIsEscapedOnEveryPage) {
   const PoolView v = HostileView();
   const PageContext ctx{"", true};

@@ -14,6 +14,7 @@
 #include "pool/rooting.h"
 #include "pool/scoring.h"
 #include "pool/standings.h"
+#include "pool/tiebreaker.h"
 
 namespace web {
 
@@ -25,6 +26,32 @@ std::string LocalTimeText() {
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local);
   return text;
 }
+
+namespace {
+
+// After the final nothing is left to compute: the entries ranked first win,
+// sharing first place when tied (1/c each).
+void FillDecidedOutlook(PoolView& v) {
+  Outlook& o = v.outlook;
+  o.decided = true;
+  o.as_of = v.ResultsWords();
+  o.summary = v.final_points ? "The tournament is over: the standings are final, ties on points "
+                               "ordered by the tiebreaker."
+                             : "The tournament is over: the standings are final.";
+  long first = 0;
+  for (const StandingsRow& row : v.standings) first += row.rank == 1;
+  for (const StandingsRow& row : v.standings) {
+    EntryOutlook eo;
+    eo.entry = row.entry;
+    eo.can_win = row.rank == 1 ? Tristate::kYes : Tristate::kNo;
+    eo.chance_first = row.rank == 1 ? 1.0 / static_cast<double>(first) : 0.0;
+    o.entries.push_back(std::move(eo));
+  }
+  std::sort(o.entries.begin(), o.entries.end(),
+            [](const EntryOutlook& a, const EntryOutlook& b) { return a.entry < b.entry; });
+}
+
+}  // namespace
 
 std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   auto view = std::make_shared<PoolView>();
@@ -47,7 +74,10 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   // tournix-pool; a bad GAMES.DAT or FINAL.DAT leaves the standings out as
   // it leaves them out there.
   const DecidedResults decided = ReadDecidedResults(dir);
-  if (!basics.results.failure) v.recorded_games = decided.recorded;
+  if (!basics.results.failure) {
+    v.recorded_games = decided.recorded;
+    if (decided.final_points) v.final_points = *decided.final_points;
+  }
   const bool counted = !basics.results.failure && !decided.RoundsFailed() && !decided.FilesFailed();
   std::array<bool, kGames + 1> decided_games{};
   v.bracket = results;
@@ -124,7 +154,15 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
     v.standings_reason = v.entries_reason;
   } else {
     standings.Sort();
-    const std::vector<int64_t> ranks = StandingRanks(standings);
+    std::vector<int64_t> ranks;
+    if (v.final_points) {
+      std::vector<std::optional<int64_t>> tiebreakers;
+      for (const Entry& e : v.entries) tiebreakers.push_back(TiebreakerOf(e.player));
+      standings.SetOrder(TiebreakOrder(standings, tiebreakers, *v.final_points));
+      ranks = TiebreakRanks(standings, tiebreakers, *v.final_points);
+    } else {
+      ranks = StandingRanks(standings);
+    }
     for (size_t n = 0; n < ranks.size(); ++n) {
       v.standings.push_back(std::move(rows[standings.Order()[n]]));
       v.standings.back().rank = static_cast<int>(ranks[n]);
@@ -132,8 +170,8 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   }
   if (!v.standings_reason.empty()) {
     v.outlook.reason = v.standings_reason;
-  } else if (v.results_through >= kRounds || (counted && decided.decided_count == kGames)) {
-    v.outlook.reason = "The tournament is over: the standings are final.";
+  } else if (v.Over() || (counted && decided.decided_count == kGames)) {
+    FillDecidedOutlook(v);
   } else if (v.entries.empty()) {
     v.outlook.reason = "No entries yet.";
   } else {
@@ -147,6 +185,7 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
   Outlook& o = view.outlook;
   o = Outlook();
   o.computed_at = computed_at;
+  o.as_of = view.ResultsWords();
   o.games_left = result.games_left;
   o.summary = OutlookSummary(result);
   o.method = OutlookMethodWords(result);

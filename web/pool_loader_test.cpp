@@ -129,6 +129,8 @@ TEST_F(PoolLoaderTest, WatcherFollowsTheFilesAndComputesTheOutlook) {
   ASSERT_EQ(view->outlook.entries.size(), 12u);
   EXPECT_EQ(view->outlook.rooting.size(), 8u);  // the games of round 3
   EXPECT_FALSE(view->outlook.computed_at.empty());
+  EXPECT_EQ(view->outlook.as_of, "round 2");
+  EXPECT_FALSE(view->outlook.updating);
 
   // A new entry appears on the pages once its file changes; the last
   // outlook stays until the new one is ready.
@@ -139,6 +141,7 @@ TEST_F(PoolLoaderTest, WatcherFollowsTheFilesAndComputesTheOutlook) {
   view = watcher.Current();
   EXPECT_EQ(view->entries.size(), 13u);
   EXPECT_FALSE(view->outlook.computing);
+  EXPECT_TRUE(view->outlook.updating);  // the pages say a newer one is coming
   for (int tries = 0; tries < 600 && view->outlook.entries.size() != 13; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     view = watcher.Current();
@@ -177,6 +180,47 @@ TEST_F(PoolLoaderTest, WatcherFollowsTheFilesAndComputesTheOutlook) {
   const std::string signature = PoolSignature("");
   WriteFileBytes("FINAL.DAT", "131\r\n");
   EXPECT_NE(PoolSignature(""), signature);
+  EXPECT_FALSE(view->outlook.updating);
+}
+
+// After the final nothing is "unknown": the entries ranked first share first
+// place until the final's points order them by the tiebreaker.
+TEST_F(PoolLoaderTest, AfterTheFinalTheOutlookIsDecided) {
+  CopyDemo();
+  InstallResults(Results2023(), 6);
+  // A copy of the leader's bracket (entry 12) under another name ties it.
+  const std::vector<std::string> lines = SplitLines(ReadFileBytes("TOURNIX.DAT"));
+  std::vector<std::string> copy(lines.begin() + 11 * 64, lines.begin() + 12 * 64);
+  ASSERT_EQ(copy[0], "Morgan Baker [144]");
+  copy[0] = "Copy Cat [150]";
+  WriteFileBytes("TOURNIX.DAT", ReadFileBytes("TOURNIX.DAT") + CrLfLines(copy));
+  struct Case {
+    std::string final_file;  // "" for none
+    double morgan, copy;     // chance of first
+  };
+  for (const Case& c : {Case{"", 0.5, 0.5}, Case{"150\r\n", 0, 1}, Case{"145\r\n", 1, 0}}) {
+    std::filesystem::remove("FINAL.DAT");
+    if (!c.final_file.empty()) WriteFileBytes("FINAL.DAT", c.final_file);
+    auto view = LoadPoolView("");
+    ASSERT_EQ(view->standings.size(), 13u) << view->standings_reason;
+    const Outlook& o = view->outlook;
+    EXPECT_TRUE(o.decided);
+    EXPECT_FALSE(o.computing);
+    EXPECT_TRUE(o.reason.empty());
+    ASSERT_EQ(o.entries.size(), 13u);
+    for (const EntryOutlook& e : o.entries) {
+      ASSERT_TRUE(e.chance_first) << e.entry;
+      const double want = e.entry == 11 ? c.morgan : e.entry == 12 ? c.copy : 0;
+      EXPECT_DOUBLE_EQ(*e.chance_first, want) << c.final_file << e.entry;
+      EXPECT_EQ(e.can_win, want > 0 ? Tristate::kYes : Tristate::kNo) << c.final_file << e.entry;
+    }
+    // The standings put the tiebreaker's winner first once it is known.
+    const int first = view->standings[0].entry;
+    EXPECT_EQ(view->standings[1].rank, c.final_file.empty() ? 1 : 2) << c.final_file;
+    if (!c.final_file.empty()) {
+      EXPECT_EQ(first, c.copy > 0 ? 12 : 11) << c.final_file;
+    }
+  }
 }
 
 }  // namespace

@@ -76,6 +76,11 @@ struct Outlook {
   std::string model;         // e.g. "coin (every game even)"
   int games_left = 0;
   std::string computed_at;   // local time the result was computed
+  // The results it was computed on, as the pages head it: "round 2", or
+  // "no results" before round 1 (PoolView::ResultsWords).
+  std::string as_of;
+  bool updating = false;  // shown while a newer one is computed on newer results
+  bool decided = false;   // the tournament is over: each entry's place is known
   std::vector<EntryOutlook> entries;
   std::vector<RootingGame> rooting;  // the games of the next round
 };
@@ -107,11 +112,21 @@ struct PoolView {
 
   Outlook outlook;
 
+  // The final's points (FINAL.DAT) once the final is played: ties on points
+  // in the standings are then ordered by the tiebreaker.
+  std::optional<long> final_points;
+
   int recorded_games = 0;  // games of GAMES.DAT beyond the round files (tournix-pool result)
 
   // True when the entry form should not take brackets any more for reasons
   // of the pool itself (round 1 has results, or a game's result is
   // recorded); the server adds its close time.
+  // The results the standings count, as an outlook's "as of" says them.
+  std::string ResultsWords() const {
+    return results_through > 0 ? "round " + std::to_string(results_through) : "no results";
+  }
+  bool Over() const { return results_through >= kRounds; }
+
   bool Round1Decided() const { return results_through >= 1 || recorded_games > 0; }
 };
 

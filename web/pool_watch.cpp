@@ -111,7 +111,10 @@ std::shared_ptr<const PoolView> PoolWatcher::Current() {
   if (view->outlook.computing) {
     // The last result stays on the pages, with its time, until the new one
     // is ready.
-    if (s.last_outlook) view->outlook = *s.last_outlook;
+    if (s.last_outlook) {
+      view->outlook = *s.last_outlook;
+      view->outlook.updating = true;
+    }
     if (s.outlook_running) {
       s.outlook_wanted = true;
     } else {

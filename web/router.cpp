@@ -41,6 +41,8 @@ HttpResponse FromReply(const Reply& reply) {
   return Page(reply.status, reply.html, true);
 }
 
+string Standings(const PoolView& view, const PageContext& ctx) { return StandingsPage(view, ctx); }
+
 HttpResponse NotFound() {
   return Page(
       404,
@@ -105,8 +107,11 @@ HttpResponse Router::Route(const HttpRequest& req) const {
   const PageContext top{"", true};
   using Render = string (*)(const PoolView&, const PageContext&);
   static const std::pair<const char*, Render> kPages[] = {
-      {"/", StandingsPage},           {"/index.html", StandingsPage},
-      {"/results.html", ResultsPage}, {"/entries.html", EntriesPage},
+      {"/", Standings},
+      {"/index.html", Standings},
+      {"/by-score.html", StandingsByScorePage},
+      {"/results.html", ResultsPage},
+      {"/entries.html", EntriesPage},
       {"/outlook.html", OutlookPage},
   };
   if (get) {

@@ -31,6 +31,7 @@ std::string WriteStaticPages(const PoolView& view, const std::string& out_dir) {
     if (error.empty()) error = WriteFile(out_dir, name, html);
   };
   put(kStandingsPage, StandingsPage(view, ctx));
+  put(kStandingsByScorePage, StandingsByScorePage(view, ctx));
   put(kResultsPage, ResultsPage(view, ctx));
   put(kEntriesPage, EntriesPage(view, ctx));
   put(kOutlookPage, OutlookPage(view, ctx));
