@@ -62,9 +62,11 @@ std::vector<FieldError> CheckDetails(const std::string& name, const std::string&
   } else if (!IsUtf8(name)) {
     errors.push_back({"name", "Your name has characters that are not text"});
   } else if (HasControl(name)) {
-    errors.push_back({"name", "Your name must not contain tabs, line breaks or control characters"});
+    errors.push_back(
+        {"name", "Your name must not contain tabs, line breaks or control characters"});
   } else if (name.size() > kMaxTyped) {
-    errors.push_back({"name", "Your name must be 126 bytes or fewer (an accented letter takes 2 or 3)"});
+    errors.push_back(
+        {"name", "Your name must be 126 bytes or fewer (an accented letter takes 2 or 3)"});
   }
   size_t start = tiebreaker.find_first_not_of(' ');
   size_t end = tiebreaker.find_last_not_of(' ');
@@ -115,9 +117,9 @@ PickCheck CheckPicks(const FormValues& values, int asked) {
         continue;
       }
       int team = ParseTeam(it->second);
-      if (team < 0 || a < 0 || b < 0 || (team != a && team != b)) {
+      if (team < 0 || (team != a && team != b)) {
         round_whole = false;
-        if (a >= 0 && b >= 0) {
+        if (r <= asked && a >= 0 && b >= 0) {
           check.errors.push_back({field, "Choose one of the two teams that can play round " +
                                              std::to_string(r) + ", game " + std::to_string(g)});
         }

@@ -50,6 +50,22 @@ FormValues Fields(const httplib::Request& req) {
   return values;
 }
 
+// "http://HOST/" from the request's Host, for a link to copy whole; empty
+// when the Host is not a plain host name or address with a port.
+string SiteAddress(const httplib::Request& req) {
+  const string host = req.get_header_value("Host");
+  if (host.empty() || host.size() > 255 ||
+      host.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") != string::npos)
+    return "";
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+  const bool https = req.ssl != nullptr;
+#else
+  const bool https = false;
+#endif
+  return (https ? "https://" : "http://") + host + "/";
+}
+
 }  // namespace
 
 void InstallRoutes(httplib::Server& server, ViewProvider provider, FormFlow& form) {
@@ -86,11 +102,20 @@ void InstallRoutes(httplib::Server& server, ViewProvider provider, FormFlow& for
   });
   server.Post("/enter", [view, &form](const httplib::Request& req, httplib::Response& res) {
     auto v = view();
-    SendReply(res, form.Submit(*v, Fields(req)));
+    SendReply(res, form.Begin(*v, Fields(req)));
   });
+  server.Get(R"(/enter/([0-9a-f]{64}))",
+             [view, &form](const httplib::Request& req, httplib::Response& res) {
+               SendReply(res, form.ShowStep(*view(), req.matches[1], req.get_param_value("step")));
+             });
+  server.Post(R"(/enter/([0-9a-f]{64}))",
+              [view, &form](const httplib::Request& req, httplib::Response& res) {
+                auto v = view();
+                SendReply(res, form.Submit(*v, req.matches[1], Fields(req)));
+              });
   server.Get(R"(/mine/([0-9a-f]{64}))",
              [view, &form](const httplib::Request& req, httplib::Response& res) {
-               SendReply(res, form.ShowLink(*view(), req.matches[1]));
+               SendReply(res, form.ShowLink(*view(), req.matches[1], SiteAddress(req)));
              });
   server.Post(R"(/mine/([0-9a-f]{64}))",
               [view, &form](const httplib::Request& req, httplib::Response& res) {

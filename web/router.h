@@ -4,7 +4,8 @@
 //
 // Public pages: "/" and the files of pages.h, each as the pool is now (a view
 // whose pool could not be read when the provider gives none). Private pages,
-// never cached: "/enter" and "/mine/TOKEN".
+// never cached: "/enter", the steps of a form "/enter/TOKEN?step=N" and
+// "/mine/TOKEN".
 #pragma once
 
 #include "web/form_flow.h"

@@ -172,9 +172,8 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
     listen_fd = fd;
   });
 
-  MemoryTicketStore tickets;
   MemoryLinkStore links;
-  FormFlow form(std::move(form_settings), tickets, links);
+  FormFlow form(std::move(form_settings), links);
   InstallRoutes(*server, std::move(provider), form);
 
   const int port =

@@ -4,8 +4,8 @@
 //
 // The server listens, bounds what a client may take (connections, body,
 // time), stops on a signal and hands each request to the routes of
-// router.h; the form's steps are form_flow.h, its passcode and tickets
-// tickets.h, the private links link_store.h.
+// router.h; the form's steps are form_flow.h, its drafts drafts.h, its
+// passcode tickets.h, the private links link_store.h.
 #pragma once
 
 #include <ctime>

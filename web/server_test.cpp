@@ -83,8 +83,10 @@ TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
       httplib::Client client("127.0.0.1", port_);
       client.set_read_timeout(30, 0);
       auto res = client.Post("/enter", Whole("Player " + std::to_string(i)));
-      if (res && res->status == 303) ++redirected;
-      else ADD_FAILURE() << (res ? std::to_string(res->status) : httplib::to_string(res.error()));
+      if (res && res->status == 303)
+        ++redirected;
+      else
+        ADD_FAILURE() << (res ? std::to_string(res->status) : httplib::to_string(res.error()));
     });
   }
   for (std::thread& t : clients) t.join();
@@ -102,44 +104,65 @@ TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
     EXPECT_EQ(bytes, PixBytes(name + " [141]", PickNames(picks.bracket, field))) << f;
   }
   EXPECT_EQ(players.size(), static_cast<size_t>(kSubmissions));
-  EXPECT_EQ(std::filesystem::directory_iterator(Dir()) == std::filesystem::directory_iterator(), false);
+  EXPECT_EQ(std::filesystem::directory_iterator(Dir()) == std::filesystem::directory_iterator(),
+            false);
   for (const auto& e : std::filesystem::directory_iterator(Dir())) {
     EXPECT_EQ(e.path().extension(), ".PIX") << "no temporary file stays: " << e.path();
   }
 }
 
+// The address a redirect from `from` leads to.
+std::string Resolve(std::string from, std::string location) {
+  from.erase(from.rfind('/') + 1);
+  while (location.rfind("../", 0) == 0) {
+    location.erase(0, 3);
+    from.erase(from.rfind('/', from.size() - 2) + 1);
+  }
+  return from + location;
+}
+
 TEST_F(ServerTest, WrongOrMissingPasscodeIsRefused) {
   Start("open sesame");
   httplib::Client client("127.0.0.1", port_);
-  // Straight to the end without the passcode's ticket.
+  // Straight to the end without the passcode.
   auto res = client.Post("/enter", Whole("Pat"));
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
+  ASSERT_EQ(res->status, 303);
+  res = client.Get(Resolve("/enter", res->get_header_value("Location")));
+  ASSERT_TRUE(res);
   EXPECT_NE(res->body.find("There is a problem"), std::string::npos);
-  httplib::Params details{{"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", "open sesam"}};
+  httplib::Params details{
+      {"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", "open sesam"}};
   res = client.Post("/enter", details);
+  ASSERT_TRUE(res);
+  const std::string step = Resolve("/enter", res->get_header_value("Location"));
+  res = client.Get(step);
   ASSERT_TRUE(res);
   EXPECT_NE(res->body.find("The passcode is not right"), std::string::npos);
   EXPECT_EQ(res->body.find("open sesam"), std::string::npos) << "never shown back";
-  EXPECT_EQ(res->body.find("name=\"ticket\""), std::string::npos);
-  httplib::Params forged = Whole("Pat");
-  forged.emplace("ticket", std::string(64, 'a'));
-  res = client.Post("/enter", forged);
-  EXPECT_NE(res->body.find("The passcode is not right"), std::string::npos);
-  EXPECT_TRUE(PixFiles().empty());
-
-  // The right passcode leads on to round 1 with a ticket; with it, the bracket goes in.
-  details.find("passcode")->second = "open sesame";
-  res = client.Post("/enter", details);
-  ASSERT_TRUE(res);
-  size_t at = res->body.find("name=\"ticket\" value=\"");
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(res->body.find("<h1>Round 1</h1>"), std::string::npos);
-  httplib::Params whole = Whole("Pat");
-  whole.emplace("ticket", res->body.substr(at + 21, 64));
-  res = client.Post("/enter", whole);
+  // A form whose passcode was wrong sends nothing, nor one the server never gave.
+  const std::string form = step.substr(0, step.find('?'));
+  res = client.Post(form, Whole("Pat"));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 303);
+  res = client.Post("/enter/" + std::string(64, 'a'), Whole("Pat"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(client.Get(Resolve("/enter/x", res->get_header_value("Location")))->status, 404);
+  EXPECT_TRUE(PixFiles().empty());
+
+  // The right passcode leads on to round 1; from there, the bracket goes in.
+  details.find("passcode")->second = "open sesame";
+  res = client.Post(form, details);
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 303);
+  res = client.Get(Resolve(form, res->get_header_value("Location")));
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->body.find("<h1>Round 1</h1>"), std::string::npos);
+  EXPECT_EQ(res->body.find("open sesame"), std::string::npos);
+  res = client.Post(form, Whole("Pat"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 303);
+  EXPECT_EQ(Resolve(form, res->get_header_value("Location")), "/mine/" + form.substr(7));
   EXPECT_EQ(PixFiles().size(), 1u);
 }
 
@@ -151,14 +174,22 @@ TEST_F(ServerTest, AReplacementKeepsItsPrivateLink) {
   auto res = client.Post("/enter", Whole("Pat"));
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 303);
-  const std::string link = "/" + res->get_header_value("Location");
-  httplib::Params replacement = Whole("Pat");
-  for (const auto& [k, v] : BracketValues(false)) replacement.find(k)->second = v;
-  replacement.emplace("replace", link.substr(link.rfind('/') + 1));
-  res = client.Post("/enter", replacement);
+  const std::string link = Resolve("/enter", res->get_header_value("Location"));
+  res = client.Get(link);
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->body.find("http://127.0.0.1:" + std::to_string(port_) + link), std::string::npos)
+      << "the whole link, from the request's Host";
+  res = client.Post(link, httplib::Params{{"edit", "1"}});
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 303);
-  EXPECT_EQ("/" + res->get_header_value("Location"), link);
+  const std::string form = Resolve(link, res->get_header_value("Location"));
+  EXPECT_EQ(form, "/enter/" + link.substr(6) + "?step=0");
+  httplib::Params replacement = Whole("Pat");
+  for (const auto& [k, v] : BracketValues(false)) replacement.find(k)->second = v;
+  res = client.Post(form.substr(0, form.find('?')), replacement);
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 303);
+  EXPECT_EQ(Resolve(form, res->get_header_value("Location")), link);
   const std::vector<std::string> files = PixFiles();
   ASSERT_EQ(files.size(), 1u);
   const std::vector<std::string> field = Field2023();
@@ -189,7 +220,7 @@ TEST_F(ServerTest, EntriesCloseWithTheFirstRoundsResults) {
     EXPECT_EQ(closed, through == 1) << "through round " << through;
     res = client.Post("/enter", Whole("Pat"));
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, through == 1 ? 200 : 303) << "through round " << through;
+    EXPECT_EQ(res->status, 303) << "through round " << through;
     EXPECT_EQ(PixFiles().size(), through == 1 ? 0u : 1u) << "through round " << through;
     TearDown();
   }
@@ -250,7 +281,8 @@ TEST_F(ServerTest, StaysUpUnderMalformedAndSlowRequests) {
   auto res = client.Get("/results.html");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  auto big = client.Post("/enter", std::string(64 * 1024, 'x'), "application/x-www-form-urlencoded");
+  auto big =
+      client.Post("/enter", std::string(64 * 1024, 'x'), "application/x-www-form-urlencoded");
   ASSERT_TRUE(big);
   EXPECT_EQ(big->status, 413);
   for (int fd : idle) close(fd);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace web {
 
@@ -26,24 +25,6 @@ std::optional<Passcode> Passcode::FromFile(const std::string& path, std::string&
 
 bool Passcode::Matches(const std::string& typed) const {
   return SameDigest(Sha256(typed), digest_);
-}
-
-std::string MemoryTicketStore::Issue() {
-  std::string ticket = NewToken();
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto now = std::chrono::steady_clock::now();
-  for (auto it = good_until_.begin(); it != good_until_.end();) {
-    it = it->second < now ? good_until_.erase(it) : std::next(it);
-  }
-  good_until_[Sha256(ticket)] = now + std::chrono::hours(12);
-  return ticket;
-}
-
-bool MemoryTicketStore::Valid(const std::string& ticket) {
-  if (!IsToken(ticket)) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = good_until_.find(Sha256(ticket));
-  return it != good_until_.end() && it->second > std::chrono::steady_clock::now();
 }
 
 }  // namespace web
