@@ -238,7 +238,16 @@ TEST_F(FormFlowTest, APrivateLinkUntilTheFileIsTaken) {
   EXPECT_NE(flow.ShowLink(view_, token, kSite).html.find("Pat [150]"), std::string::npos);
   EXPECT_EQ(flow.ShowLink(view_, std::string(64, 'b'), kSite).status, 404);
 
+  // Option F takes the file while a replacement is under way: the check page
+  // says so, and nothing is written.
+  const Reply second = Follow(flow, flow.ReopenLink(view_, token));
+  const Reply again = Follow(flow, flow.Submit(view_, token, BrowserFields(second.html)));
+  ASSERT_EQ(StepOf(again), 7);
   for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+  const Reply refused = Follow(flow, Send(flow, again, {{"send", "1"}}));
+  EXPECT_EQ(StepOf(refused), 7);
+  EXPECT_NE(refused.html.find("already added your bracket to the pool"), std::string::npos);
+  EXPECT_EQ(PixCount(), 0);
   receipt = flow.ShowLink(view_, token, kSite);
   EXPECT_NE(
       receipt.html.find(
