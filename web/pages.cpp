@@ -48,15 +48,15 @@ label.choice{display:flex;align-items:center;gap:.7rem;min-height:3rem;margin:0 
 label.choice:has(input:checked){border-color:#1d70b8;background:#eaf2fa}
 label.choice:has(input:disabled){color:#505a5f;border-style:dashed;cursor:default}
 .choice input{width:1.6rem;height:1.6rem;margin:0;flex:none}
-.what{display:flex;flex-wrap:wrap;align-items:baseline;gap:0 .5rem;flex:1}
-.seed{font-weight:700;min-width:1.4rem;text-align:right;font-variant-numeric:tabular-nums}
-.team{font-weight:700}
-.region{color:#505a5f;font-size:.9rem}
+.what{display:flex;align-items:baseline;gap:.5rem;flex:1;min-width:0}
+.seed{flex:none;font-weight:700;min-width:1.4rem;text-align:right;font-variant-numeric:tabular-nums}
+.team{flex:1;min-width:0;font-weight:700;overflow-wrap:break-word}
+.region{flex:none;color:#505a5f;font-size:.9rem}
 .game legend{font-size:1rem}
 button{font:inherit;font-weight:700;background:#00703c;color:#fff;border:0;border-bottom:3px solid #002d18;min-height:2.75rem;padding:.6rem 1.2rem;margin:.3rem .5rem .3rem 0;cursor:pointer}
 .error-summary li a,.actions a{display:inline-flex;align-items:center;min-height:2.75rem}
 button.secondary{background:#f3f2f1;color:#0b0c0c;border-bottom-color:#929191}
-.games{display:grid;grid-template-columns:repeat(auto-fill,minmax(15rem,1fr));gap:0 1.5rem}
+.games{display:grid;grid-template-columns:repeat(auto-fill,minmax(19rem,1fr));gap:0 1.5rem}
 .bracket{overflow:auto;-webkit-overflow-scrolling:touch;border:1px solid #b1b4b6;max-height:80vh;margin:0 0 1rem}
 .bracket svg{display:block}
 .legend span{display:inline-block;margin-right:1rem}
