@@ -144,6 +144,16 @@ string EntryLink(const PoolView& view, const PageContext& ctx, int entry) {
          HtmlEscape(EntryName(view, entry)) + "</a>";
 }
 
+// The brackets sent and not yet added to the pool, when there are any.
+string Waiting(const PoolView& view) {
+  if (view.waiting.empty()) return "";
+  string html = "<h2>Waiting to be added</h2><p>" + Num(static_cast<long>(view.waiting.size())) +
+                (view.waiting.size() == 1 ? " bracket was sent and waits" : " brackets were sent and wait") +
+                " for the pool manager to add them to the pool:</p><ul>";
+  for (const string& line : view.waiting) html += "<li>" + HtmlEscape(line) + "</li>";
+  return html + "</ul>\n";
+}
+
 string OutlookStatus(const Outlook& o) {
   if (o.computing) return "The outlook is being computed; this page shows it once it is done.";
   if (!o.reason.empty()) return "No outlook: " + HtmlEscape(o.reason);
@@ -317,7 +327,7 @@ string StandingsPage(const PoolView& view, const PageContext& ctx) {
   if (!view.weights) body += Notice("No points per round: " + HtmlEscape(view.weights_reason), true);
   if (view.standings.empty()) {
     string reason = view.standings_reason.empty() ? "There are no entries yet." : view.standings_reason;
-    body += Notice("No standings: " + HtmlEscape(reason), true);
+    body += Notice("No standings: " + HtmlEscape(reason), true) + Waiting(view);
     return Layout(view, ctx, "Standings", kStandingsPage, body);
   }
   body += "<p class=\"meta\">" + OutlookStatus(view.outlook) + "</p>\n";
@@ -340,7 +350,7 @@ string StandingsPage(const PoolView& view, const PageContext& ctx) {
     body += "<td class=\"num\">" + (o && o->chance_first ? Percent(*o->chance_first) : string("unknown")) +
             "</td></tr>\n";
   }
-  body += "</tbody></table></div>\n";
+  body += "</tbody></table></div>\n" + Waiting(view);
   return Layout(view, ctx, "Standings", kStandingsPage, body);
 }
 
@@ -376,7 +386,7 @@ string EntriesPage(const PoolView& view, const PageContext& ctx) {
   string body = "<h1>Brackets</h1>\n";
   if (!view.entries_reason.empty()) body += Notice(HtmlEscape(view.entries_reason), true);
   if (view.entries.empty()) {
-    body += "<p>There are no entries yet.</p>\n";
+    body += "<p>There are no entries yet.</p>\n" + Waiting(view);
     return Layout(view, ctx, "Brackets", kEntriesPage, body);
   }
   body += "<div class=\"scroll\"><table><thead><tr><th scope=\"col\" class=\"num\">Entry</th>"
@@ -386,7 +396,7 @@ string EntriesPage(const PoolView& view, const PageContext& ctx) {
             EntryLink(view, ctx, static_cast<int>(i)) + "</td><td>" +
             HtmlEscape(view.entries[i].picks[kPicks - 1]) + "</td></tr>\n";
   }
-  body += "</tbody></table></div>\n";
+  body += "</tbody></table></div>\n" + Waiting(view);
   return Layout(view, ctx, "Brackets", kEntriesPage, body);
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/directory.h"
 #include "platform/text.h"
 #include "pool/game_results.h"
 #include "pool/outlook_words.h"
 #include "pool/picks_file.h"
+#include "pool/pix_import.h"
 #include "pool/pool_problems.h"
 #include "pool/rooting.h"
 #include "pool/scoring.h"
@@ -36,14 +38,24 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   const Bracket& results = basics.results.results;
   for (int s = 1; s <= kFieldSize; ++s) v.field.push_back(results[0][s].str());
   // A bad round file: the pages show what was read cleanly before it.
-  const int k = basics.results.failure ? basics.results.failure_round - 1
-                                       : basics.results.through_round;
+  const int k =
+      basics.results.failure ? basics.results.failure_round - 1 : basics.results.through_round;
   v.results_through = std::max(0, k);
   v.bracket = results;
   for (int r = v.results_through + 1; r <= kRounds; ++r) v.bracket[r] = {};
   for (int r = 1; r <= v.results_through; ++r) {
     for (const ::GameResult& game : RoundResults(results, r))
       v.results.push_back({r, game.game, game.winner.str(), game.loser.str()});
+  }
+  // The .PIX files option F would take, checked as it checks them.
+  std::vector<std::string> pix;
+  for (const std::string& name : ListDirectory(dir)) {
+    const std::string upper = UpCaseString(name);
+    if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, kPixExtension) == 0)
+      pix.push_back(PoolPath(dir, name));
+  }
+  for (const PixFileCheck& check : CheckPixFiles(pix, results)) {
+    if (check.result == PixFileCheck::Result::kFits) v.waiting.emplace_back(check.PlayerLine());
   }
   if (basics.weights_problem.empty()) {
     std::array<int, kRounds> w{};
@@ -138,7 +150,8 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
                                                    : Tristate::kUnknown;
     eo.chance_first = r.win_chance;
     for (int16_t id : r.champions) {
-      if (id >= 0 && static_cast<size_t>(id) < team_names.size()) eo.champions.push_back(team_names[id]);
+      if (id >= 0 && static_cast<size_t>(id) < team_names.size())
+        eo.champions.push_back(team_names[id]);
     }
     o.entries.push_back(std::move(eo));
   }

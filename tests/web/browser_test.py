@@ -310,6 +310,16 @@ try:
     data = open(os.path.join(open_pool, second), "rb").read()
     assert data == expected_pix(b"Script Player [150]", list(range(0, 64, 2))), data[:300]
 
+    # Both brackets wait on the standings until the manager adds them.
+    for _ in range(100):
+        driver.get(url)
+        if "2 brackets were sent and wait" in driver.page_source:
+            break
+        time.sleep(0.2)
+    waiting = driver.find_element(By.TAG_NAME, "main").text
+    assert "Script Player [150]" in waiting and "Zoë <Tester> & Co [141]" in waiting, waiting
+    shoot(driver, "standings-waiting")
+
     # The manager imports both with option F; the standings page follows.
     import_with_option_f(open_pool)
     assert not pix_files(open_pool)
