@@ -199,6 +199,26 @@ TEST_F(ServerTest, WrongOrMissingPasscodeIsRefused) {
   EXPECT_EQ(PixFiles().size(), 1u);
 }
 
+// The drafts are counted against the address each request came from: one
+// address's crowd of forms drops its own oldest, not another address's.
+TEST_F(ServerTest, DraftsAreCappedPerClientAddress) {
+  Start();
+  auto begin = [this](httplib::Client& client) {
+    auto res = client.Post("/enter",
+                           httplib::Params{{"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}});
+    EXPECT_TRUE(res && res->status == 303);
+    return res ? "/" + res->get_header_value("Location") : std::string();
+  };
+  httplib::Client crowd("127.0.0.1", port_), other("127.0.0.1", port_);
+  crowd.set_interface("127.0.0.9");
+  other.set_interface("127.0.0.10");
+  const std::string first = begin(crowd), others = begin(other);
+  EXPECT_EQ(crowd.Get(first)->status, 200);
+  for (size_t i = 0; i < kDraftsPerAddress; ++i) begin(crowd);
+  EXPECT_EQ(crowd.Get(first)->status, 404) << "the crowd's oldest form dropped";
+  EXPECT_EQ(other.Get(others)->status, 200) << "another address's form kept";
+}
+
 // A replacement keeps the private link: the link shows the new bracket, and
 // the one .PIX file holds it.
 TEST_F(ServerTest, AReplacementKeepsItsPrivateLink) {
