@@ -84,9 +84,9 @@ PickCheck CheckPicks(const FormValues& values, int asked) {
         continue;
       }
       int team = ParseTeam(it->second);
-      if (team < 0 || a < 0 || b < 0 || (team != a && team != b)) {
+      if (team < 0 || (team != a && team != b)) {
         round_whole = false;
-        if (a >= 0 && b >= 0) {
+        if (r <= asked && a >= 0 && b >= 0) {
           check.errors.push_back({field, "Choose one of the two teams that can play round " +
                                              std::to_string(r) + ", game " + std::to_string(g)});
         }

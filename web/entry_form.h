@@ -50,14 +50,16 @@ struct PickedBracket {
 std::pair<int, int> Candidates(const PickedBracket& b, int round, int game);
 
 struct PickCheck {
-  PickedBracket bracket;         // every posted pick that is possible
-  int complete_rounds = 0;       // rounds 1..n fully picked and possible
+  PickedBracket bracket;    // every posted pick that is possible
+  int complete_rounds = 0;  // rounds 1..n fully picked and possible
   std::vector<FieldError> errors;
 };
 
 // Reads the picks of `values`. Rounds before `asked` must be whole and
-// possible; a missing pick in round `asked` is an error ("choose"); a pick
-// that is not one of its game's two teams is an error in any round.
+// possible; in round `asked` a missing pick is an error ("choose"), and so,
+// up to it, is a pick that is not one of its game's two teams. A later pick
+// that is no longer possible (an earlier round changed) is dropped; one that
+// is one of its game's teams stays even while the other is not known yet.
 PickCheck CheckPicks(const FormValues& values, int asked);
 
 // The team names of a whole bracket, round by round.

@@ -13,16 +13,39 @@ namespace {
 
 using std::string;
 
-// The form's own pages sit at the top; a private link's one folder down.
+// The form's first page sits at the top; a draft's steps and a private link's
+// receipt one folder down.
 const PageContext kAtTop{"", true};
-const PageContext kInMine{"../", true};
+const PageContext kOneDown{"../", true};
 
 Reply Page(string html, int status = 200) { return Reply{status, std::move(html), ""}; }
+Reply Redirect(string location) { return Reply{303, "", std::move(location)}; }
+
+// The address of step `step` of the draft under `token`, from `root`.
+string StepAddress(const string& root, const string& token, int step) {
+  return root + kFormPage + "/" + token + "?step=" + std::to_string(step);
+}
+string ReceiptAddress(const string& root, const string& token) { return root + "mine/" + token; }
+
+// A digit 0..7, or `fallback`.
+int StepNumber(const string& text, int fallback) {
+  return text.size() == 1 && text[0] >= '0' && text[0] <= '7' ? text[0] - '0' : fallback;
+}
+
+// The rounds 1..n picked whole (a draft's bracket is always possible).
+int WholeRounds(const PickedBracket& b) {
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      if (b.at(r, g) < 0) return r - 1;
+    }
+  }
+  return kRounds;
+}
 
 }  // namespace
 
-FormFlow::FormFlow(FormSettings settings, TicketStore& tickets, LinkStore& links)
-    : settings_(std::move(settings)), tickets_(tickets), links_(links) {}
+FormFlow::FormFlow(FormSettings settings, LinkStore& links)
+    : settings_(std::move(settings)), links_(links) {}
 
 string FormFlow::ClosedReason(const PoolView& view) const {
   if (view.field.size() != static_cast<size_t>(kTeams)) {
@@ -66,142 +89,174 @@ Reply FormFlow::Start(const PoolView& view) const {
   return Page(FormPage(view, form, kAtTop));
 }
 
-Reply FormFlow::Submit(const PoolView& view, const FormValues& fields) {
-  if (string why = ClosedReason(view); !why.empty()) return Page(ClosedPage(view, why, kAtTop));
+Reply FormFlow::Begin(const PoolView& view, const FormValues& fields, const string& client) {
+  if (!ClosedReason(view).empty()) return Redirect(kFormPage);
+  Draft draft;
+  draft.passcode_ok = !settings_.passcode;
+  if (auto it = fields.find("name"); it != fields.end()) draft.name = it->second;
+  if (auto it = fields.find("tiebreaker"); it != fields.end()) draft.tiebreaker = it->second;
+  return Apply(view, NewToken(), draft, fields, kAtTop.root, client);
+}
+
+std::mutex& FormFlow::LockOf(const string& token) {
+  return form_mutexes_[std::hash<string>{}(token) % form_mutexes_.size()];
+}
+
+Reply FormFlow::Submit(const PoolView& view, const string& token, const FormValues& fields,
+                       const string& client) {
+  std::lock_guard<std::mutex> lock(LockOf(token));
+  std::optional<Draft> draft = drafts_.Find(token);
+  if (!draft) return Redirect(StepAddress(kOneDown.root, token, 0));
+  return Apply(view, token, *draft, fields, kOneDown.root, client);
+}
+
+Reply FormFlow::Apply(const PoolView& view, const string& token, Draft draft,
+                      const FormValues& fields, const string& root, const string& client) {
   auto get = [&](const string& k) {
     auto it = fields.find(k);
     return it == fields.end() ? string() : it->second;
   };
-  FormState form;
-  form.closes = CloseText();
-  form.name = get("name");
-  form.tiebreaker = get("tiebreaker");
-  string stage_text = get("stage");
-  int stage = stage_text.size() == 1 && stage_text[0] >= '0' && stage_text[0] <= '7'
-                  ? stage_text[0] - '0'
-                  : 0;
-
-  std::optional<SubmittedBracket> replacing;
-  if (string token = get("replace"); !token.empty()) {
-    replacing = links_.Find(token);
-    if (!replacing)
-      return Page(
-          MessagePage("Link not known", "This private link is not known to the server.", kAtTop));
-    form.replace = token;
+  if (!ClosedReason(view).empty()) return Redirect(StepAddress(root, token, draft.step));
+  if (draft.sent) return Redirect(ReceiptAddress(root, token));
+  const int stage = StepNumber(get("stage"), 0);
+  if (stage == 0) {
+    draft.name = get("name");
+    draft.tiebreaker = get("tiebreaker");
   }
-
-  std::vector<FieldError> errors = CheckDetails(form.name, form.tiebreaker);
-  if (settings_.passcode) {
-    string ticket = get("ticket");
-    if (tickets_.Valid(ticket)) {
-      form.ticket = ticket;
-    } else if (stage == 0 && !get("passcode").empty() &&
-               settings_.passcode->Matches(get("passcode"))) {
-      if (errors.empty()) form.ticket = tickets_.Issue();
+  std::vector<FieldError> errors = CheckDetails(draft.name, draft.tiebreaker);
+  if (settings_.passcode && !draft.passcode_ok) {
+    const string typed = get("passcode");
+    if (stage == 0 && !typed.empty() && settings_.passcode->Matches(typed)) {
+      draft.passcode_ok = true;
     } else {
-      errors.push_back({"passcode", get("passcode").empty() && stage == 0
-                                        ? "Enter the pool passcode"
-                                        : "The passcode is not right"});
+      errors.push_back({"passcode", typed.empty() && stage == 0 ? "Enter the pool passcode"
+                                                                : "The passcode is not right"});
     }
-    form.ask_passcode = form.ticket.empty();
   }
-  PickCheck picks = CheckPicks(fields, stage >= 1 && stage <= kRounds ? stage
-                                       : stage > kRounds              ? kRounds
-                                                                      : 0);
-  form.bracket = picks.bracket;
+  const PickCheck picks = CheckPicks(fields, std::min(stage, kRounds));
+  draft.bracket = picks.bracket;
+  draft.errors.clear();
+  const int go = StepNumber(get("goto"), -1);
   if (!errors.empty()) {
-    form.step = 0;
-    form.errors = errors;
-    return Page(FormPage(view, form, kAtTop));
-  }
-  string go = get("goto");
-  if (go.size() == 1 && go[0] >= '1' && go[0] <= '6') {
-    form.step = go[0] - '0';
+    draft.step = 0;
+    draft.errors = errors;
+  } else if (go >= 0 && go <= kRounds) {
+    draft.step = go;
   } else if (!picks.errors.empty()) {
     int first = kRounds;
     for (const FieldError& e : picks.errors) first = std::min(first, e.field[1] - '0');
-    form.step = first;
+    draft.step = first;
     for (const FieldError& e : picks.errors) {
-      if (e.field[1] - '0' == first) form.errors.push_back(e);
+      if (e.field[1] - '0' == first) draft.errors.push_back(e);
     }
   } else if (picks.complete_rounds < kRounds) {
-    form.step = picks.complete_rounds + 1;
+    draft.step = picks.complete_rounds + 1;
   } else if (stage == kRounds + 1 && get("send") == "1") {
-    return Save(view, form, replacing);
+    draft.step = kRounds + 1;
+    if (string why = Save(view, token, draft); !why.empty()) {
+      draft.errors = {{"send", why}};
+    } else {
+      draft.sent = true;
+      drafts_.Put(token, draft, client);
+      return Redirect(ReceiptAddress(root, token));
+    }
   } else {
-    form.step = kRounds + 1;
+    draft.step = kRounds + 1;
   }
-  return Page(FormPage(view, form, kAtTop));
+  drafts_.Put(token, draft, client);
+  return Redirect(StepAddress(root, token, draft.step));
 }
 
-Reply FormFlow::Save(const PoolView& view, const FormState& form,
-                     const std::optional<SubmittedBracket>& replacing) {
+string FormFlow::Save(const PoolView& view, const string& token, const Draft& draft) {
   const string bytes =
-      PixBytes(PlayerLine(form.name, form.tiebreaker), PickNames(form.bracket, view.field));
+      PixBytes(PlayerLine(draft.name, draft.tiebreaker), PickNames(draft.bracket, view.field));
+  std::optional<SubmittedBracket> replacing;
+  if (draft.replacing) {
+    replacing = links_.Find(token);
+    if (!replacing) return "This private link is not known to the server.";
+  }
   PlaceResult placed = replacing
                            ? ReplacePixFile(settings_.pool_dir, replacing->file, bytes, GetTime())
                            : PlaceNewPixFile(settings_.pool_dir, bytes, GetTime());
   if (placed.error == "imported") {
-    return Page(MessagePage("Already added",
-                            "The pool manager has already added your bracket to the pool, so it "
-                            "can no longer be replaced.",
-                            kAtTop));
+    return "The pool manager has already added your bracket to the pool, so it can no longer be "
+           "replaced.";
   }
   if (!placed.error.empty()) {
     if (settings_.log) settings_.log("could not save a bracket: " + placed.error);
-    return Page(MessagePage("Not saved",
-                            "The server could not save your bracket. Please tell the pool manager.",
-                            kAtTop),
-                500);
+    return "The server could not save your bracket. Please tell the pool manager.";
   }
-  const SubmittedBracket saved{placed.name, form.name, form.tiebreaker, form.bracket};
-  string token = form.replace;
-  if (replacing)
-    links_.Replace(token, saved);
-  else
-    token = links_.Add(saved);
-  return Reply{303, "", "mine/" + token};
+  links_.Replace(token, SubmittedBracket{placed.name, draft.name, draft.tiebreaker, draft.bracket});
+  return "";
 }
 
-Reply FormFlow::ShowLink(const PoolView& view, const string& token) {
+Reply FormFlow::ShowStep(const PoolView& view, const string& token, const string& step_text) {
+  std::optional<Draft> draft = drafts_.Find(token);
+  if (!draft) {
+    return Page(MessagePage("Form not known",
+                            "This form is not known to the server: a form ends 12 hours after "
+                            "its last step, or when the server restarts. Please start again.",
+                            kOneDown),
+                404);
+  }
+  if (string why = ClosedReason(view); !why.empty()) return Page(ClosedPage(view, why, kOneDown));
+  if (draft->sent) return Page(SentPage(view, ReceiptAddress(kOneDown.root, token), kOneDown));
+  FormState form;
+  form.token = token;
+  form.name = draft->name;
+  form.tiebreaker = draft->tiebreaker;
+  form.bracket = draft->bracket;
+  form.replacing = draft->replacing;
+  form.closes = CloseText();
+  form.ask_passcode = settings_.passcode && !draft->passcode_ok;
+  const bool details_ok =
+      !form.ask_passcode && CheckDetails(draft->name, draft->tiebreaker).empty();
+  const int whole = WholeRounds(draft->bracket);
+  const int furthest = !details_ok ? 0 : whole < kRounds ? whole + 1 : kRounds + 1;
+  form.step = std::min(StepNumber(step_text, draft->step), furthest);
+  if (form.step == draft->step) form.errors = draft->errors;
+  return Page(FormPage(view, form, kOneDown));
+}
+
+Reply FormFlow::ShowLink(const PoolView& view, const string& token, const string& site) {
   std::optional<SubmittedBracket> s = links_.Find(token);
   if (!s) {
     return Page(
         MessagePage(
             "Link not known",
             "This private link is not known to the server (links end when the server restarts).",
-            kInMine),
+            kOneDown),
         404);
   }
   Receipt r;
   r.player_line = PlayerLine(s->name, s->tiebreaker);
   r.picks = PickNames(s->bracket, view.field);
-  r.file = s->file;
   r.private_link = "mine/" + token;
+  r.site = site;
   r.closes = CloseText();
-  const bool there = FileThere(s->file);
+  r.waiting = FileThere(s->file);
   const string closed = ClosedReason(view);
-  r.can_replace = there && closed.empty();
-  if (!there)
+  r.can_replace = r.waiting && closed.empty();
+  if (!r.waiting)
     r.note = "The pool manager has added this bracket to the pool; it can no longer be replaced.";
   else if (!closed.empty())
     r.note = closed;
-  return Page(ReceiptPage(view, r, kInMine));
+  return Page(ReceiptPage(view, r, kOneDown));
 }
 
-Reply FormFlow::ReopenLink(const PoolView& view, const string& token) {
+Reply FormFlow::ReopenLink(const PoolView& view, const string& token, const string& client) {
+  std::lock_guard<std::mutex> lock(LockOf(token));
   std::optional<SubmittedBracket> s = links_.Find(token);
-  if (!s) return ShowLink(view, token);
-  if (string why = ClosedReason(view); !why.empty()) return Page(ClosedPage(view, why, kInMine));
-  if (!FileThere(s->file)) return ShowLink(view, token);
-  FormState form;
-  form.name = s->name;
-  form.tiebreaker = s->tiebreaker;
-  form.bracket = s->bracket;
-  form.replace = token;
-  form.ask_passcode = settings_.passcode.has_value();
-  form.closes = CloseText();
-  return Page(FormPage(view, form, kInMine));
+  if (!s || !ClosedReason(view).empty() || !FileThere(s->file))
+    return Redirect(ReceiptAddress(kOneDown.root, token));
+  Draft draft;
+  draft.name = s->name;
+  draft.tiebreaker = s->tiebreaker;
+  draft.bracket = s->bracket;
+  draft.replacing = true;
+  draft.passcode_ok = !settings_.passcode;
+  drafts_.Put(token, draft, client);
+  return Redirect(StepAddress(kOneDown.root, token, 0));
 }
 
 }  // namespace web

@@ -26,9 +26,10 @@ constexpr int kIdleSeconds = 5;
 // connection is closed at once.
 constexpr int kConnectionsPerAddress = 32;
 constexpr int kConnections = 256;
-// Live tickets of the entry form (tickets.h), per address and over all.
-constexpr size_t kTicketsPerAddress = 32;
-constexpr size_t kTickets = 256;
+// Entry forms being filled in (drafts.h), per address and over all: enough
+// for an office whose phones share one address.
+constexpr size_t kDraftsPerAddress = 256;
+constexpr size_t kDrafts = 10000;
 // Passcode tries per address: a burst of this many, then one more each
 // kGuessRefillSeconds.
 constexpr int kGuessBurst = 10;

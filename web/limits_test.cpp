@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "web/tickets.h"
-
 namespace web {
 namespace {
 
@@ -58,27 +56,6 @@ TEST(GuessThrottleTest, ABurstThenOneTryPerPeriodEachAddressApart) {
   EXPECT_TRUE(throttle.Allow("a", later, first));
   EXPECT_FALSE(throttle.Allow("a", later, first));
   EXPECT_TRUE(first) << "a new burst after a try was allowed";
-}
-
-// Two a owner and three in all: the oldest of the owner, or of all, goes.
-TEST(TicketStoreTest, CappedPerAddressAndInAllTheOldestDropped) {
-  MemoryTicketStore store(2, 3);
-  auto issue = [&store](const char* owner) {
-    TicketOwner scope(owner);
-    return store.Issue();
-  };
-  const std::string a1 = issue("a"), a2 = issue("a");
-  EXPECT_TRUE(store.Valid(a1));
-  const std::string a3 = issue("a");
-  EXPECT_FALSE(store.Valid(a1)) << "a's oldest dropped for a's third";
-  EXPECT_TRUE(store.Valid(a2));
-  EXPECT_TRUE(store.Valid(a3));
-  const std::string b1 = issue("b");
-  EXPECT_TRUE(store.Valid(a2) && store.Valid(a3) && store.Valid(b1));
-  const std::string c1 = issue("c");
-  EXPECT_FALSE(store.Valid(a2)) << "the oldest of all dropped for the fourth";
-  for (const std::string& t : {a3, b1, c1}) EXPECT_TRUE(store.Valid(t));
-  EXPECT_EQ(TicketOwner::Current(), "") << "the owner is named for its scope only";
 }
 
 }  // namespace

@@ -2,12 +2,6 @@
 
 namespace web {
 
-std::string MemoryLinkStore::Add(const SubmittedBracket& bracket) {
-  std::string token = NewToken();
-  Replace(token, bracket);
-  return token;
-}
-
 void MemoryLinkStore::Replace(const std::string& token, const SubmittedBracket& bracket) {
   std::lock_guard<std::mutex> lock(mutex_);
   brackets_[Sha256(token)] = bracket;

@@ -26,9 +26,8 @@ struct SubmittedBracket {
 class LinkStore {
  public:
   virtual ~LinkStore() = default;
-  // Keeps `bracket` under a new private token, which it returns.
-  virtual std::string Add(const SubmittedBracket& bracket) = 0;
-  // Puts `bracket` in place of the one under `token`, which stays the link.
+  // Keeps `bracket` under `token` (the form's own, drafts.h), in place of
+  // any bracket there: the link stays.
   virtual void Replace(const std::string& token, const SubmittedBracket& bracket) = 0;
   // The bracket under `token`; none when the token is not one of this store.
   virtual std::optional<SubmittedBracket> Find(const std::string& token) = 0;
@@ -38,7 +37,6 @@ class LinkStore {
 // known, and the manager's files are untouched.
 class MemoryLinkStore : public LinkStore {
  public:
-  std::string Add(const SubmittedBracket& bracket) override;
   void Replace(const std::string& token, const SubmittedBracket& bracket) override;
   std::optional<SubmittedBracket> Find(const std::string& token) override;
 

@@ -17,13 +17,13 @@ header{background:#0b0c0c;color:#fff;padding:.6rem 1rem}
 header a{color:#fff}
 .title{font-weight:700;font-size:1.15rem;margin:0 0 .3rem}
 nav ul{list-style:none;margin:0;padding:0;display:flex;flex-wrap:wrap;gap:.2rem 1rem}
-nav a{display:inline-block;padding:.35rem 0;text-underline-offset:3px}
+nav a{display:inline-flex;align-items:center;min-height:2.75rem;text-underline-offset:3px}
 nav a[aria-current]{font-weight:700;text-decoration-thickness:3px}
 main{padding:1rem;max-width:70rem}
 h1{font-size:1.6rem;line-height:1.2;margin:.3rem 0 1rem}
 h2{font-size:1.25rem;margin:1.5rem 0 .5rem}
 a{color:#1d70b8}
-a:focus,button:focus,input:focus,select:focus{outline:3px solid #fd0;outline-offset:0;box-shadow:0 0 0 5px #0b0c0c}
+a:focus,button:focus,input:focus{outline:3px solid #fd0;outline-offset:0;box-shadow:0 0 0 5px #0b0c0c}
 .meta{color:#505a5f;font-size:.9rem}
 .notice{border-left:6px solid #1d70b8;background:#f3f7fb;padding:.6rem 1rem;margin:1rem 0}
 .warn{border-left-color:#d4351c;background:#fdf2f0}
@@ -44,15 +44,22 @@ td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}
 .error{color:#d4351c;font-weight:700;display:block;margin:.2rem 0}
 label,legend{font-weight:700;display:block;margin:0 0 .3rem}
 .hint{color:#505a5f;display:block;margin:0 0 .4rem}
-input[type=text],input[type=password],select{font:inherit;padding:.4rem;border:2px solid #0b0c0c;width:100%;max-width:24rem}
+input[type=text],input[type=password]{font:inherit;min-height:2.75rem;padding:.4rem;border:2px solid #0b0c0c;width:100%;max-width:24rem}
 input.short{max-width:7rem}
 fieldset{border:0;padding:0;margin:0 0 1.2rem}
-.choice{display:flex;align-items:center;gap:.6rem;margin:.3rem 0;padding:.2rem 0}
+label.choice{display:flex;align-items:center;gap:.7rem;min-height:3rem;margin:0 0 .4rem;padding:.35rem .7rem;border:2px solid #b1b4b6;border-radius:4px;font-weight:400;cursor:pointer;background:#fff}
+label.choice:has(input:checked){border-color:#1d70b8;background:#eaf2fa}
+label.choice:has(input:disabled){color:#505a5f;border-style:dashed;cursor:default}
 .choice input{width:1.6rem;height:1.6rem;margin:0;flex:none}
-.choice label{font-weight:400;margin:0}
-button{font:inherit;font-weight:700;background:#00703c;color:#fff;border:0;border-bottom:3px solid #002d18;padding:.6rem 1.2rem;margin:.3rem .5rem .3rem 0;cursor:pointer}
+.what{display:flex;align-items:baseline;gap:.5rem;flex:1;min-width:0}
+.seed{flex:none;font-weight:700;min-width:1.4rem;text-align:right;font-variant-numeric:tabular-nums}
+.team{flex:1;min-width:0;font-weight:700;overflow-wrap:break-word}
+.region{flex:none;color:#505a5f;font-size:.9rem}
+.game legend{font-size:1rem}
+button{font:inherit;font-weight:700;background:#00703c;color:#fff;border:0;border-bottom:3px solid #002d18;min-height:2.75rem;padding:.6rem 1.2rem;margin:.3rem .5rem .3rem 0;cursor:pointer}
+.error-summary li a,.actions a{display:inline-flex;align-items:center;min-height:2.75rem}
 button.secondary{background:#f3f2f1;color:#0b0c0c;border-bottom-color:#929191}
-.games{display:grid;grid-template-columns:repeat(auto-fill,minmax(15rem,1fr));gap:0 1.5rem}
+.games{display:grid;grid-template-columns:repeat(auto-fill,minmax(19rem,1fr));gap:0 1.5rem}
 .bracket{overflow:auto;-webkit-overflow-scrolling:touch;border:1px solid #b1b4b6;max-height:80vh;margin:0 0 1rem}
 .bracket svg{display:block}
 .legend span{display:inline-block;margin-right:1rem}
@@ -144,6 +151,16 @@ string EntryName(const PoolView& view, int entry) {
 string EntryLink(const PoolView& view, const PageContext& ctx, int entry) {
   return "<a href=\"" + ctx.root + EntryPageName(entry) + "\">" +
          HtmlEscape(EntryName(view, entry)) + "</a>";
+}
+
+// The brackets sent and not yet added to the pool, when there are any.
+string Waiting(const PoolView& view) {
+  if (view.waiting.empty()) return "";
+  string html = "<h2>Waiting to be added</h2><p>" + Num(static_cast<long>(view.waiting.size())) +
+                (view.waiting.size() == 1 ? " bracket was sent and waits" : " brackets were sent and wait") +
+                " for the pool manager to add them to the pool:</p><ul>";
+  for (const string& line : view.waiting) html += "<li>" + HtmlEscape(line) + "</li>";
+  return html + "</ul>\n";
 }
 
 string OutlookStatus(const Outlook& o) {
@@ -258,29 +275,84 @@ string TeamName(const PoolView& view, int index) {
   return view.field[index];
 }
 
-// The script of the form: with it, one page takes the rest of the bracket,
-// each later game offering the two winners chosen before it.
+// A team as the form shows it: its seed (from its line in the region), its
+// name and its region.
+string TeamLabel(const PoolView& view, int team) {
+  return "<span class=\"seed\">" + Num(SeedOfLine(team % kRegionSize)) + "</span><span class=\"team\">" +
+         HtmlEscape(TeamName(view, team)) + "</span><span class=\"region\">Region " +
+         Num(team / kRegionSize + 1) + "</span>";
+}
+
+// A game by the seeds or the part of the bracket it is played in:
+// "Region 1: 1 v 16", "Region 1: 1/16 v 8/9", "Region 1, top half",
+// "Region 1 final", "Semi-final 1: Regions 1 and 2", "Final".
+string GameLabel(int round, int game) {
+  const int per_region = GamesInRound(round) / kRegions;
+  const string region = per_region ? "Region " + Num((game - 1) / per_region + 1) : "";
+  auto seeds = [](int first_team, int count) {
+    string text;
+    for (int t = first_team; t < first_team + count; ++t)
+      text += (text.empty() ? "" : "/") + Num(SeedOfLine(t % kRegionSize));
+    return text;
+  };
+  switch (round) {
+    case 1:
+    case 2: {
+      const int half = 1 << (round - 1);  // teams on each side
+      const int top = (game - 1) * 2 * half;
+      return region + ": " + seeds(top, half) + " v " + seeds(top + half, half);
+    }
+    case 3: return region + (game % 2 ? ", top half" : ", bottom half");
+    case 4: return region + " final";
+    case 5: return "Semi-final " + Num(game) + ": Regions " + Num(2 * game - 1) + " and " + Num(2 * game);
+    default: return "Final";
+  }
+}
+
+// One game of a round: its two teams (or, unknown yet, the games whose
+// winners they will be) as radio rows, the whole row the button.
+string GameChoice(const PoolView& view, const FormState& form, int r, int g) {
+  const string id = PickField(r, g);
+  auto [a, b] = Candidates(form.bracket, r, g);
+  const FieldError* e = ErrorFor(form.errors, id);
+  string html = string("<fieldset class=\"field game") + (e ? " has-error" : "") + "\" id=\"" + id + "\"";
+  if (e) html += " aria-describedby=\"" + id + "-error\"";
+  html += "><legend>" + HtmlEscape(GameLabel(r, g)) + "</legend>";
+  if (e) html += "<span class=\"error\" id=\"" + id + "-error\">" + HtmlEscape(e->message) + "</span>";
+  int k = 0;
+  for (int team : {a, b}) {
+    ++k;
+    const string feed = r == 1 ? "" : "Winner of " + GameLabel(r - 1, 2 * g - 2 + k);
+    html += "<label class=\"choice\"" + (feed.empty() ? string() : " data-feed=\"" + HtmlEscape(feed) + "\"") +
+            "><input type=\"radio\" id=\"" + id + "-" + Num(k) + "\" name=\"" + id + "\" value=\"" +
+            (team >= 0 ? Num(team) : "") + "\"" + (team >= 0 && form.bracket.at(r, g) == team ? " checked" : "") +
+            (team < 0 ? " disabled" : "") + "><span class=\"what\">" +
+            (team >= 0 ? TeamLabel(view, team) : HtmlEscape(feed)) + "</span></label>";
+  }
+  return html + "</fieldset>\n";
+}
+
+// The script of the form: it shows the later rounds on the round's page and
+// fills each later game with the two winners chosen before it, so one page
+// takes the rest of the bracket; it numbers the steps as they then are.
 const char kFormScript[] = R"JS(
 (function(){
+var step=document.getElementById('step');
+if(step&&step.getAttribute('data-script'))step.textContent=step.getAttribute('data-script');
 var f=document.getElementById('bracket-form');if(!f)return;
-var first=+f.getAttribute('data-round'),names={};
-Array.prototype.forEach.call(document.querySelectorAll('#teams span'),function(s){names[s.getAttribute('data-i')]=s.textContent;});
-Array.prototype.forEach.call(document.querySelectorAll('.later'),function(s){s.hidden=false;
-Array.prototype.forEach.call(s.querySelectorAll('select'),function(x){x.disabled=false;});});
+var first=+f.getAttribute('data-round');if(!(first>=1&&first<=6))return;
+var names={};
+Array.prototype.forEach.call(document.querySelectorAll('#teams span[data-i]'),function(s){names[s.getAttribute('data-i')]=s.innerHTML;});
+Array.prototype.forEach.call(document.querySelectorAll('.later'),function(s){s.hidden=false;});
 function pick(r,g){var n='p'+r+'_'+g;
 if(r<first){var h=f.querySelector('input[type=hidden][name="'+n+'"]');return h?h.value:'';}
-if(r==first){var c=f.querySelector('input[name="'+n+'"]:checked');return c?c.value:'';}
-var s=document.getElementById(n);return s?s.value:'';}
-function refresh(){for(var r=first+1;r<=6;r++){var games=64>>r;for(var g=1;g<=games;g++){
-var s=document.getElementById('p'+r+'_'+g);if(!s)continue;var a=pick(r-1,2*g-1),b=pick(r-1,2*g),v=s.value;
-var want=[a,b].filter(function(x){return x!=='';});
-var have=Array.prototype.slice.call(s.options,1).map(function(o){return o.value;});
-if(have.join()===want.join())continue;
-while(s.options.length>1)s.remove(1);
-want.forEach(function(x){var o=document.createElement('option');o.value=x;o.textContent=names[x];s.appendChild(o);});
-s.value=want.indexOf(v)>=0?v:'';}}}
+var c=f.querySelector('input[name="'+n+'"]:checked');return c?c.value:'';}
+function refresh(){for(var r=first+1;r<=6;r++){for(var g=1;g<=(64>>r);g++){
+var want=[pick(r-1,2*g-1),pick(r-1,2*g)];
+for(var k=0;k<2;k++){var i=document.getElementById('p'+r+'_'+g+'-'+(k+1));if(!i||i.value===want[k])continue;
+var l=i.parentNode,w=l.querySelector('.what');i.value=want[k];i.checked=false;i.disabled=want[k]==='';
+if(want[k]==='')w.textContent=l.getAttribute('data-feed');else w.innerHTML=names[want[k]];}}}}
 f.addEventListener('change',refresh);refresh();
-var b=document.getElementById('continue');if(b)b.textContent='Continue';
 })();
 )JS";
 
@@ -493,7 +565,7 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
   if (view.standings.empty()) {
     string reason =
         view.standings_reason.empty() ? "There are no entries yet." : view.standings_reason;
-    body += Notice("No standings: " + HtmlEscape(reason), true);
+    body += Notice("No standings: " + HtmlEscape(reason), true) + Waiting(view);
     return Layout(view, ctx, "Standings", kStandingsPage, body);
   }
   body += WinnerNotice(view, ctx);
@@ -547,6 +619,7 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
       "<p class=\"meta wide-note\">On a narrow screen the max possible and the points of each "
       "round are "
       "left out; turn the phone or open the page on a wider screen to see them.</p>\n";
+  body += Waiting(view);
   return Layout(view, ctx, "Standings", kStandingsPage, body);
 }
 
@@ -595,7 +668,7 @@ string EntriesPage(const PoolView& view, const PageContext& ctx) {
   string body = "<h1>Brackets</h1>\n";
   if (!view.entries_reason.empty()) body += Notice(HtmlEscape(view.entries_reason), true);
   if (view.entries.empty()) {
-    body += "<p>There are no entries yet.</p>\n";
+    body += "<p>There are no entries yet.</p>\n" + Waiting(view);
     return Layout(view, ctx, "Brackets", kEntriesPage, body);
   }
   body += "<div class=\"scroll\"><table><thead><tr><th scope=\"col\" class=\"num\">Entry</th>"
@@ -605,7 +678,7 @@ string EntriesPage(const PoolView& view, const PageContext& ctx) {
             EntryLink(view, ctx, static_cast<int>(i)) + "</td><td>" +
             HtmlEscape(view.entries[i].picks[kPicks - 1]) + "</td></tr>\n";
   }
-  body += "</tbody></table></div>\n";
+  body += "</tbody></table></div>\n" + Waiting(view);
   return Layout(view, ctx, "Brackets", kEntriesPage, body);
 }
 
@@ -768,20 +841,23 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
 string FormPage(const PoolView& view, const FormState& form, const PageContext& ctx) {
   string body;
   const bool details = form.step == 0, check = form.step > kRounds;
-  string heading = details ? "Enter your bracket" : check ? "Check your bracket" : RoundName(form.step);
-  if (!form.replace.empty()) heading = (details ? "Replace your bracket" : heading);
+  string heading = details ? (form.replacing ? "Replace your bracket" : "Enter your bracket")
+                   : check ? "Check your bracket"
+                           : RoundName(form.step);
   body += ErrorSummary(form.errors);
-  if (!details) body += "<p class=\"meta\">Step " + Num(form.step + 1) + " of 8</p>\n";
+  // Without script a step a round; with it the round's page takes the rest.
+  const int with_script = details ? 1 : check ? 3 : 2;
+  body += "<p class=\"meta\" id=\"step\" data-script=\"Step " + Num(with_script) + " of 3\">Step " +
+          Num(form.step + 1) + " of 8</p>\n";
   body += "<h1>" + heading + "</h1>\n";
   if (!form.closes.empty()) body += "<p>" + HtmlEscape(form.closes) + "</p>\n";
-  body += "<form id=\"bracket-form\" method=\"post\" action=\"" + ctx.root + kFormPage +
+  const string action = ctx.root + kFormPage + (form.token.empty() ? "" : "/" + form.token);
+  body += "<form id=\"bracket-form\" method=\"post\" action=\"" + HtmlEscape(action) +
           "\" novalidate data-round=\"" + Num(form.step) + "\" accept-charset=\"utf-8\">\n";
   body += Hidden("stage", Num(form.step));
-  if (!form.ticket.empty()) body += Hidden("ticket", form.ticket);
-  if (!form.replace.empty()) body += Hidden("replace", form.replace);
-  if (!details) body += Hidden("name", form.name) + Hidden("tiebreaker", form.tiebreaker);
-  // Earlier rounds ride along as hidden fields; on the check page, all of them.
-  const int carried = details ? kRounds : check ? kRounds : form.step - 1;
+  // The rounds before the step ride along hidden; on the first and the last
+  // page, all of them.
+  const int carried = details || check ? kRounds : form.step - 1;
   for (int r = 1; r <= carried; ++r) {
     for (int g = 1; g <= GamesInRound(r); ++g) {
       int pick = form.bracket.at(r, g);
@@ -800,7 +876,7 @@ string FormPage(const PoolView& view, const FormState& form, const PageContext& 
                         "type=\"password\" autocomplete=\"off\"");
     }
     body += "<button type=\"submit\" id=\"continue\">Continue</button>\n</form>\n";
-    return Layout(view, ctx, heading, kFormPage, body);
+    return Layout(view, ctx, heading, kFormPage, body, kFormScript);
   }
   if (check) {
     body += "<dl class=\"summary\"><dt>Name</dt><dd>" + HtmlEscape(form.name) + "</dd><dt>Tiebreaker</dt><dd>" +
@@ -810,51 +886,31 @@ string FormPage(const PoolView& view, const FormState& form, const PageContext& 
     std::array<string, kPicks> names = PickNames(form.bracket, view.field);
     body += "<div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
             BracketSvg(view.field, names, nullptr, "Your bracket") + "</div>\n";
-    body += "<p>Change a round:</p><p>";
+    body += "<p>Change a round (your later picks stay where they still can):</p><p>";
     for (int r = 1; r <= kRounds; ++r) {
-      body += "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"" + Num(r) + "\">Round " +
-              Num(r) + "</button>";
+      body += "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"" + Num(r) + "\" id=\"goto" +
+              Num(r) + "\">Round " + Num(r) + "</button>";
     }
-    body += "</p>\n<button type=\"submit\" name=\"send\" value=\"1\" id=\"send\">Send my bracket</button>\n</form>\n";
-    return Layout(view, ctx, heading, kFormPage, body);
+    body += "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"0\" id=\"goto0\">Name and "
+            "tiebreaker</button></p>\n<button type=\"submit\" name=\"send\" value=\"1\" id=\"send\">Send my "
+            "bracket</button>\n</form>\n";
+    return Layout(view, ctx, heading, kFormPage, body, kFormScript);
   }
-  // One round: a choice between the two teams of each game.
+  // The step's round: a choice between the two teams of each game.
   const int r = form.step;
   body += "<p>Choose the winner of each game.</p>\n<div class=\"games\">\n";
-  for (int g = 1; g <= GamesInRound(r); ++g) {
-    const string id = PickField(r, g);
-    auto [a, b] = Candidates(form.bracket, r, g);
-    const FieldError* e = ErrorFor(form.errors, id);
-    body += string("<fieldset class=\"field") + (e ? " has-error" : "") + "\" id=\"" + id + "\"";
-    if (e) body += " aria-describedby=\"" + id + "-error\"";
-    body += "><legend>Game " + Num(g) + "</legend>";
-    if (e) body += "<span class=\"error\" id=\"" + id + "-error\">" + HtmlEscape(e->message) + "</span>";
-    int k = 0;
-    for (int team : {a, b}) {
-      const string rid = id + "-" + Num(++k);
-      body += "<div class=\"choice\"><input type=\"radio\" id=\"" + rid + "\" name=\"" + id + "\" value=\"" +
-              Num(team) + "\"" + (form.bracket.at(r, g) == team ? " checked" : "") + "><label for=\"" + rid +
-              "\">" + HtmlEscape(TeamName(view, team)) + "</label></div>";
-    }
-    body += "</fieldset>\n";
-  }
+  for (int g = 1; g <= GamesInRound(r); ++g) body += GameChoice(view, form, r, g);
   body += "</div>\n";
-  // The later rounds, shown and filled only by the script.
+  // The later rounds, shown and filled by the script; without it they carry
+  // the picks made before, and the server keeps those still possible.
   for (int lr = r + 1; lr <= kRounds; ++lr) {
     body += "<section class=\"later\" hidden><h2>" + RoundName(lr) + "</h2><div class=\"games\">\n";
-    for (int g = 1; g <= GamesInRound(lr); ++g) {
-      const string id = PickField(lr, g);
-      body += "<div class=\"field\"><label for=\"" + id + "\">Game " + Num(g) + "</label><select id=\"" + id +
-              "\" name=\"" + id + "\" disabled><option value=\"\">Choose a winner</option>";
-      int pick = form.bracket.at(lr, g);
-      if (pick >= 0) body += "<option value=\"" + Num(pick) + "\" selected>" + HtmlEscape(TeamName(view, pick)) + "</option>";
-      body += "</select></div>\n";
-    }
+    for (int g = 1; g <= GamesInRound(lr); ++g) body += GameChoice(view, form, lr, g);
     body += "</div></section>\n";
   }
   body += "<div id=\"teams\" hidden>";
-  for (size_t i = 0; i < view.field.size(); ++i) {
-    body += "<span data-i=\"" + Num(static_cast<long>(i)) + "\">" + HtmlEscape(view.field[i]) + "</span>";
+  for (int i = 0; i < static_cast<int>(view.field.size()); ++i) {
+    body += "<span data-i=\"" + Num(i) + "\">" + TeamLabel(view, i) + "</span>";
   }
   body += "</div>\n<button type=\"submit\" id=\"continue\">Continue</button>\n</form>\n";
   return Layout(view, ctx, heading, kFormPage, body, kFormScript);
@@ -867,24 +923,35 @@ string ClosedPage(const PoolView& view, const string& reason, const PageContext&
   return Layout(view, ctx, "Entries are closed", kFormPage, body);
 }
 
+string SentPage(const PoolView& view, const string& receipt, const PageContext& ctx) {
+  string body = "<h1>Bracket sent</h1>\n<p>This bracket has already been sent, so nothing was sent "
+                "again.</p>\n<p class=\"actions\"><a href=\"" + HtmlEscape(receipt) +
+                "\" id=\"receipt\">See your receipt</a></p>\n<p class=\"actions\"><a href=\"" + ctx.root +
+                kFormPage + "\">Enter another bracket</a></p>\n";
+  return Layout(view, ctx, "Bracket sent", kFormPage, body);
+}
+
 string ReceiptPage(const PoolView& view, const Receipt& receipt, const PageContext& ctx) {
-  string body = "<div class=\"notice\" role=\"status\"><h1>Your bracket is in</h1><p>Saved as " +
-                HtmlEscape(receipt.file) + " for the pool manager to add.</p></div>\n";
+  string body = "<div class=\"notice\" role=\"status\"><h1>Your bracket is in</h1>";
+  if (receipt.waiting) body += "<p>It is waiting for the pool manager to add it to the pool.</p>";
+  body += "</div>\n";
   body += "<dl class=\"summary\"><dt>Player line</dt><dd>" + HtmlEscape(receipt.player_line) +
           "</dd><dt>Champion</dt><dd>" + HtmlEscape(receipt.picks[kPicks - 1]) + "</dd></dl>\n";
   if (!receipt.closes.empty()) body += "<p>" + HtmlEscape(receipt.closes) + "</p>\n";
   if (!receipt.private_link.empty()) {
-    body += "<h2>Your private link</h2><p>Keep this link to yourself: with it you can come back and "
-            "replace your bracket until entries close, as long as the manager has not added it to the pool.</p>"
-            "<p class=\"private\"><a href=\"" + ctx.root + HtmlEscape(receipt.private_link) + "\">" +
-            HtmlEscape(receipt.private_link) + "</a></p>\n";
+    const string whole = receipt.site.empty() ? receipt.private_link : receipt.site + receipt.private_link;
+    body += "<h2>Your private link</h2><p>Copy this link and keep it to yourself: with it you can come back "
+            "and replace your bracket until entries close, as long as the manager has not added it to the "
+            "pool.</p><p class=\"private\"><a id=\"private-link\" href=\"" + ctx.root +
+            HtmlEscape(receipt.private_link) + "\">" + HtmlEscape(whole) + "</a></p>\n";
   }
   if (receipt.can_replace) {
     body += "<form method=\"post\" action=\"" + ctx.root + HtmlEscape(receipt.private_link) +
-            "\"><button type=\"submit\" class=\"secondary\" name=\"edit\" value=\"1\">Replace my bracket</button></form>\n";
+            "\"><button type=\"submit\" class=\"secondary\" name=\"edit\" value=\"1\" id=\"replace\">Replace my "
+            "bracket</button></form>\n";
   }
   if (!receipt.note.empty()) body += Notice(HtmlEscape(receipt.note));
-  body += "<div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
+  body += "<h2>Your bracket</h2><div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
           BracketSvg(view.field, receipt.picks, nullptr, "Bracket of " + receipt.player_line) + "</div>\n";
   return Layout(view, ctx, "Your bracket is in", kFormPage, body);
 }

@@ -54,27 +54,35 @@ std::string BracketSvg(const std::vector<std::string>& field,
 
 // One page of the entry form.
 struct FormState {
-  int step = 0;  // 0 name and tiebreaker, 1..6 a round, 7 check and send
+  int step = 0;       // 0 name and tiebreaker, 1..6 a round, 7 check and send
+  std::string token;  // the draft's (form_flow.h); empty: a new form's first page
   std::string name, tiebreaker;
   bool ask_passcode = false;  // step 0 asks for it
-  std::string ticket;         // the server's proof that the passcode was right
-  std::string replace;        // the private token of a bracket being replaced
+  bool replacing = false;     // the bracket behind a private link is being replaced
   PickedBracket bracket;
   std::vector<FieldError> errors;
   std::string closes;  // "Entries close on 2027-03-19 at 12:00 (CET)", or empty
 };
+// The page of `form`'s step. Its POST carries the picks of every round: the
+// rounds before the step as hidden fields, the step's as radio buttons, the
+// later ones as radio buttons that only the script shows (without it they
+// ride along as they are, one value a game).
 std::string FormPage(const PoolView& view, const FormState& form, const PageContext& ctx);
 
 // Entries are closed, with the reason.
 std::string ClosedPage(const PoolView& view, const std::string& reason, const PageContext& ctx);
 
+// A form already sent: where its receipt is (`receipt`, relative to the page).
+std::string SentPage(const PoolView& view, const std::string& receipt, const PageContext& ctx);
+
 struct Receipt {
   std::string player_line;
   std::array<std::string, kPicks> picks;
-  std::string file;          // the .PIX file made
   std::string private_link;  // path of the private page, relative to the top; empty: none
+  std::string site;          // the site's address ("http://host:port/"), for the whole link
   bool can_replace = false;
-  std::string note;          // e.g. why it can no longer be replaced
+  bool waiting = true;  // the manager has not added it yet
+  std::string note;     // e.g. why it can no longer be replaced
   std::string closes;
 };
 std::string ReceiptPage(const PoolView& view, const Receipt& receipt, const PageContext& ctx);

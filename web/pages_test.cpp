@@ -6,7 +6,8 @@ namespace web {
 namespace {
 
 const std::string kHostile = "<script>alert(\"x\")</script>'&amp;\xC3\xA9";
-const std::string kEscaped = "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&#39;&amp;amp;\xC3\xA9";
+const std::string kEscaped =
+    "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&#39;&amp;amp;\xC3\xA9";
 
 // A pool in which every name from a file is hostile.
 PoolView HostileView() {
@@ -202,19 +203,15 @@ TEST(PagesTest, EveryNameIsEscapedOnEveryPage) {
   for (int g = 1; g <= 32; ++g) round2.bracket.at(1, g) = 2 * g - 2;
   FormState check = round2;
   check.step = 7;
-  Receipt receipt{kHostile, {}, kHostile, "mine/0", true, kHostile, kHostile};
+  Receipt receipt{kHostile, {}, "mine/0", "", true, true, kHostile, kHostile};
+  receipt.picks.fill(kHostile);
   const std::pair<const char*, std::string> pages[] = {
-      {"standings", StandingsPage(v, ctx)},
-      {"results", ResultsPage(v, ctx)},
-      {"entries", EntriesPage(v, ctx)},
-      {"entry", EntryPage(v, 0, ctx)},
-      {"outlook", OutlookPage(v, ctx)},
-      {"form details", FormPage(v, details, ctx)},
-      {"form round", FormPage(v, round2, ctx)},
-      {"form check", FormPage(v, check, ctx)},
-      {"closed", ClosedPage(v, kHostile, ctx)},
-      {"receipt", ReceiptPage(v, receipt, ctx)},
-      {"message", MessagePage(kHostile, kHostile, ctx)},
+      {"standings", StandingsPage(v, ctx)},      {"results", ResultsPage(v, ctx)},
+      {"entries", EntriesPage(v, ctx)},          {"entry", EntryPage(v, 0, ctx)},
+      {"outlook", OutlookPage(v, ctx)},          {"form details", FormPage(v, details, ctx)},
+      {"form round", FormPage(v, round2, ctx)},  {"form check", FormPage(v, check, ctx)},
+      {"closed", ClosedPage(v, kHostile, ctx)},  {"sent", SentPage(v, "mine/" + kHostile, ctx)},
+      {"receipt", ReceiptPage(v, receipt, ctx)}, {"message", MessagePage(kHostile, kHostile, ctx)},
   };
   for (const auto& [what, html] : pages) {
     EXPECT_EQ(html.find("<script>alert"), std::string::npos) << what;
@@ -233,11 +230,13 @@ TEST(PagesTest, ReasonsReplaceWhatCannotBeShown) {
   v.standings_reason = "Did not find enough picks for player Pat <J>";
   v.outlook.computing = true;
   const PageContext ctx;
-  EXPECT_NE(StandingsPage(v, ctx).find("Did not find enough picks for player Pat &lt;J&gt;"), std::string::npos);
+  EXPECT_NE(StandingsPage(v, ctx).find("Did not find enough picks for player Pat &lt;J&gt;"),
+            std::string::npos);
   EXPECT_NE(StandingsPage(v, ctx).find("WEIGHTS.DAT not found"), std::string::npos);
   EXPECT_NE(ResultsPage(v, ctx).find("FIELD.DAT not found"), std::string::npos);
   EXPECT_NE(OutlookPage(v, ctx).find("being computed"), std::string::npos);
-  EXPECT_EQ(StandingsPage(v, ctx).find("Enter a bracket"), std::string::npos) << "static pages: no form";
+  EXPECT_EQ(StandingsPage(v, ctx).find("Enter a bracket"), std::string::npos)
+      << "static pages: no form";
 }
 
 TEST(PagesTest, RoundStepOffersOnlyTheTwoTeamsOfEachGame) {
@@ -256,22 +255,86 @@ TEST(PagesTest, RoundStepOffersOnlyTheTwoTeamsOfEachGame) {
 }
 
 // A bracket being changed (a replacement, Back from the check page) has picks
-// in every round: only the rounds before the step ride along hidden, for the
-// first value of a name wins and would hide the choice made on this step.
-TEST(PagesTest, RoundStepCarriesOnlyEarlierRoundsHidden) {
+// in every round: the rounds before the step ride along hidden, the step's and
+// the later ones as radio buttons with the pick checked, so each name is sent
+// once (the first value of a name wins, and a hidden copy of the step's own
+// round would hide the choice made on it) and no later pick is lost.
+TEST(PagesTest, RoundStepCarriesEveryRoundOnce) {
   PoolView v;
   v.field = Field2023();
   FormState form;
+  form.token = std::string(64, 'c');
   form.bracket = CheckPicks(BracketValues(true), kRounds).bracket;
   for (int step = 1; step <= kRounds; ++step) {
     form.step = step;
-    const std::string html = FormPage(v, form, PageContext{"", true});
+    const std::string html = FormPage(v, form, PageContext{"../", true});
+    const FormValues sent = BrowserFields(html);
     for (int r = 1; r <= kRounds; ++r) {
-      const std::string hidden = "<input type=\"hidden\" name=\"" + PickField(r, 1) + "\"";
-      EXPECT_EQ(html.find(hidden) != std::string::npos, r < step)
-          << "step " << step << " round " << r;
+      for (int g = 1; g <= GamesInRound(r); ++g) {
+        const std::string name = "name=\"" + PickField(r, g) + "\"";
+        const std::string hidden = "<input type=\"hidden\" " + name;
+        EXPECT_EQ(html.find(hidden) != std::string::npos, r < step)
+            << "step " << step << " round " << r << " game " << g;
+        size_t inputs = 0;
+        for (size_t at = html.find(name); at != std::string::npos; at = html.find(name, at + 1))
+          ++inputs;
+        EXPECT_EQ(inputs, r < step ? 1u : 2u) << "step " << step << " round " << r;
+        EXPECT_EQ(sent.at(PickField(r, g)), std::to_string(form.bracket.at(r, g)))
+            << "step " << step << " round " << r << " game " << g;
+      }
     }
+    EXPECT_NE(html.find("action=\"../enter/" + form.token + "\""), std::string::npos);
+    EXPECT_NE(html.find(">Step " + std::to_string(step + 1) + " of 8<"), std::string::npos);
   }
+}
+
+// Every game says where it is played and what feeds it; every team shows
+// its seed (from its line in the region) and its region.
+TEST(PagesTest, GamesAndTeamsAreLabelledBySeedAndRegion) {
+  PoolView v;
+  v.field = Field2023();
+  FormState form;
+  form.step = 1;
+  const std::string html = FormPage(v, form, PageContext{"", true});
+  const char* legends[] = {
+      "<legend>Region 1: 1 v 16</legend>",
+      "<legend>Region 1: 2 v 15</legend>",
+      "<legend>Region 2: 1 v 16</legend>",
+      "<legend>Region 4: 7 v 10</legend>",
+      "<legend>Region 1: 1/16 v 8/9</legend>",
+      "<legend>Region 1, top half</legend>",
+      "<legend>Region 2, bottom half</legend>",
+      "<legend>Region 3 final</legend>",
+      "<legend>Semi-final 2: Regions 3 and 4</legend>",
+      "<legend>Final</legend>",
+  };
+  for (const char* legend : legends) EXPECT_NE(html.find(legend), std::string::npos) << legend;
+  const std::string teams[] = {
+      "<span class=\"seed\">1</span><span class=\"team\">" + v.field[0] +
+          "</span><span class=\"region\">Region 1</span>",
+      "<span class=\"seed\">16</span><span class=\"team\">" + v.field[1] + "</span>",
+      "<span class=\"seed\">15</span><span class=\"team\">" + v.field[63] +
+          "</span><span class=\"region\">Region 4</span>",
+  };
+  for (const std::string& team : teams) EXPECT_NE(html.find(team), std::string::npos) << team;
+  // Round 2, before round 1 is picked: each row is the game that feeds it,
+  // and cannot be chosen yet.
+  EXPECT_NE(
+      html.find("data-feed=\"Winner of Region 1: 1 v 16\"><input type=\"radio\" id=\"p2_1-1\" "
+                "name=\"p2_1\" value=\"\" disabled>"),
+      std::string::npos);
+  EXPECT_NE(html.find("data-feed=\"Winner of Region 1: 8 v 9\">"), std::string::npos);
+  EXPECT_EQ(html.find("<select"), std::string::npos) << "no dropdowns";
+  // Every radio button is inside the row that is its label.
+  size_t radios = 0, rows = 0;
+  for (size_t at = html.find("type=\"radio\""); at != std::string::npos;
+       at = html.find("type=\"radio\"", at + 1))
+    ++radios;
+  for (size_t at = html.find("<label class=\"choice\""); at != std::string::npos;
+       at = html.find("<label class=\"choice\"", at + 1))
+    ++rows;
+  EXPECT_EQ(radios, 2u * kPicks);
+  EXPECT_EQ(rows, radios);
 }
 
 }  // namespace

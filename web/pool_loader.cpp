@@ -9,6 +9,7 @@
 #include "pool/game_results.h"
 #include "pool/outlook_words.h"
 #include "pool/picks_file.h"
+#include "pool/pix_waiting.h"
 #include "pool/pool_problems.h"
 #include "pool/pool_write.h"
 #include "pool/rooting.h"
@@ -96,6 +97,13 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
                            game.winner == decided.FirstTeam(game.game)
                                ? decided.SecondTeam(game.game).str()
                                : decided.FirstTeam(game.game).str()});
+  // The .PIX files option F would take, checked as it checks them.
+  std::vector<std::string> pix;
+  for (const WaitingPix& file : ListWaitingPixFiles(dir))
+    pix.push_back(PoolPath(dir, file.OnDisk()));
+  for (const PixFileCheck& check : CheckPixFiles(pix, results)) {
+    if (check.result == PixFileCheck::Result::kFits) v.waiting.emplace_back(check.PlayerLine());
+  }
   if (basics.weights_problem.empty()) {
     std::array<int, kRounds> w{};
     for (int r = 1; r <= kRounds; ++r) w[r - 1] = basics.weights.weights[r];

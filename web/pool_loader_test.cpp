@@ -10,6 +10,9 @@
 #include "pool/outlook_input.h"
 #include "pool/standings.h"
 #include "tests/pools.h"
+#include "tests/web_test_util.h"
+#include "web/pages.h"
+#include "web/pix_file.h"
 #include "web/pool_watch.h"
 
 namespace web {
@@ -66,6 +69,33 @@ TEST_F(PoolLoaderTest, DemoPoolInTheConsolesOrder) {
   }
   EXPECT_GT(right, 0);
   EXPECT_LE(open, 15);
+}
+
+// The brackets sent and not yet added: every .PIX file option F's check
+// would take, and no other; the standings and the brackets list them.
+TEST_F(PoolLoaderTest, WaitingPixFilesThatOptionFWouldTake) {
+  CopyDemo();
+  for (const auto& file : std::filesystem::directory_iterator("."))
+    if (file.path().extension() == ".PIX") std::filesystem::remove(file.path());
+  std::filesystem::remove("ROUND1.DAT");
+  std::filesystem::remove("ROUND2.DAT");
+  const std::vector<std::string> field = Field2023();
+  auto bracket = [&](bool first) {
+    return PickNames(CheckPicks(BracketValues(first), kRounds).bracket, field);
+  };
+  WriteFileBytes("10000000.PIX", PixBytes("Pat <P> [141]", bracket(true)));
+  WriteFileBytes("10000001.pix", PixBytes("Sam [99]", bracket(false)));
+  std::array<std::string, kPicks> wrong = bracket(true);
+  wrong[40] = field[63];  // a team that cannot be in that game
+  WriteFileBytes("10000002.PIX", PixBytes("Wrong [1]", wrong));
+  WriteFileBytes("10000003.TXT", PixBytes("Not a PIX file [1]", bracket(true)));
+  auto view = LoadPoolView("");
+  ASSERT_EQ(view->field, field) << "the demo pool plays the 2023 field";
+  EXPECT_EQ(view->waiting, (std::vector<std::string>{"Pat <P> [141]", "Sam [99]"}));
+  for (const std::string& page : {StandingsPage(*view, {}), EntriesPage(*view, {})}) {
+    EXPECT_NE(page.find("2 brackets were sent and wait for the pool manager"), std::string::npos);
+    EXPECT_NE(page.find("<li>Pat &lt;P&gt; [141]</li><li>Sam [99]</li>"), std::string::npos);
+  }
 }
 
 TEST_F(PoolLoaderTest, ReasonsInsteadOfPages) {

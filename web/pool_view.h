@@ -34,9 +34,9 @@ struct GameResult {
 };
 
 struct StandingsRow {
-  int rank = 0;                 // 1-based; equal max possible shares a rank
-  int entry = 0;                // index into PoolView::entries
-  std::string name;             // the player line
+  int rank = 0;      // 1-based; equal max possible shares a rank
+  int entry = 0;     // index into PoolView::entries
+  std::string name;  // the player line
   long score = 0;
   long max_possible = 0;
   std::array<long, kRounds> per_round{};  // points won in each round
@@ -49,7 +49,7 @@ struct Entry {
 };
 
 struct EntryOutlook {
-  int entry = 0;                       // index into PoolView::entries
+  int entry = 0;  // index into PoolView::entries
   Tristate can_win = Tristate::kUnknown;
   std::optional<double> chance_first;  // 0..1, ties shared; none when unknown
   std::vector<std::string> champions;  // champions with which it can still win
@@ -69,11 +69,11 @@ struct RootingGame {
 };
 
 struct Outlook {
-  bool computing = false;    // being computed, nothing to show yet
-  std::string reason;        // why there is none, when not computing and empty
-  std::string summary;       // the outlook's heading sentence (pool/outlook_words.h)
-  std::string method;        // e.g. "exact, every one of the 32768 outcomes"
-  std::string model;         // e.g. "coin (every game even)"
+  bool computing = false;  // being computed, nothing to show yet
+  std::string reason;      // why there is none, when not computing and empty
+  std::string summary;     // the outlook's heading sentence (pool/outlook_words.h)
+  std::string method;      // e.g. "exact, every one of the 32768 outcomes"
+  std::string model;       // e.g. "coin (every game even)"
   int games_left = 0;
   std::string computed_at;   // local time the result was computed
   // The results it was computed on, as the pages head it: "round 2", or
@@ -109,6 +109,10 @@ struct PoolView {
 
   std::vector<Entry> entries;
   std::string entries_reason;
+
+  // The player lines of the .PIX files that wait for option F and that its
+  // check would take, in file name order.
+  std::vector<std::string> waiting;
 
   Outlook outlook;
 

@@ -50,6 +50,18 @@ HttpResponse NotFound() {
       false);
 }
 
+// "http://HOST/" from the request's Host (which the Host check accepted),
+// for a link to copy whole; empty when the Host is not a plain host name or
+// address with a port.
+string SiteAddress(const HttpRequest& req) {
+  const string& host = req.host;
+  if (host.empty() || host.size() > 255 ||
+      host.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") != string::npos)
+    return "";
+  return (req.https ? "https://" : "http://") + host + "/";
+}
+
 }  // namespace
 
 HttpResponse ErrorResponse(int status) {
@@ -120,6 +132,7 @@ HttpResponse Router::Route(const HttpRequest& req) const {
     }
   }
   static const std::regex kEntry(R"(/entry-(\d{1,7})\.html)");
+  static const std::regex kStep(R"(/enter/([0-9a-f]{64}))");
   static const std::regex kMine(R"(/mine/([0-9a-f]{64}))");
   std::smatch m;
   if (get && std::regex_match(req.path, m, kEntry)) {
@@ -128,8 +141,9 @@ HttpResponse Router::Route(const HttpRequest& req) const {
     if (n < 1 || n > static_cast<long>(v->entries.size())) return NotFound();
     return Page(200, EntryPage(*v, static_cast<int>(n - 1), top), false);
   }
-  if (req.path == "/enter") {
-    if (get) return FromReply(form_.Start(*View()));
+  const bool start = req.path == "/enter";
+  if ((start || std::regex_match(req.path, m, kStep)) && !get) {
+    // A passcode typed on a step is slowed before the form sees it.
     auto typed = req.fields.find("passcode");
     if (typed != req.fields.end() && !typed->second.empty()) {
       bool first_refusal = false;
@@ -140,13 +154,18 @@ HttpResponse Router::Route(const HttpRequest& req) const {
         return ErrorResponse(429);
       }
     }
-    TicketOwner owner(req.client);
     auto v = View();
-    return FromReply(form_.Submit(*v, req.fields));
+    return FromReply(start ? form_.Begin(*v, req.fields, req.client)
+                           : form_.Submit(*v, m[1], req.fields, req.client));
+  }
+  if (start) return FromReply(form_.Start(*View()));
+  if (std::regex_match(req.path, m, kStep)) {
+    auto step = req.fields.find("step");
+    return FromReply(form_.ShowStep(*View(), m[1], step == req.fields.end() ? "" : step->second));
   }
   if (std::regex_match(req.path, m, kMine)) {
-    if (get) return FromReply(form_.ShowLink(*View(), m[1]));
-    return FromReply(form_.ReopenLink(*View(), m[1]));
+    if (get) return FromReply(form_.ShowLink(*View(), m[1], SiteAddress(req)));
+    return FromReply(form_.ReopenLink(*View(), m[1], req.client));
   }
   return ErrorResponse(404);
 }

@@ -5,7 +5,8 @@
 //
 // Public pages: "/" and the files of pages.h, each as the pool is now (a view
 // whose pool could not be read when the provider gives none). Private pages,
-// never cached: "/enter" and "/mine/TOKEN".
+// never cached: "/enter", the steps of a form "/enter/TOKEN?step=N" and
+// "/mine/TOKEN".
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ struct HttpRequest {
   std::string path;    // without the query
   std::string host;    // the Host header; empty when none
   std::string client;  // the client's address
+  bool https = false;  // received over TLS
   FormValues fields;   // the query's, then the form body's; the first value of each name
 };
 

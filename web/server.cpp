@@ -57,7 +57,7 @@ bool ReadWhole(const string& path, string& bytes) {
 // class's: a timer shuts the socket of a connection still receiving past it.
 class Daemon {
  public:
-  Daemon(Router& router) : router_(router) {}
+  Daemon(Router& router, bool https) : router_(router), https_(https) {}
 
   static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url,
                            const char* method, const char* /*version*/, const char* upload_data,
@@ -210,12 +210,14 @@ class Daemon {
                   sizeof text);
     }
     request.client = text;
+    request.https = https_;
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, AddField, &request.fields);
     ParseForm(exchange->body, request.fields);
     return Send(connection, router_.Answer(request));
   }
 
   Router& router_;
+  const bool https_;
   std::mutex mutex_;
   std::map<MHD_Connection*, Open> open_;
 };
@@ -297,11 +299,10 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
   names.insert(names.end(), options.hosts.begin(), options.hosts.end());
   const HostCheck hosts(std::move(names));
   GuessThrottle guesses;
-  MemoryTicketStore tickets;
   MemoryLinkStore links;
-  FormFlow form(std::move(form_settings), tickets, links);
+  FormFlow form(std::move(form_settings), links);
   Router router(std::move(provider), form, hosts, guesses, options.log);
-  Daemon daemon(router);
+  Daemon daemon(router, https);
 
   unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC;
   if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;

@@ -4,8 +4,9 @@
 //
 // The server listens, bounds what a client may take (limits.h: headers,
 // body, time, connections per address and in all), stops on a signal and
-// hands each request, read whole, to the routes of router.h; the form's steps are form_flow.h, its
-// passcode and tickets tickets.h, the private links link_store.h.
+// hands each request, read whole, to the routes of router.h; the form's
+// steps are form_flow.h, its drafts drafts.h, its passcode tickets.h, the
+// private links link_store.h.
 #pragma once
 
 #include <ctime>

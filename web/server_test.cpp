@@ -144,40 +144,79 @@ TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
   }
 }
 
+// The address a redirect from `from` leads to.
+std::string Resolve(std::string from, std::string location) {
+  from.erase(from.rfind('/') + 1);
+  while (location.rfind("../", 0) == 0) {
+    location.erase(0, 3);
+    from.erase(from.rfind('/', from.size() - 2) + 1);
+  }
+  return from + location;
+}
+
 TEST_F(ServerTest, WrongOrMissingPasscodeIsRefused) {
   Start("open sesame");
   httplib::Client client("127.0.0.1", port_);
-  // Straight to the end without the passcode's ticket.
+  // Straight to the end without the passcode.
   auto res = client.Post("/enter", Whole("Pat"));
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
+  ASSERT_EQ(res->status, 303);
+  res = client.Get(Resolve("/enter", res->get_header_value("Location")));
+  ASSERT_TRUE(res);
   EXPECT_NE(res->body.find("There is a problem"), std::string::npos);
   httplib::Params details{
       {"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", "open sesam"}};
   res = client.Post("/enter", details);
   ASSERT_TRUE(res);
+  const std::string step = Resolve("/enter", res->get_header_value("Location"));
+  res = client.Get(step);
+  ASSERT_TRUE(res);
   EXPECT_NE(res->body.find("The passcode is not right"), std::string::npos);
   EXPECT_EQ(res->body.find("open sesam"), std::string::npos) << "never shown back";
-  EXPECT_EQ(res->body.find("name=\"ticket\""), std::string::npos);
-  httplib::Params forged = Whole("Pat");
-  forged.emplace("ticket", std::string(64, 'a'));
-  res = client.Post("/enter", forged);
-  EXPECT_NE(res->body.find("The passcode is not right"), std::string::npos);
-  EXPECT_TRUE(PixFiles().empty());
-
-  // The right passcode leads on to round 1 with a ticket; with it, the bracket goes in.
-  details.find("passcode")->second = "open sesame";
-  res = client.Post("/enter", details);
-  ASSERT_TRUE(res);
-  size_t at = res->body.find("name=\"ticket\" value=\"");
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(res->body.find("<h1>Round 1</h1>"), std::string::npos);
-  httplib::Params whole = Whole("Pat");
-  whole.emplace("ticket", res->body.substr(at + 21, 64));
-  res = client.Post("/enter", whole);
+  // A form whose passcode was wrong sends nothing, nor one the server never gave.
+  const std::string form = step.substr(0, step.find('?'));
+  res = client.Post(form, Whole("Pat"));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 303);
+  res = client.Post("/enter/" + std::string(64, 'a'), Whole("Pat"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(client.Get(Resolve("/enter/x", res->get_header_value("Location")))->status, 404);
+  EXPECT_TRUE(PixFiles().empty());
+
+  // The right passcode leads on to round 1; from there, the bracket goes in.
+  details.find("passcode")->second = "open sesame";
+  res = client.Post(form, details);
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 303);
+  res = client.Get(Resolve(form, res->get_header_value("Location")));
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->body.find("<h1>Round 1</h1>"), std::string::npos);
+  EXPECT_EQ(res->body.find("open sesame"), std::string::npos);
+  res = client.Post(form, Whole("Pat"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 303);
+  EXPECT_EQ(Resolve(form, res->get_header_value("Location")), "/mine/" + form.substr(7));
   EXPECT_EQ(PixFiles().size(), 1u);
+}
+
+// The drafts are counted against the address each request came from: one
+// address's crowd of forms drops its own oldest, not another address's.
+TEST_F(ServerTest, DraftsAreCappedPerClientAddress) {
+  Start();
+  auto begin = [this](httplib::Client& client) {
+    auto res = client.Post("/enter",
+                           httplib::Params{{"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}});
+    EXPECT_TRUE(res && res->status == 303);
+    return res ? "/" + res->get_header_value("Location") : std::string();
+  };
+  httplib::Client crowd("127.0.0.1", port_), other("127.0.0.1", port_);
+  crowd.set_interface("127.0.0.9");
+  other.set_interface("127.0.0.10");
+  const std::string first = begin(crowd), others = begin(other);
+  EXPECT_EQ(crowd.Get(first)->status, 200);
+  for (size_t i = 0; i < kDraftsPerAddress; ++i) begin(crowd);
+  EXPECT_EQ(crowd.Get(first)->status, 404) << "the crowd's oldest form dropped";
+  EXPECT_EQ(other.Get(others)->status, 200) << "another address's form kept";
 }
 
 // A replacement keeps the private link: the link shows the new bracket, and
@@ -188,15 +227,23 @@ TEST_F(ServerTest, AReplacementKeepsItsPrivateLink) {
   auto res = client.Post("/enter", Whole("Pat"));
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 303);
-  const std::string link = "/" + res->get_header_value("Location");
-  // Whole("Pat") sends BracketValues(false); the replacement, the other one.
-  httplib::Params replacement = Whole("Pat");
-  for (const auto& [k, v] : BracketValues(true)) replacement.find(k)->second = v;
-  replacement.emplace("replace", link.substr(link.rfind('/') + 1));
-  res = client.Post("/enter", replacement);
+  const std::string link = Resolve("/enter", res->get_header_value("Location"));
+  res = client.Get(link);
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->body.find("http://127.0.0.1:" + std::to_string(port_) + link), std::string::npos)
+      << "the whole link, from the request's Host";
+  res = client.Post(link, httplib::Params{{"edit", "1"}});
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 303);
-  EXPECT_EQ("/" + res->get_header_value("Location"), link);
+  const std::string form = Resolve(link, res->get_header_value("Location"));
+  EXPECT_EQ(form, "/enter/" + link.substr(6) + "?step=0");
+  // Whole("Pat") sent BracketValues(false); the replacement, the other one.
+  httplib::Params replacement = Whole("Pat");
+  for (const auto& [k, v] : BracketValues(true)) replacement.find(k)->second = v;
+  res = client.Post(form.substr(0, form.find('?')), replacement);
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 303);
+  EXPECT_EQ(Resolve(form, res->get_header_value("Location")), link);
   const std::vector<std::string> files = PixFiles();
   ASSERT_EQ(files.size(), 1u);
   const std::vector<std::string> field = Field2023();
@@ -206,13 +253,13 @@ TEST_F(ServerTest, AReplacementKeepsItsPrivateLink) {
   res = client.Get(link);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  // The link shows the new file and the new champion, and still offers a
-  // replacement: not the old bracket, whose file is gone. (Every team's
-  // name is somewhere on the page, in the bracket picture.)
+  // The link shows the new champion, says the new file waits, and still
+  // offers a replacement: not the old bracket, whose file is gone. (Every
+  // team's name is somewhere on the page, in the bracket picture.)
   const std::string old_champion =
       PickNames(CheckPicks(BracketValues(false), kRounds).bracket, field)[kPicks - 1];
   ASSERT_NE(picks[kPicks - 1], old_champion);
-  EXPECT_NE(res->body.find("Saved as " + files[0] + " "), std::string::npos);
+  EXPECT_NE(res->body.find("It is waiting for the pool manager"), std::string::npos);
   EXPECT_NE(res->body.find("<dt>Champion</dt><dd>" + HtmlEscape(picks[kPicks - 1]) + "</dd>"),
             std::string::npos);
   EXPECT_NE(res->body.find("Replace my bracket"), std::string::npos);
@@ -232,7 +279,7 @@ TEST_F(ServerTest, EntriesCloseWithTheFirstRoundsResults) {
     EXPECT_EQ(closed, through == 1) << "through round " << through;
     res = client.Post("/enter", Whole("Pat"));
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, through == 1 ? 200 : 303) << "through round " << through;
+    EXPECT_EQ(res->status, 303) << "through round " << through;
     EXPECT_EQ(PixFiles().size(), through == 1 ? 0u : 1u) << "through round " << through;
     TearDown();
   }
@@ -251,7 +298,8 @@ TEST_F(ServerTest, EntriesCloseWithTheFirstRecordedGame) {
       << res->body;
   res = client.Post("/enter", Whole("Pat"));
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->status, 303);
+  EXPECT_EQ(res->get_header_value("Location"), "enter") << "back to the closed form";
   EXPECT_TRUE(PixFiles().empty());
 }
 
@@ -411,19 +459,41 @@ TEST_F(ServerTest, PasscodeTriesAreSlowedPerAddressAndLogged) {
     lines.push_back(line);
   };
   Start("open sesame");
+  // The status, and for a redirect the step it leads to: 0 again for a
+  // wrong passcode, 1 for the right one.
   auto guess = [this](const char* from, const std::string& passcode) {
     httplib::Client client("127.0.0.1", port_);
     client.set_interface(from);
     httplib::Params p{
         {"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", passcode}};
     auto res = client.Post("/enter", p);
-    return res ? res->status : -1;
+    if (!res) return std::string("none");
+    const std::string to = res->get_header_value("Location");
+    return std::to_string(res->status) + to.substr(std::min(to.size(), to.find('?')));
   };
-  for (int i = 0; i < kGuessBurst; ++i)
-    EXPECT_EQ(guess("127.0.0.7", "guess" + std::to_string(i)), 200);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(guess("127.0.0.7", "guess-late"), 429);
-  EXPECT_EQ(guess("127.0.0.7", "open sesame"), 429) << "even the right one waits";
-  EXPECT_EQ(guess("127.0.0.8", "open sesame"), 200) << "another address is not slowed";
+  for (int i = 0; i < kGuessBurst - 1; ++i)
+    EXPECT_EQ(guess("127.0.0.7", "guess" + std::to_string(i)), "303?step=0");
+  // The last try of the burst goes on a form's own step, as a player who
+  // typed it wrong sends it again.
+  {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_interface("127.0.0.7");
+    auto res = client.Post(
+        "/enter",
+        httplib::Params{
+            {"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", "guess-last"}});
+    ASSERT_TRUE(res);
+    const std::string step = res->get_header_value("Location");
+    auto again = client.Post(
+        "/" + step.substr(0, step.find('?')),
+        httplib::Params{
+            {"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "141"}, {"passcode", "guess-next"}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 429) << "a form's own step counts its tries too";
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(guess("127.0.0.7", "guess-late"), "429");
+  EXPECT_EQ(guess("127.0.0.7", "open sesame"), "429") << "even the right one waits";
+  EXPECT_EQ(guess("127.0.0.8", "open sesame"), "303?step=1") << "another address is not slowed";
   std::lock_guard<std::mutex> lock(lines_mutex);
   int refusals = 0;
   for (const std::string& line : lines) {

@@ -1,5 +1,5 @@
-// tokens.h: the server's secret tokens (the tickets of the entry form and the
-// private links of submitted brackets): 64 random hexadecimal digits, kept by
+// tokens.h: the server's secret tokens (the entry form's drafts, which become
+// the private links of the brackets sent): 64 random hexadecimal digits, kept by
 // the server only as their SHA-256, so that a copy of its memory or of a
 // store gives no token away.
 #pragma once
