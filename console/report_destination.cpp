@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "platform/directory.h"
 #include "platform/errors.h"
+#include "platform/pool_io.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -19,7 +20,6 @@ ReportDestination ReportFile;
 
 namespace {
 
-constexpr int kMaxSymlinks = 40;
 
 bool IsPrinterName(const std::string& name) {
   std::string upper = UpCaseString(name);
@@ -51,25 +51,6 @@ bool IsPoolDataPath(const std::string& path, const std::string& pool_dir) {
   return IsPoolDataName(base) && RealPath(dir) == pool_dir;
 }
 
-// The file that writing to `path` would reach, following symbolic links,
-// also one whose target does not exist yet.
-std::string WriteTarget(std::string path) {
-  for (int hops = 0; hops < kMaxSymlinks; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char target[PATH_MAX];
-    ssize_t len = readlink(path.c_str(), target, sizeof(target) - 1);
-    if (len < 0) return path;
-    std::string link(target, static_cast<size_t>(len));
-    if (link.empty() || link[0] != '/') {
-      std::string dir, base;
-      SplitPath(path, dir, base);
-      link = dir + "/" + link;
-    }
-    path = link;
-  }
-  return path;
-}
 
 // True when `name` is one of the pool's files under another name: a hard
 // link shares its device and inode and nothing else.
@@ -90,7 +71,7 @@ bool IsLinkToPoolDataFile(const std::string& name) {
 bool NamesPoolDataFile(const std::string& name) {
   std::string pool_dir = RealPath(".");
   if (pool_dir.empty()) return false;
-  return IsPoolDataPath(name, pool_dir) || IsPoolDataPath(WriteTarget(name), pool_dir) ||
+  return IsPoolDataPath(name, pool_dir) || IsPoolDataPath(FollowLinks(name), pool_dir) ||
          IsLinkToPoolDataFile(name);
 }
 

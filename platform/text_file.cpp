@@ -18,6 +18,7 @@
 #include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/line_splitter.h"
+#include "platform/pool_io.h"
 #include "platform/text.h"
 
 namespace {
@@ -45,24 +46,6 @@ int CheckWritable(const std::string& name) {
   return 0;
 }
 
-constexpr int kMaxSymlinks = 40;
-
-// The file that writing to `name` in place would reach: symbolic links are
-// followed, also to a target that does not exist yet.
-std::string LinkTarget(std::string name) {
-  for (int hops = 0; hops < kMaxSymlinks; ++hops) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
-    ssize_t len = readlink(name.c_str(), target.data(), target.size() - 1);
-    if (len <= 0) return name;
-    std::string link(target.data(), static_cast<size_t>(len));
-    size_t slash = name.rfind('/');
-    if (link[0] != '/' && slash != std::string::npos) link = name.substr(0, slash + 1) + link;
-    name = link;
-  }
-  return name;
-}
 
 // Holds the exclusive lock of an open file while it lives; waits while
 // another process holds it. Where the file system has no locks, nothing is
@@ -247,7 +230,7 @@ int TextFile::OpenForWrite(const std::string& name, int flags, bool atomic, bool
     // A symbolic link stays; the file it leads to is replaced. The
     // replacement is made in that file's directory when it is first written
     // out; whether it can be is known now.
-    target = LinkTarget(name);
+    target = FollowLinks(name);
     if (target != name) {
       if (int code = CheckWritable(target); code != 0) return code;
     }
