@@ -256,3 +256,69 @@ PixImportOutcome ImportWaitingPixFiles(const PoolWrite& held, const Bracket& fie
                                        bool create_picks_file) {
   return Import(held.Dir(), field, create_picks_file).Run(held.Recovered().batch);
 }
+
+WaitingChecks CheckWaitingPixFiles(std::string_view dir, const Bracket& field,
+                                   const std::vector<std::string>& skip) {
+  WaitingChecks waiting;
+  waiting.files = ListWaitingPixFiles(dir, skip);
+  std::vector<std::string> paths;
+  std::vector<size_t> which;
+  for (size_t i = 0; i < waiting.files.size(); ++i) {
+    const std::string path = PoolPath(dir, waiting.files[i].OnDisk());
+    if (!IsRegularFile(path)) continue;
+    paths.push_back(path);
+    which.push_back(i);
+  }
+  std::vector<PixFileCheck> checks = CheckPixFiles(paths, field);
+  waiting.checks.resize(waiting.files.size());
+  for (size_t k = 0; k < which.size(); ++k) waiting.checks[which[k]] = std::move(checks[k]);
+  return waiting;
+}
+
+ImportReview ReviewImport(std::string_view dir, const WaitingChecks& waiting,
+                          const Bracket& field) {
+  ImportReview review;
+  for (size_t i = 0; i < waiting.files.size(); ++i) {
+    const std::string reason = PixRejection(waiting.checks[i], field);
+    review.fits += reason.empty();
+    review.lines.push_back(waiting.files[i].name + ": " +
+                           (reason.empty() ? Quoted(waiting.checks[i].PlayerLine()) + " to be added"
+                                           : "not added: " + reason));
+  }
+  if (review.fits > 0 && FindPoolFile(dir, kPicksFileName).found.empty())
+    review.lines.push_back(std::string(kPicksFileName) + " is not there: it will be made");
+  return review;
+}
+
+namespace {
+
+std::string RepairText(const TextFile::AppendReport& report) {
+  const std::string file = kPicksFileName;
+  if (report.empty_lines_cut == 1) return file + " ended in an empty line; it was removed.";
+  if (report.empty_lines_cut > 1)
+    return file + " ended in " + IntText(report.empty_lines_cut) +
+           " empty lines; they were removed.";
+  if (report.line_end_added) return file + " lacked its last line end; it was added.";
+  return "";
+}
+
+}  // namespace
+
+std::vector<std::string> ImportReport(const PixImportOutcome& outcome) {
+  std::vector<std::string> lines;
+  for (const std::string& name : outcome.finished)
+    lines.push_back(name + " had been added before; it is removed now.");
+  if (const std::string repair = RepairText(outcome.repair); !repair.empty())
+    lines.push_back(repair);
+  if (outcome.created) lines.push_back(std::string(kPicksFileName) + " was made.");
+  for (const PixImportOutcome::File& file : outcome.files) {
+    lines.push_back(file.name + ": " +
+                    (file.added ? Quoted(file.player) + " added" : "not added: " + file.reason));
+  }
+  for (const std::string& claimed : outcome.not_deleted)
+    lines.push_back("WARNING: unable to delete " + claimed +
+                    "; it has been added, so remove it from the pool's directory.");
+  lines.push_back(IntText(outcome.Added()) + (outcome.Added() == 1 ? " entry" : " entries") +
+                  " added to " + kPicksFileName + ".");
+  return lines;
+}

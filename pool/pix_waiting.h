@@ -36,6 +36,25 @@ std::vector<WaitingPix> ListWaitingPixFiles(std::string_view dir,
 // checked against `field` (round 0); "" for a file that fits.
 std::string PixRejection(const PixFileCheck& check, const Bracket& field);
 
+// Every waiting file of `dir` (ListWaitingPixFiles, `skip` left out)
+// checked against `field` as option F would check it, without claiming it.
+struct WaitingChecks {
+  std::vector<WaitingPix> files;
+  std::vector<PixFileCheck> checks;  // by file; kCannotOpen for what is no file
+};
+WaitingChecks CheckWaitingPixFiles(std::string_view dir, const Bracket& field,
+                                   const std::vector<std::string>& skip = {});
+
+// The review of an import of `waiting` into the pool of `dir`: what it
+// would do with each file, a line each ("16100635.PIX: \"Pat [131]\" to be
+// added", "X.PIX: not added: it is screwed up ..."), and TOURNIX.DAT made
+// when it is missing.
+struct ImportReview {
+  std::vector<std::string> lines;
+  int fits = 0;  // the files that would be added
+};
+ImportReview ReviewImport(std::string_view dir, const WaitingChecks& waiting, const Bracket& field);
+
 struct PixImportOutcome {
   struct File {
     std::string name;    // the .PIX name
@@ -59,3 +78,8 @@ struct PixImportOutcome {
 // are not added. The caller holds PixImportLock for the whole import.
 PixImportOutcome ImportWaitingPixFiles(const PoolWrite& held, const Bracket& field,
                                        bool create_picks_file);
+// What an import did, a line each: files an earlier import had added, the
+// repair of TOURNIX.DAT's end, the file made, each file added or not and
+// why, the claimed files that could not be deleted, and last the count
+// added ("2 entries added to TOURNIX.DAT.").
+std::vector<std::string> ImportReport(const PixImportOutcome& outcome);

@@ -1,6 +1,7 @@
 #include "pool/pool_problems.h"
 
 #include "platform/text.h"
+#include "pool/standings.h"
 
 std::string RoundProblem(int round, const RoundFileRead& read) {
   using Status = RoundFileRead::Status;
@@ -25,7 +26,8 @@ std::string WeightsProblem(const WeightsRead& read) {
              "weights option before using this option.";
     case Status::kShort:
       return "Did not find enough weights in the weights file. This indicates a fatal error in "
-             "your " + std::string(kWeightsFileName) + " file";
+             "your " +
+             std::string(kWeightsFileName) + " file";
     case Status::kIoFailure: return IoProblem(read.io);
     case Status::kComplete: return "";
   }
@@ -52,4 +54,23 @@ PoolBasics ReadPoolBasics(std::string_view dir) {
   basics.weights = ReadWeights(dir);
   basics.weights_problem = WeightsProblem(basics.weights);
   return basics;
+}
+
+std::string WeightsFileProblem(std::string_view dir, const WeightsRead& read) {
+  const std::string problem = WeightsProblem(read);
+  if (problem.empty() || read.status == WeightsRead::Status::kIoFailure) return problem;
+  return PoolPath(dir, kWeightsFileName) + ": " + problem;
+}
+
+std::string StandingsPassProblem(std::string_view dir, const StandingsPass& pass) {
+  const std::string file = PoolPath(dir, kPicksFileName);
+  if (pass.open_code != 0)
+    return file + ": Not able to open file containing picks (error " + IntText(pass.open_code) +
+           "). You must enter at least one entry before using this option.";
+  if (pass.io) return IoProblem(*pass.io);
+  if (pass.short_entry) {
+    const int64_t line = (pass.player_count - 1) * static_cast<int64_t>(kEntryLines) + 1;
+    return file + ":" + IntText(line) + ": " + ShortEntryProblem(*pass.short_entry);
+  }
+  return "";
 }

@@ -25,6 +25,14 @@ std::string WeightsProblem(const WeightsRead& read);
 std::string ShortEntryProblem(std::string_view name);
 // "Runtime error 100 at TOURNIX.DAT."
 std::string IoProblem(const IoFailure& failure);
+// Why WEIGHTS.DAT of `dir` cannot be used, with its path in front (a failed
+// read names its place itself); empty when all six were read.
+std::string WeightsFileProblem(std::string_view dir, const WeightsRead& read);
+// Why the standings pass `pass` over TOURNIX.DAT of `dir` failed (no picks
+// file, a read failure, a short entry), with the file and line; empty when
+// it succeeded.
+struct StandingsPass;
+std::string StandingsPassProblem(std::string_view dir, const StandingsPass& pass);
 
 // The field, the results and the weights of the pool in `dir`.
 struct PoolBasics {

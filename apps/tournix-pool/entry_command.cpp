@@ -8,6 +8,7 @@
 #include "platform/durable.h"
 #include "platform/text.h"
 #include "pool/entry_edit.h"
+#include "pool/entry_review.h"
 #include "pool/picks_file.h"
 #include "pool/pix_waiting.h"
 #include "pool/pool_files.h"
@@ -17,8 +18,6 @@
 #include "pool/tiebreaker.h"
 
 namespace {
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string PaddedLeft(std::string text, size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
@@ -111,34 +110,10 @@ struct PendingOptions {
   Format format = Format::kText;
 };
 
-// Every waiting file checked as option F would check it, without claiming it.
-struct Pending {
-  std::vector<WaitingPix> files;
-  std::vector<PixFileCheck> checks;  // by file; kCannotOpen for what is no file
-};
-
-Pending CheckWaiting(std::string_view dir, const Bracket& field,
-                     const std::vector<std::string>& skip = {}) {
-  Pending pending;
-  pending.files = ListWaitingPixFiles(dir, skip);
-  std::vector<std::string> paths;
-  std::vector<size_t> which;
-  for (size_t i = 0; i < pending.files.size(); ++i) {
-    const std::string path = PoolPath(dir, pending.files[i].OnDisk());
-    if (!IsRegularFile(path)) continue;
-    paths.push_back(path);
-    which.push_back(i);
-  }
-  std::vector<PixFileCheck> checks = CheckPixFiles(paths, field);
-  pending.checks.resize(pending.files.size());
-  for (size_t k = 0; k < which.size(); ++k) pending.checks[which[k]] = std::move(checks[k]);
-  return pending;
-}
-
 int RunPending(const CommandContext& context, const PendingOptions& options) {
   const std::optional<PoolResults> pool = LoadPoolResults(context.dir);
   if (!pool) return kExitPoolError;
-  const Pending pending = CheckWaiting(context.dir, pool->results);
+  const WaitingChecks pending = CheckWaitingPixFiles(context.dir, pool->results);
   StandardOutputSink sink;
   std::string out;
   switch (options.format) {
@@ -191,16 +166,6 @@ struct ImportOptions {
   bool yes = false;
 };
 
-std::string RepairText(const TextFile::AppendReport& report) {
-  const std::string file = kPicksFileName;
-  if (report.empty_lines_cut == 1) return file + " ended in an empty line; it was removed.";
-  if (report.empty_lines_cut > 1)
-    return file + " ended in " + IntText(report.empty_lines_cut) +
-           " empty lines; they were removed.";
-  if (report.line_end_added) return file + " lacked its last line end; it was added.";
-  return "";
-}
-
 int RunImport(const CommandContext& context, const ImportOptions& options) {
   const std::optional<PoolResults> pool = LoadPoolResults(context.dir);
   if (!pool) return kExitPoolError;
@@ -212,11 +177,11 @@ int RunImport(const CommandContext& context, const ImportOptions& options) {
         "entry import); try again when it is done");
     return kExitPoolError;
   }
-  Pending pending;
+  WaitingChecks pending;
   {
     const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
     if (!held) return kExitPoolError;
-    pending = CheckWaiting(context.dir, pool->results, held->Recovered().batch.not_removed);
+    pending = CheckWaitingPixFiles(context.dir, pool->results, held->Recovered().batch.not_removed);
   }
   StandardOutputSink out;
   if (pending.files.empty()) {
@@ -224,22 +189,13 @@ int RunImport(const CommandContext& context, const ImportOptions& options) {
     out.Flush();
     return kExitOk;
   }
-  int fits = 0;
+  const ImportReview planned = ReviewImport(context.dir, pending, pool->results);
   std::string review =
       "Import the .PIX files waiting for option F into " + std::string(kPicksFileName) + ":\n";
-  for (size_t i = 0; i < pending.files.size(); ++i) {
-    const std::string reason = PixRejection(pending.checks[i], pool->results);
-    fits += reason.empty();
-    review += "  " + pending.files[i].name + ": " +
-              (reason.empty() ? Quoted(pending.checks[i].PlayerLine()) + " to be added"
-                              : "not added: " + reason) +
-              "\n";
-  }
-  if (fits > 0 && FindPoolFile(context.dir, kPicksFileName).found.empty())
-    review += "  " + std::string(kPicksFileName) + " is not there: it will be made\n";
+  for (const std::string& line : planned.lines) review += "  " + line + "\n";
   out.Write(review);
   out.Flush();
-  if (fits == 0) {
+  if (planned.fits == 0) {
     Complain("nothing to add: no waiting file fits the field");
     return kExitOk;
   }
@@ -247,21 +203,10 @@ int RunImport(const CommandContext& context, const ImportOptions& options) {
   const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
   if (!held) return kExitPoolError;
   const PixImportOutcome outcome = ImportWaitingPixFiles(*held, pool->results, true);
+  const std::vector<std::string> lines = ImportReport(outcome);
   std::string report = "Imported:\n";
-  for (const std::string& name : outcome.finished)
-    report += "  " + name + " had been added before; it is removed now.\n";
-  if (const std::string repair = RepairText(outcome.repair); !repair.empty())
-    report += "  " + repair + "\n";
-  if (outcome.created) report += "  " + std::string(kPicksFileName) + " was made.\n";
-  for (const PixImportOutcome::File& file : outcome.files) {
-    report += "  " + file.name + ": " +
-              (file.added ? Quoted(file.player) + " added" : "not added: " + file.reason) + "\n";
-  }
-  for (const std::string& claimed : outcome.not_deleted)
-    report += "  WARNING: unable to delete " + claimed +
-              "; it has been added, so remove it from the pool's directory.\n";
-  report += IntText(outcome.Added()) + (outcome.Added() == 1 ? " entry" : " entries") +
-            " added to " + kPicksFileName + ".\n";
+  for (size_t i = 0; i + 1 < lines.size(); ++i) report += "  " + lines[i] + "\n";
+  report += lines.back() + "\n";
   out.Write(report);
   out.Flush();
   if (outcome.failure) {
@@ -281,76 +226,16 @@ struct EditOptions {
   bool yes = false;
 };
 
-// What a remove or rename would write, read from the pool as it is now.
-struct EditPlan {
-  int status = kExitOk;  // not kExitOk: refused, and said why
-  int64_t entry = 0;
-  std::string old_player;
-  std::string bytes;  // the new TOURNIX.DAT; empty with `unchanged`
-  bool unchanged = false;
-  int64_t entries = 0;
-};
-
-EditPlan PlanEdit(const CommandContext& context, const EditOptions& options) {
-  EditPlan plan;
-  const std::string file = PoolPath(context.dir, kPicksFileName);
-  PicksFileText text;
-  if (const int code = ReadPicksFileText(context.dir, text); code != 0) {
-    plan.status = PicksOpenFailure(context, code);
-    return plan;
-  }
-  if (!text.Whole()) {
-    const int64_t last = text.Entries() - 1;
-    Complain(file + ":" + IntText(PlayerLineNumber(last)) + ": " +
-             ShortEntryProblem(StandingNameOf(text.PlayerLine(last))));
-    plan.status = kExitPoolError;
-    return plan;
-  }
-  const EntryLookup lookup = options.line ? FindEntryAtLine(text, *options.line, file)
-                                          : FindEntryOfPlayer(text, *options.player, file);
-  if (!lookup.entry) {
-    Complain(lookup.error);
-    plan.status = kExitUsage;
-    return plan;
-  }
-  plan.entry = *lookup.entry;
-  plan.entries = text.Entries();
-  plan.old_player = std::string(text.PlayerLine(plan.entry));
-  if (options.remove) {
-    plan.bytes = WithoutEntry(text, plan.entry);
-  } else if (plan.old_player == options.to) {
-    plan.unchanged = true;
-  } else {
-    plan.bytes = WithPlayerLine(text, plan.entry, options.to);
-  }
-  return plan;
+// The request of the command line; `line` or `player` is given.
+EntryEditRequest RequestOf(const EditOptions& options) {
+  return EntryEditRequest{options.line, options.player, options.remove, options.to};
 }
 
-// "rank 3 of 12 in the standings after round 2 (45 points, 120 possible)",
-// as option P ranks it; the reason when the standings cannot be made.
-std::string RankText(std::string_view dir, int64_t entry) {
-  const PoolBasics basics = ReadPoolBasics(dir);
-  if (!basics.Usable()) {
-    return "no standings: " +
-           (basics.results_problem.empty() ? basics.weights_problem : basics.results_problem);
-  }
-  const Scorer scorer(basics.results.results, basics.results.through_round, basics.weights.weights);
-  const StandingsPass pass = ScorePicksFile(dir, scorer);
-  if (pass.open_code != 0 || pass.io || pass.short_entry)
-    return "no standings: " + std::string(kPicksFileName) + " could not be scored";
-  const std::vector<int64_t> ranks = StandingRanks(pass.standings);
-  const std::vector<uint32_t>& order = pass.standings.Order();
-  for (size_t n = 0; n < order.size(); ++n) {
-    if (order[n] != entry) continue;
-    const StandingEntry& standing = pass.standings[order[n]];
-    const int through = basics.results.through_round;
-    return "rank " + IntText(ranks[n]) + " of " + IntText(static_cast<long long>(order.size())) +
-           " in the standings " +
-           (through == 0 ? std::string("before round 1") : "after round " + IntText(through)) +
-           " (" + IntText(standing.Score) + " points, " + IntText(standing.MaxPossible) +
-           " possible)";
-  }
-  return "no standings";
+// The plan, or the exit status of a refusal (said on standard error).
+int Refused(const EntryEditPlan& plan) {
+  if (plan.refusal == EntryEditPlan::Refusal::kNone) return kExitOk;
+  Complain(plan.error);
+  return plan.refusal == EntryEditPlan::Refusal::kUsage ? kExitUsage : kExitPoolError;
 }
 
 int RunEdit(const CommandContext& context, const EditOptions& options) {
@@ -366,14 +251,15 @@ int RunEdit(const CommandContext& context, const EditOptions& options) {
       return kExitUsage;
     }
   }
-  EditPlan plan;
+  const EntryEditRequest request = RequestOf(options);
+  EntryEditPlan plan;
   {
     const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
     if (!held) return kExitPoolError;
     if (ImportedFilesLeft(*held)) return kExitPoolError;
-    plan = PlanEdit(context, options);
+    plan = PlanEntryEdit(context.dir, request);
   }
-  if (plan.status != kExitOk) return plan.status;
+  if (const int status = Refused(plan); status != kExitOk) return status;
   const int64_t line = PlayerLineNumber(plan.entry);
   StandardOutputSink out;
   if (plan.unchanged) {
@@ -381,27 +267,14 @@ int RunEdit(const CommandContext& context, const EditOptions& options) {
     return kExitOk;
   }
   std::string review;
-  if (options.remove) {
-    const int64_t after = plan.entries - plan.entry - 1;
-    review = "Remove from " + std::string(kPicksFileName) + " the entry at line " + IntText(line) +
-             ":\n  " + Quoted(plan.old_player) + ", " + RankText(context.dir, plan.entry) +
-             "\n  lines " + IntText(line) + " to " + IntText(line + kEntryLines - 1) + " go";
-    if (after > 0)
-      review += "; the " + (after == 1 ? std::string("entry") : IntText(after) + " entries") +
-                " after it move up " + IntText(kEntryLines) + " lines";
-    review += "\n";
-  } else {
-    review = "Change the player line of the entry at line " + IntText(line) + " of " +
-             kPicksFileName + ":\n  " + Quoted(plan.old_player) + " -> " + Quoted(options.to) +
-             "\n";
-  }
+  for (const std::string& text : EntryEditReview(context.dir, request, plan)) review += text + "\n";
   out.Write(review);
   out.Flush();
   if (const int status = AskToWrite(options.yes); status != kExitOk) return status;
   const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
   if (!held || ImportedFilesLeft(*held)) return kExitPoolError;
-  const EditPlan again = PlanEdit(context, options);
-  if (again.status != kExitOk) return again.status;
+  const EntryEditPlan again = PlanEntryEdit(context.dir, request);
+  if (const int status = Refused(again); status != kExitOk) return status;
   if (again.entry != plan.entry || again.bytes != plan.bytes) return ChangedMeanwhile();
   PoolChange change(context.dir);
   change.Replace(kPicksFileName, again.bytes);

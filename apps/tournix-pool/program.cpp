@@ -96,31 +96,15 @@ void NoteGamesLeftOut(const DecidedResults& decided, std::string_view what) {
 std::optional<RoundWeights> LoadPoolWeights(std::string_view dir) {
   const WeightsRead read = ReadWeights(dir);
   if (read.status == WeightsRead::Status::kComplete) return read.weights;
-  // An unreadable file names its place itself, in the runtime error.
-  const std::string problem = WeightsProblem(read);
-  Complain(read.status == WeightsRead::Status::kIoFailure
-               ? problem
-               : PoolPath(dir, kWeightsFileName) + ": " + problem);
+  Complain(WeightsFileProblem(dir, read));
   return std::nullopt;
 }
 
 bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass) {
-  const std::string file = PoolPath(dir, kPicksFileName);
-  if (pass.open_code != 0) {
-    Complain(file + ": Not able to open file containing picks (error " + IntText(pass.open_code) +
-             "). You must enter at least one entry before using this option.");
-    return false;
-  }
-  if (pass.io) {
-    Complain(IoProblem(*pass.io));
-    return false;
-  }
-  if (pass.short_entry) {
-    const int64_t line = (pass.player_count - 1) * static_cast<int64_t>(kEntryLines) + 1;
-    Complain(file + ":" + IntText(line) + ": " + ShortEntryProblem(*pass.short_entry));
-    return false;
-  }
-  return true;
+  const std::string problem = StandingsPassProblem(dir, pass);
+  if (problem.empty()) return true;
+  Complain(problem);
+  return false;
 }
 
 int RunPoolProgram(int argc, char** argv) {

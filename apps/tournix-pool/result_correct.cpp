@@ -4,83 +4,11 @@
 
 #include "apps/tournix-pool/output.h"
 #include "apps/tournix-pool/review.h"
-#include "platform/directory.h"
-#include "platform/errors.h"
-#include "platform/text.h"
-#include "pool/picks_file.h"
 #include "pool/record_result.h"
 #include "pool/result_correction.h"
-#include "pool/standings_detail.h"
+#include "pool/result_review.h"
 
 namespace {
-
-// Every entry's standing as the data of `standings` give it, by file index.
-struct EntryStanding {
-  int32_t score = 0;
-  int32_t max_possible = 0;
-  int64_t rank = 0;
-};
-struct PoolStandings {
-  std::vector<EntryStanding> entries;
-  std::vector<std::string> names;  // the player lines
-};
-
-std::optional<PoolStandings> StandingsOf(std::string_view dir, const Bracket& results,
-                                         int through_round,
-                                         const std::array<bool, kGames + 1>& decided,
-                                         const RoundWeights& weights,
-                                         std::optional<int64_t> final_points) {
-  const Scorer scorer(results, through_round, weights, decided);
-  StandingsDetail detail = ScorePicksFileInDetail(dir, scorer, true);
-  if (!StandingsPassSucceeded(dir, detail.pass)) return std::nullopt;
-  // The order and ranks of the standings' data (standings --format csv).
-  const std::vector<int64_t> ranks = OrderAndRank(detail, final_points);
-  const Standings& standings = detail.pass.standings;
-  PoolStandings out;
-  out.entries.resize(standings.size());
-  out.names.resize(standings.size());
-  for (size_t n = 0; n < standings.size(); ++n) {
-    const uint32_t i = standings.Order()[n];
-    out.entries[i] = {standings[i].Score, standings[i].MaxPossible, ranks[n]};
-    out.names[i] = std::string(detail.PlayerLine(i));
-  }
-  return out;
-}
-
-// The lines of the review for the standings that change; nullopt (said on
-// standard error) when the picks cannot be scored.
-std::optional<std::vector<std::string>> StandingsChanges(std::string_view dir,
-                                                         const DecidedResults& pool,
-                                                         const ResultsAfter& after) {
-  if (!FileExists(PoolFilePath(dir, kPicksFileName)))
-    return std::vector<std::string>{"Standings: no entries yet (no " + std::string(kPicksFileName) +
-                                    ")"};
-  const std::optional<RoundWeights> weights = LoadPoolWeights(dir);
-  if (!weights) return std::nullopt;
-  const std::optional<PoolStandings> before = StandingsOf(
-      dir, pool.results, pool.rounds.through_round, pool.decided, *weights, pool.final_points);
-  if (!before) return std::nullopt;
-  const std::optional<PoolStandings> now = StandingsOf(dir, after.results, after.through_round,
-                                                       after.decided, *weights, after.final_points);
-  if (!now) return std::nullopt;
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < before->entries.size() && i < now->entries.size(); ++i) {
-    const EntryStanding& b = before->entries[i];
-    const EntryStanding& a = now->entries[i];
-    if (b.score == a.score && b.max_possible == a.max_possible && b.rank == a.rank) continue;
-    lines.push_back("  line " + IntText(static_cast<int64_t>(i * kEntryLines + 1)) + ", " +
-                    before->names[i] + ": score " + IntText(b.score) + " -> " + IntText(a.score) +
-                    ", max possible " + IntText(b.max_possible) + " -> " + IntText(a.max_possible) +
-                    ", rank " + IntText(b.rank) + " -> " + IntText(a.rank));
-  }
-  const std::string count = IntText(static_cast<int64_t>(lines.size()));
-  lines.insert(lines.begin(), lines.empty()
-                                  ? "Standings: none changes"
-                                  : "Standings that change (" + count + " of " +
-                                        IntText(static_cast<int64_t>(before->entries.size())) +
-                                        " entries):");
-  return lines;
-}
 
 int StatusOf(ResultsEdit::Refusal refusal) {
   return refusal == ResultsEdit::Refusal::kPool ? kExitPoolError : kExitUsage;
@@ -192,12 +120,14 @@ int RunCorrection(const CommandContext& context, const CorrectionOptions& option
     Complain("nothing to change: it is recorded already");
     return kExitOk;
   }
-  const std::optional<std::vector<std::string>> standings =
-      StandingsChanges(context.dir, *pool, edit.after);
-  if (!standings) return kExitPoolError;
+  const StandingsReview standings = ReviewStandingsChanges(context.dir, *pool, edit.after);
+  if (!standings.problem.empty()) {
+    Complain(standings.problem);
+    return kExitPoolError;
+  }
   StandardOutputSink out;
   for (const std::string& line : edit.review) out.Write(line + "\n");
-  for (const std::string& line : *standings) out.Write(line + "\n");
+  for (const std::string& line : standings.lines) out.Write(line + "\n");
   out.Flush();
   if (options.dry_run) {
     Complain("nothing changed (--dry-run)");
