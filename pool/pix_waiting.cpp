@@ -322,3 +322,13 @@ std::vector<std::string> ImportReport(const PixImportOutcome& outcome) {
                   " added to " + kPicksFileName + ".");
   return lines;
 }
+
+std::string ImportedFilesLeftProblem(const PoolWrite& held) {
+  if (FindPoolFile(held.Dir(), kPixJournalName).found.empty()) return "";
+  std::string files;
+  for (const std::string& name : held.Recovered().batch.not_removed)
+    files += (files.empty() ? "" : ", ") + name;
+  return PoolPath(held.Dir(), kPixJournalName) +
+         " still lists imported files that could not be deleted" +
+         (files.empty() ? std::string() : " (" + files + ")");
+}

@@ -55,6 +55,14 @@ struct ImportReview {
 };
 ImportReview ReviewImport(std::string_view dir, const WaitingChecks& waiting, const Bracket& field);
 
+// A change that moves entries in TOURNIX.DAT must wait while the pool of
+// `held` (recovered) keeps an option F journal: its files were added but
+// their deletion failed, and the journal finds those entries by their place,
+// so the next import would add moved ones again. Says so, naming the journal
+// and the files ("POOL/PIXBATCH.JNL still lists imported files that could
+// not be deleted (A.PIX)"); "" when there is no such journal.
+std::string ImportedFilesLeftProblem(const PoolWrite& held);
+
 struct PixImportOutcome {
   struct File {
     std::string name;    // the .PIX name

@@ -127,4 +127,14 @@ bool GuessThrottle::Allow(const std::string& address, Clock::time_point now, boo
   return false;
 }
 
+bool AllowGuess(GuessThrottle& throttle, const std::string& client, const std::string& what,
+                const std::function<void(const std::string&)>& log) {
+  bool first_refusal = false;
+  if (throttle.Allow(client, GuessThrottle::Clock::now(), first_refusal)) return true;
+  if (first_refusal && log)
+    log(what + " tries from " + client + " refused: more than " + std::to_string(kGuessBurst) +
+        " in a short time");
+  return false;
+}
+
 }  // namespace web

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -74,5 +75,11 @@ class GuessThrottle {
   std::mutex mutex_;
   std::map<std::string, Bucket> buckets_;
 };
+
+// One passcode try of `client` through `throttle`: true when it may go on;
+// false when refused, and the first refusal of a burst is logged: "`what`
+// tries from ADDRESS refused: more than 10 in a short time".
+bool AllowGuess(GuessThrottle& throttle, const std::string& client, const std::string& what,
+                const std::function<void(const std::string&)>& log);
 
 }  // namespace web

@@ -117,7 +117,7 @@ string Layout(const PoolView& view, const PageContext& ctx, const string& title,
   string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<meta name=\"referrer\" content=\"no-referrer\">\n"
+      "<meta name=\"referrer\" content=\"" + string(ctx.same_origin_referrer ? "same-origin" : "no-referrer") + "\">\n"
       "<title>" + HtmlEscape(title) + " \xE2\x80\x93 " + HtmlEscape(view.title) + "</title>\n"
       "<style>" + kStyle + "</style>\n</head>\n<body>\n"
       "<header><p class=\"title\">" + HtmlEscape(view.title) + "</p>"
@@ -954,6 +954,11 @@ string ReceiptPage(const PoolView& view, const Receipt& receipt, const PageConte
   body += "<h2>Your bracket</h2><div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
           BracketSvg(view.field, receipt.picks, nullptr, "Bracket of " + receipt.player_line) + "</div>\n";
   return Layout(view, ctx, "Your bracket is in", kFormPage, body);
+}
+
+string SitePage(const PoolView& view, const PageContext& ctx, const string& title,
+                const string& body) {
+  return Layout(view, ctx, title, "", body);
 }
 
 string MessagePage(const string& title, const string& text, const PageContext& ctx) {

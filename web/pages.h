@@ -22,6 +22,9 @@ std::string HtmlEscape(std::string_view text);
 struct PageContext {
   std::string root;        // relative path to the site's top: "" or "../"
   bool with_form = false;  // the site takes entries: the menu links to the form
+  // Same-origin requests carry their origin (the manager's pages, whose
+  // forms the server checks it on); else no page sends a referrer.
+  bool same_origin_referrer = false;
 };
 
 // File names of the pages, relative to the top.
@@ -86,6 +89,11 @@ struct Receipt {
   std::string closes;
 };
 std::string ReceiptPage(const PoolView& view, const Receipt& receipt, const PageContext& ctx);
+
+// A page of the site around `body` (HTML, its strings escaped): the
+// stylesheet, the header and the menu. `title` is text.
+std::string SitePage(const PoolView& view, const PageContext& ctx, const std::string& title,
+                     const std::string& body);
 
 // A page with a heading and one paragraph (errors such as a bad link).
 std::string MessagePage(const std::string& title, const std::string& text, const PageContext& ctx);

@@ -234,7 +234,7 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
   }
 }
 
-void HidePoolDirectory(PoolView& view, const std::string& dir) {
+std::string WithoutPoolDirectory(std::string text, const std::string& dir) {
   std::vector<std::string> prefixes;
   for (std::string d :
        {dir, std::filesystem::absolute(dir.empty() ? "." : dir).lexically_normal().string()}) {
@@ -245,15 +245,17 @@ void HidePoolDirectory(PoolView& view, const std::string& dir) {
   // The longer first: the absolute path holds the given one when that is relative.
   std::sort(prefixes.begin(), prefixes.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (std::string* reason : {&view.field_reason, &view.weights_reason, &view.standings_reason,
-                              &view.entries_reason, &view.outlook.reason}) {
-    for (const std::string& prefix : prefixes) {
-      for (size_t at = reason->find(prefix); at != std::string::npos;
-           at = reason->find(prefix, at)) {
-        reason->erase(at, prefix.size());
-      }
-    }
+  for (const std::string& prefix : prefixes) {
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at))
+      text.erase(at, prefix.size());
   }
+  return text;
+}
+
+void HidePoolDirectory(PoolView& view, const std::string& dir) {
+  for (std::string* reason : {&view.field_reason, &view.weights_reason, &view.standings_reason,
+                              &view.entries_reason, &view.outlook.reason})
+    *reason = WithoutPoolDirectory(std::move(*reason), dir);
 }
 
 }  // namespace web

@@ -25,6 +25,8 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir);
 // `dir` taken out of every path, as given and absolute: a visitor of the live
 // site is never shown where the pool lives on the server's machine.
 void HidePoolDirectory(PoolView& view, const std::string& dir);
+// `text` with the pool directory `dir` taken out of every path, as above.
+std::string WithoutPoolDirectory(std::string text, const std::string& dir);
 
 // Lays an outlook result (of the pool the view was read from, whose team
 // names by id are `team_names`) into `view`, with the time it was computed.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <regex>
 
+#include "web/manager_pages.h"
 #include "web/pages.h"
 
 namespace web {
@@ -22,22 +23,11 @@ void SecurityHeaders(HttpResponse& res, bool private_page) {
 }
 
 HttpResponse Page(int status, string html, bool private_page) {
-  HttpResponse res;
-  res.status = status;
-  res.body = std::move(html);
-  res.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
-  SecurityHeaders(res, private_page);
-  return res;
+  return PageResponse(status, std::move(html), private_page);
 }
 
 HttpResponse FromReply(const Reply& reply) {
-  if (!reply.location.empty()) {
-    HttpResponse res;
-    res.status = 303;
-    res.headers.emplace_back("Location", reply.location);
-    SecurityHeaders(res, true);
-    return res;
-  }
+  if (!reply.location.empty()) return SeeOther(reply.location);
   return Page(reply.status, reply.html, true);
 }
 
@@ -64,6 +54,23 @@ string SiteAddress(const HttpRequest& req) {
 
 }  // namespace
 
+HttpResponse PageResponse(int status, string html, bool private_page) {
+  HttpResponse res;
+  res.status = status;
+  res.body = std::move(html);
+  res.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
+  SecurityHeaders(res, private_page);
+  return res;
+}
+
+HttpResponse SeeOther(const string& location) {
+  HttpResponse res;
+  res.status = 303;
+  res.headers.emplace_back("Location", location);
+  SecurityHeaders(res, true);
+  return res;
+}
+
 HttpResponse ErrorResponse(int status) {
   string title = status == 404 ? "Page not found" : "Request refused";
   string text = "The address or the request was not understood.";
@@ -86,12 +93,14 @@ HttpResponse ErrorResponse(int status) {
 }
 
 Router::Router(ViewProvider provider, FormFlow& form, const HostCheck& hosts,
-               GuessThrottle& guesses, std::function<void(const std::string&)> log)
+               GuessThrottle& guesses, std::function<void(const std::string&)> log,
+               ManagerPages* manager)
     : provider_(std::move(provider)),
       form_(form),
       hosts_(hosts),
       guesses_(guesses),
-      log_(std::move(log)) {}
+      log_(std::move(log)),
+      manager_(manager) {}
 
 std::shared_ptr<const PoolView> Router::View() const {
   std::shared_ptr<const PoolView> v = provider_ ? provider_() : nullptr;
@@ -131,6 +140,10 @@ HttpResponse Router::Route(const HttpRequest& req) const {
       if (req.path == path) return Page(200, render(*View(), top), false);
     }
   }
+  if (req.path == "/manage" || req.path.rfind("/manage/", 0) == 0) {
+    if (!manager_) return ErrorResponse(404);
+    return manager_->Answer(req, *View());
+  }
   static const std::regex kEntry(R"(/entry-(\d{1,7})\.html)");
   static const std::regex kStep(R"(/enter/([0-9a-f]{64}))");
   static const std::regex kMine(R"(/mine/([0-9a-f]{64}))");
@@ -145,15 +158,9 @@ HttpResponse Router::Route(const HttpRequest& req) const {
   if ((start || std::regex_match(req.path, m, kStep)) && !get) {
     // A passcode typed on a step is slowed before the form sees it.
     auto typed = req.fields.find("passcode");
-    if (typed != req.fields.end() && !typed->second.empty()) {
-      bool first_refusal = false;
-      if (!guesses_.Allow(req.client, GuessThrottle::Clock::now(), first_refusal)) {
-        if (first_refusal && log_)
-          log_("passcode tries from " + req.client + " refused: more than " +
-               std::to_string(kGuessBurst) + " in a short time");
-        return ErrorResponse(429);
-      }
-    }
+    if (typed != req.fields.end() && !typed->second.empty() &&
+        !AllowGuess(guesses_, req.client, "passcode", log_))
+      return ErrorResponse(429);
     auto v = View();
     return FromReply(start ? form_.Begin(*v, req.fields, req.client)
                            : form_.Submit(*v, m[1], req.fields, req.client));

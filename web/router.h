@@ -6,7 +6,8 @@
 // Public pages: "/" and the files of pages.h, each as the pool is now (a view
 // whose pool could not be read when the provider gives none). Private pages,
 // never cached: "/enter", the steps of a form "/enter/TOKEN?step=N" and
-// "/mine/TOKEN".
+// "/mine/TOKEN". The pool manager's pages, "/manage" and below, are
+// manager_pages.h's.
 #pragma once
 
 #include <string>
@@ -20,12 +21,15 @@
 namespace web {
 
 struct HttpRequest {
-  std::string method;  // "GET", "HEAD", "POST", ...
-  std::string path;    // without the query
-  std::string host;    // the Host header; empty when none
-  std::string client;  // the client's address
-  bool https = false;  // received over TLS
-  FormValues fields;   // the query's, then the form body's; the first value of each name
+  std::string method;   // "GET", "HEAD", "POST", ...
+  std::string path;     // without the query
+  std::string host;     // the Host header; empty when none
+  std::string client;   // the client's address
+  bool https = false;   // received over TLS
+  std::string cookie;   // the Cookie header; empty when none
+  std::string origin;   // the Origin header; empty when none
+  std::string referer;  // the Referer header; empty when none
+  FormValues fields;    // the query's, then the form body's; the first value of each name
 };
 
 struct HttpResponse {
@@ -34,16 +38,24 @@ struct HttpResponse {
   std::string body;
 };
 
+// A page (`private_page`: never cached), and a 303 to `location`, with the
+// headers of every answer.
+HttpResponse PageResponse(int status, std::string html, bool private_page);
+HttpResponse SeeOther(const std::string& location);
+
 // The answer of a request refused before any route (400, 404, 413, 421,
 // 429, 431, 500, 503): a short page, with the headers of every answer.
 HttpResponse ErrorResponse(int status);
 
+class ManagerPages;
+
 class Router {
  public:
-  // `form`, `hosts` and `guesses` must outlive the router; `log` takes the
-  // manager's messages (one line per burst of refused passcode tries).
+  // `form`, `hosts`, `guesses` and `manager` must outlive the router; `log`
+  // takes the manager's messages (one line per burst of refused passcode
+  // tries). Without `manager` the site has no "/manage" pages.
   Router(ViewProvider provider, FormFlow& form, const HostCheck& hosts, GuessThrottle& guesses,
-         std::function<void(const std::string&)> log);
+         std::function<void(const std::string&)> log, ManagerPages* manager = nullptr);
   // Never throws: a failure inside a page is a 500.
   HttpResponse Answer(const HttpRequest& request) const;
 
@@ -56,6 +68,7 @@ class Router {
   const HostCheck& hosts_;
   GuessThrottle& guesses_;
   std::function<void(const std::string&)> log_;
+  ManagerPages* manager_;
 };
 
 }  // namespace web

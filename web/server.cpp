@@ -19,6 +19,7 @@
 #include "web/form_flow.h"
 #include "web/limits.h"
 #include "web/link_store.h"
+#include "web/manager_pages.h"
 #include "web/router.h"
 #include "web/tickets.h"
 
@@ -198,6 +199,12 @@ class Daemon {
     request.path = url;
     const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Host");
     request.host = host ? host : "";
+    for (auto [name, field] :
+         {std::pair{"Cookie", &request.cookie}, std::pair{"Origin", &request.origin},
+          std::pair{"Referer", &request.referer}}) {
+      const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+      *field = value ? value : "";
+    }
     const MHD_ConnectionInfo* peer =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     char text[INET6_ADDRSTRLEN] = "";
@@ -281,6 +288,14 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
   auto log = [&](const string& text) {
     if (options.log) options.log(text);
   };
+  std::optional<ManagerPages> manager;
+  if (!options.manager_passcode_file.empty()) {
+    string error;
+    std::optional<Passcode> passcode =
+        Passcode::FromPrivateFile(options.manager_passcode_file, error);
+    if (!passcode) return NotStarted(error);
+    manager.emplace(ManagerSettings{options.pool_dir, *passcode, options.log});
+  }
 
   string cert, key;
   if (https && (!ReadWhole(options.cert_file, cert) || !ReadWhole(options.key_file, key))) {
@@ -301,7 +316,8 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
   GuessThrottle guesses;
   MemoryLinkStore links;
   FormFlow form(std::move(form_settings), links);
-  Router router(std::move(provider), form, hosts, guesses, options.log);
+  Router router(std::move(provider), form, hosts, guesses, options.log,
+                manager ? &*manager : nullptr);
   Daemon daemon(router, https);
 
   unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC;

@@ -28,8 +28,11 @@ struct ServerOptions {
   std::string listen = "127.0.0.1:8080";  // ADDR:PORT; port 0 takes a free one
   std::string pool_dir = ".";             // new .PIX files go here
   std::string passcode_file;              // the entry form's passcode; required beyond loopback
-  std::string cert_file, key_file;        // both: HTTPS
-  std::optional<std::time_t> close_at;    // entries close then (and once round 1 has results)
+  // The manager's passcode (readable by its owner alone): the manager's
+  // pages of manager_pages.h; none, no such pages.
+  std::string manager_passcode_file;
+  std::string cert_file, key_file;      // both: HTTPS
+  std::optional<std::time_t> close_at;  // entries close then (and once round 1 has results)
   // Host names the site answers to besides loopback, the addresses listened
   // on and the machine's own names (limits.h's HostCheck).
   std::vector<std::string> hosts;

@@ -18,6 +18,9 @@ class Passcode {
   // The first line of the file `path`, its trailing CRs and blanks cut.
   // None, with `error` set, when the file cannot be read or that line is empty.
   static std::optional<Passcode> FromFile(const std::string& path, std::string& error);
+  // FromFile for a passcode that opens more than the form (the manager's):
+  // also refused when the file's group or others may read or write it.
+  static std::optional<Passcode> FromPrivateFile(const std::string& path, std::string& error);
   // `typed` is the passcode, compared in constant time.
   bool Matches(const std::string& typed) const;
 

@@ -21,22 +21,26 @@ bool SameDigest(const Digest& a, const Digest& b) {
   return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::string NewToken() {
-  unsigned char bytes[32];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("getrandom failed");
-    got += static_cast<size_t>(n);
-  }
+std::string DigestHex(const Digest& digest) {
   static const char kDigits[] = "0123456789abcdef";
   std::string s;
-  for (unsigned char b : bytes) {
+  for (unsigned char b : digest) {
     s += kDigits[b >> 4];
     s += kDigits[b & 15];
   }
   return s;
+}
+
+std::string NewToken() {
+  Digest bytes;
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("getrandom failed");
+    got += static_cast<size_t>(n);
+  }
+  return DigestHex(bytes);
 }
 
 bool IsToken(const std::string& text) {

@@ -16,6 +16,9 @@ Digest Sha256(const std::string& text);
 // Equal digests, compared in constant time.
 bool SameDigest(const Digest& a, const Digest& b);
 
+// `digest` as 64 lower-case hex digits (the shape of a token).
+std::string DigestHex(const Digest& digest);
+
 // 32 bytes of the kernel's random source as 64 lower-case hex digits.
 // Throws std::runtime_error when the source fails.
 std::string NewToken();

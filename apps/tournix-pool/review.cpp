@@ -7,6 +7,7 @@
 
 #include "apps/tournix-pool/pool_command.h"
 #include "platform/text.h"
+#include "pool/pix_waiting.h"
 #include "pool/record_result.h"
 
 void AddYesOption(CLI::App& command, bool& yes) {
@@ -23,14 +24,9 @@ std::unique_ptr<PoolWrite> HoldPool(std::string_view dir) {
 }
 
 bool ImportedFilesLeft(const PoolWrite& held) {
-  if (FindPoolFile(held.Dir(), kPixJournalName).found.empty()) return false;
-  std::string files;
-  for (const std::string& name : held.Recovered().batch.not_removed)
-    files += (files.empty() ? "" : ", ") + name;
-  Complain("nothing changed: " + PoolPath(held.Dir(), kPixJournalName) +
-           " still lists imported files that could not be deleted" +
-           (files.empty() ? std::string() : " (" + files + ")") +
-           "; delete them, then run the command again");
+  const std::string problem = ImportedFilesLeftProblem(held);
+  if (problem.empty()) return false;
+  Complain("nothing changed: " + problem + "; delete them, then run the command again");
   return true;
 }
 

@@ -89,6 +89,11 @@ void AddServeCommand(CLI::App& app, CommandContext& context) {
                    "the file whose first line is the entry form's passcode (required when "
                    "listening beyond loopback)")
       ->type_name("FILE");
+  command
+      ->add_option("--manager-passcode-file", options->server.manager_passcode_file,
+                   "the file whose first line is the pool manager's passcode (readable by its "
+                   "owner alone): the manager's pages at /manage, over HTTPS or on loopback")
+      ->type_name("FILE");
   command->add_option("--cert", options->server.cert_file, "certificate (PEM): serve HTTPS")
       ->type_name("FILE");
   command->add_option("--key", options->server.key_file, "private key (PEM) of --cert")
