@@ -446,7 +446,7 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
   if (what == "/") {
     string problem;
     const std::optional<DecidedResults> pool = ReadResults(dir, problem);
-    if (!pool) return message("Results", problem);
+    if (!pool) return message("Record results", problem);
     string under_way, decided;
     for (int number = 1; number <= kGames; ++number) {
       const GameRef game = GameOfNumber(number);
@@ -488,7 +488,7 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
                                   "</tbody></table></div>\n"
                                   "<p class=\"actions\"><a href=\"/manage/undo\">Take back the "
                                   "newest result</a></p>\n";
-    return Html(200, Page(view, "Results", body));
+    return Html(200, Page(view, "Record results", body));
   }
   if (what == "/correct" || what == "/undo") {
     const bool undo = what == "/undo";

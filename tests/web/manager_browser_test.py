@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""The pool manager's pages in headless Chromium at phone size (390x844), over
+`tournix-pool serve --manager-passcode-file` on the demo pool before round 1:
+a wrong passcode is refused, the right one logs in, one tap records game 1.1,
+and Back and reload after it record nothing more. The pages are
+photographed under BUILD/screenshots/manager-*.png.
+
+    manager_browser_test.py TOURNIX_POOL SOURCE_DIR BUILD_DIR
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+pool_bin, source, build = sys.argv[1:4]
+shots = os.path.join(build, "screenshots")
+os.makedirs(shots, exist_ok=True)
+work = tempfile.mkdtemp(prefix="tournix-manager-")
+PASSCODE = "bracket keeper"
+
+pool = os.path.join(work, "pool")
+os.makedirs(pool)
+for f in ["FIELD.DAT", "WEIGHTS.DAT", "TOURNIX.DAT", "SYNONYMS.DAT"]:
+    shutil.copy(os.path.join(source, "demo", f), pool)
+secret = os.path.join(work, "manager.txt")
+with open(secret, "w") as out:
+    out.write(PASSCODE + "\n")
+os.chmod(secret, 0o600)
+
+proc = subprocess.Popen([pool_bin, "--dir", pool, "serve", "--listen", "127.0.0.1:0",
+                         "--manager-passcode-file", secret],
+                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+line = proc.stderr.readline()
+match = re.search(r"serving the pool on (http://127\.0\.0\.1:[0-9]+/)", line)
+assert match, line
+base = match.group(1)
+
+opts = webdriver.ChromeOptions()
+opts.binary_location = "/usr/bin/chromium"
+for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update",
+             "--disable-sync", "--user-data-dir=" + tempfile.mkdtemp(dir=work)]:
+    opts.add_argument(flag)
+if os.geteuid() == 0:
+    opts.add_argument("--no-sandbox")
+driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+
+
+def main_text():
+    return driver.find_element(By.TAG_NAME, "main").text
+
+
+def log_in(passcode):
+    driver.find_element(By.ID, "passcode").send_keys(passcode)
+    driver.find_element(By.CSS_SELECTOR, "form[action='/manage/login'] button").click()
+
+
+def games_file():
+    path = os.path.join(pool, "GAMES.DAT")
+    return open(path, "rb").read() if os.path.exists(path) else None
+
+
+try:
+    driver.set_window_size(390, 844)
+    driver.get(base + "manage")
+    log_in("not it")
+    assert "passcode is not right" in main_text(), main_text()
+    log_in(PASSCODE)
+    assert "Games under way" in main_text(), main_text()
+    width = driver.execute_script(
+        "return [document.documentElement.scrollWidth, document.documentElement.clientWidth]")
+    assert width[0] <= width[1], "the results page scrolls sideways: %r" % width
+    driver.save_screenshot(os.path.join(shots, "manager-results.png"))
+
+    first = driver.find_element(By.CSS_SELECTOR, "form[action='/manage/result'] button")
+    assert first.size["height"] >= 44, first.size
+    winner = first.get_attribute("value")
+    first.click()
+    assert driver.current_url == base + "manage", driver.current_url
+    text = main_text()
+    assert "Recorded" in text and winner in text, text
+    recorded = games_file()
+    assert recorded is not None and winner.encode() in recorded, recorded
+    assert not os.path.exists(os.path.join(pool, "ROUND1.DAT"))
+    driver.save_screenshot(os.path.join(shots, "manager-recorded.png"))
+
+    # The change was a POST answered by a redirect: reload and Back send nothing.
+    driver.refresh()
+    driver.back()
+    driver.forward()
+    assert games_file() == recorded, games_file()
+    print("ok: the manager logged in and recorded %s at 390x844, screenshots in %s"
+          % (winner, shots))
+finally:
+    driver.quit()
+    proc.terminate()
+    proc.wait()
+    shutil.rmtree(work, ignore_errors=True)
