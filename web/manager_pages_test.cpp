@@ -269,5 +269,18 @@ TEST_F(ManagerPagesTest, ACorrectionOrARemovalIsWrittenOnlyAsItsReviewShowed) {
   EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(EntryLines("Kim [120]", results)));
 }
 
+// The manager's passcode opens the pool's files: a file that others than its
+// owner may read or write is refused, whatever it holds.
+TEST_F(ManagerPagesTest, APasscodeFileOthersMayReadOrWriteIsRefused) {
+  WriteFileBytes("secret.txt", "open sesame\n");
+  for (const mode_t mode : {0600, 0400, 0640, 0604, 0620, 0602}) {
+    chmod("secret.txt", mode);
+    std::string error;
+    const bool refused = (mode & 077) != 0;
+    EXPECT_EQ(!Passcode::FromPrivateFile("secret.txt", error).has_value(), refused) << mode;
+    EXPECT_EQ(error.find("chmod 600") != std::string::npos, refused) << mode << " " << error;
+  }
+}
+
 }  // namespace
 }  // namespace web
