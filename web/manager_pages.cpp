@@ -27,6 +27,8 @@ namespace {
 using std::string;
 
 const PageContext kManagerContext{"/", true, true};
+// The entries listed on one page.
+constexpr int64_t kEntriesPerPage = 500;
 
 string Lower(string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -531,7 +533,14 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
     if (!basics.results_problem.empty())
       return message("Waiting .PIX files", hide(basics.results_problem));
     const Bracket& field = basics.results.results;
-    const WaitingChecks waiting = CheckWaitingPixFiles(dir, field);
+    // Listed under the pool's lock, as the import lists them: without the
+    // files an earlier import added but could not delete.
+    WaitingChecks waiting;
+    {
+      const PoolWrite held(dir);
+      if (held.Busy()) return message("Waiting .PIX files", hide(held.BusyMessage()));
+      waiting = CheckWaitingPixFiles(dir, field, held.Recovered().batch.not_removed);
+    }
     const ImportReview review = ReviewImport(dir, waiting, field);
     string body = top;
     if (waiting.files.empty()) {
@@ -564,10 +573,30 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
     if (const int code = ReadPicksFileText(dir, text); code != 0)
       return message("Entries", "No entries yet: " + string(kPicksFileName) +
                                     " cannot be opened (error " + IntText(code) + ").");
-    string body = top +
+    // A page of entries at a time, so that a large pool's list stays quick.
+    const int64_t pages =
+        std::max<int64_t>(1, (text.Entries() + kEntriesPerPage - 1) / kEntriesPerPage);
+    const string page_text = Field(req, "page");
+    int64_t page = 1;
+    if (!page_text.empty() && page_text.size() <= 9 &&
+        page_text.find_first_not_of("0123456789") == string::npos)
+      page = std::clamp<int64_t>(std::stoll(page_text), 1, pages);
+    const int64_t first = (page - 1) * kEntriesPerPage;
+    const int64_t end = std::min(text.Entries(), first + kEntriesPerPage);
+    string turn;
+    if (pages > 1) {
+      turn = "<p class=\"actions\">Entries " + IntText(first + 1) + " to " + IntText(end) + " of " +
+             IntText(text.Entries()) + ". ";
+      if (page > 1)
+        turn += "<a href=\"/manage/entries?page=" + IntText(page - 1) + "\">Previous</a> ";
+      if (page < pages)
+        turn += "<a href=\"/manage/entries?page=" + IntText(page + 1) + "\">Next</a>";
+      turn += "</p>\n";
+    }
+    string body = top + turn +
                   "<div class=\"scroll\"><table><thead><tr><th class=\"num\">Line</th>"
                   "<th>Player</th><th>Champion</th><th>Remove</th></tr></thead><tbody>\n";
-    for (int64_t e = 0; e < text.Entries(); ++e) {
+    for (int64_t e = first; e < end; ++e) {
       const int64_t line = PlayerLineNumber(e);
       const size_t last = static_cast<size_t>(e) * kEntryLines + kEntryLines - 1;
       const string champion = last < text.lines.lines.size()
@@ -578,7 +607,7 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
               "</td><td><a href=\"/manage/remove?line=" + IntText(line) +
               "\">Remove</a></td></tr>\n";
     }
-    body += "</tbody></table></div>\n";
+    body += "</tbody></table></div>\n" + turn;
     return Html(200, Page(view, "Entries", body));
   }
   if (what == "/remove") {

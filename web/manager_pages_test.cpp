@@ -269,6 +269,22 @@ TEST_F(ManagerPagesTest, ACorrectionOrARemovalIsWrittenOnlyAsItsReviewShowed) {
   EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(EntryLines("Kim [120]", results)));
 }
 
+// A large pool's entries a page at a time, each with its removal's link.
+TEST_F(ManagerPagesTest, TheEntriesAreListedAPageAtATime) {
+  std::vector<std::vector<std::string>> entries;
+  for (int i = 1; i <= 501; ++i)
+    entries.push_back(EntryLines("Player " + std::to_string(i), Results2023()));
+  WritePicksFile(entries);
+  LogIn();
+  const std::string first = Get("/manage/entries").body;
+  const std::string second = Get("/manage/entries", {{"page", "2"}}).body;
+  EXPECT_NE(first.find(">Player 500<"), std::string::npos);
+  EXPECT_EQ(first.find(">Player 501<"), std::string::npos);
+  EXPECT_NE(first.find("href=\"/manage/entries?page=2\""), std::string::npos);
+  EXPECT_NE(second.find("href=\"/manage/remove?line=32001\""), std::string::npos);
+  EXPECT_EQ(second.find(">Player 500<"), std::string::npos);
+}
+
 // The manager's passcode opens the pool's files: a file that others than its
 // owner may read or write is refused, whatever it holds.
 TEST_F(ManagerPagesTest, APasscodeFileOthersMayReadOrWriteIsRefused) {
