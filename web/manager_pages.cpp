@@ -108,7 +108,8 @@ string Hidden(const string& name, const string& value) {
          "\">";
 }
 string Lines(const std::vector<string>& lines) {
-  string html = "<pre class=\"private\">";
+  // Wrapped, so that a phone shows the whole review without sideways scrolling.
+  string html = "<pre class=\"private\" style=\"white-space:pre-wrap\">";
   for (const string& line : lines) html += HtmlEscape(line) + "\n";
   return html + "</pre>\n";
 }

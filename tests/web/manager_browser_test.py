@@ -61,6 +61,12 @@ def log_in(passcode):
     driver.find_element(By.CSS_SELECTOR, "form[action='/manage/login'] button").click()
 
 
+def assert_no_sideways_scrolling(page):
+    width = driver.execute_script(
+        "return [document.documentElement.scrollWidth, document.documentElement.clientWidth]")
+    assert width[0] <= width[1], "the %s page scrolls sideways: %r" % (page, width)
+
+
 def games_file():
     path = os.path.join(pool, "GAMES.DAT")
     return open(path, "rb").read() if os.path.exists(path) else None
@@ -69,13 +75,12 @@ def games_file():
 try:
     driver.set_window_size(390, 844)
     driver.get(base + "manage")
+    driver.save_screenshot(os.path.join(shots, "manager-login.png"))
     log_in("not it")
     assert "passcode is not right" in main_text(), main_text()
     log_in(PASSCODE)
     assert "Games under way" in main_text(), main_text()
-    width = driver.execute_script(
-        "return [document.documentElement.scrollWidth, document.documentElement.clientWidth]")
-    assert width[0] <= width[1], "the results page scrolls sideways: %r" % width
+    assert_no_sideways_scrolling("results")
     driver.save_screenshot(os.path.join(shots, "manager-results.png"))
 
     first = driver.find_element(By.CSS_SELECTOR, "form[action='/manage/result'] button")
@@ -94,6 +99,14 @@ try:
     driver.refresh()
     driver.back()
     driver.forward()
+    assert games_file() == recorded, games_file()
+
+    # A correction shows its review first and changes nothing until confirmed.
+    driver.find_element(By.PARTIAL_LINK_TEXT, "Correct:").click()
+    text = main_text()
+    assert "What it changes" in text and "Standings that change" in text, text
+    assert_no_sideways_scrolling("correction's review")
+    driver.save_screenshot(os.path.join(shots, "manager-correct-review.png"))
     assert games_file() == recorded, games_file()
     print("ok: the manager logged in and recorded %s at 390x844, screenshots in %s"
           % (winner, shots))
