@@ -450,7 +450,7 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
     string problem;
     const std::optional<DecidedResults> pool = ReadResults(dir, problem);
     if (!pool) return message("Record results", problem);
-    string under_way, decided;
+    string under_way, decided, final_points;
     for (int number = 1; number <= kGames; ++number) {
       const GameRef game = GameOfNumber(number);
       const string a = pool->FirstTeam(game).str(), b = pool->SecondTeam(game).str();
@@ -461,6 +461,15 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
                    HtmlEscape(loser) + "</td><td><a href=\"" +
                    HtmlEscape(CorrectAddress(game, loser, false)) +
                    "\">Correct: " + HtmlEscape(loser) + " won</a></td></tr>\n";
+        // The final's points may come after its winner, as `result 6.1 WINNER --points N`.
+        if (game.round == kRounds && !pool->final_points)
+          final_points = ChangeForm(
+              "/manage/result", page_token,
+              Hidden("game", GameText(game)) + Hidden("winner", winner) +
+                  "<div class=\"field\"><label for=\"points\">The final's total points, for "
+                  "the tiebreaker</label><input type=\"text\" class=\"short\" id=\"points\" "
+                  "name=\"points\" inputmode=\"numeric\"></div><button "
+                  "type=\"submit\">Record the points</button>");
       } else if (pool->TeamsKnown(game)) {
         string inner = Hidden("game", GameText(game));
         if (game.round == kRounds)
@@ -491,6 +500,7 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
                                   "</tbody></table></div>\n"
                                   "<p class=\"actions\"><a href=\"/manage/undo\">Take back the "
                                   "newest result</a></p>\n";
+    if (!final_points.empty()) body += "<h2>The final's points</h2>\n" + final_points;
     return Html(200, Page(view, "Record results", body));
   }
   if (what == "/correct" || what == "/undo") {
@@ -596,15 +606,18 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
     }
     string body = top + turn +
                   "<div class=\"scroll\"><table><thead><tr><th class=\"num\">Line</th>"
-                  "<th>Player</th><th>Champion</th><th>Remove</th></tr></thead><tbody>\n";
+                  "<th>Player</th><th class=\"num\">Tiebreaker</th><th>Champion</th><th>Remove</th>"
+                  "</tr></thead><tbody>\n";
     for (int64_t e = first; e < end; ++e) {
       const int64_t line = PlayerLineNumber(e);
       const size_t last = static_cast<size_t>(e) * kEntryLines + kEntryLines - 1;
       const string champion = last < text.lines.lines.size()
                                   ? string(Scorer::PickText(text.lines.lines[last].text))
                                   : "";
+      const std::optional<int64_t> tiebreaker = TiebreakerOf(text.PlayerLine(e));
       body += "<tr><td class=\"num\">" + IntText(line) + "</td><td>" +
-              HtmlEscape(text.PlayerLine(e)) + "</td><td>" + HtmlEscape(champion) +
+              HtmlEscape(text.PlayerLine(e)) + "</td><td class=\"num\">" +
+              (tiebreaker ? IntText(*tiebreaker) : "") + "</td><td>" + HtmlEscape(champion) +
               "</td><td><a href=\"/manage/remove?line=" + IntText(line) +
               "\">Remove</a></td></tr>\n";
     }

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "pool/decided_games.h"
 #include "pool/pool_files.h"
 #include "pool/results.h"
 #include "tests/pools.h"
@@ -267,6 +268,20 @@ TEST_F(ManagerPagesTest, ACorrectionOrARemovalIsWrittenOnlyAsItsReviewShowed) {
           .status,
       303);
   EXPECT_EQ(ReadFileBytes("TOURNIX.DAT"), CrLfLines(EntryLines("Kim [120]", results)));
+}
+
+// The final's points come after its winner, as `result 6.1 WINNER --points`.
+TEST_F(ManagerPagesTest, TheFinalsPointsAreRecordedAfterItsWinner) {
+  InstallResults(Results2023(), kRounds);
+  LogIn();
+  const std::string page = Get("/manage").body;
+  ASSERT_NE(page.find("Record the points"), std::string::npos);
+  EXPECT_EQ(Post("/manage/result", page,
+                 {{"game", "6.1"}, {"winner", Results2023()[kRounds][1].str()}, {"points", "140"}})
+                .status,
+            303);
+  EXPECT_EQ(ReadFileBytes("FINAL.DAT"), FinalPointsBytes(140));
+  EXPECT_EQ(Get("/manage").body.find("Record the points"), std::string::npos);
 }
 
 // A large pool's entries a page at a time, each with its removal's link.
