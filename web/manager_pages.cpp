@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/text.h"
 #include "pool/decided_games.h"
@@ -219,11 +220,8 @@ HttpResponse ManagerPages::Login(const HttpRequest& req) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sessions_.size() >= kManagerSessions) sessions_.erase(sessions_.begin());
-    sessions_.push_back({Sha256(token),
-                         Clock::now() + std::chrono::seconds(kManagerSessionSeconds),
-                         "",
-                         {},
-                         false});
+    sessions_.push_back(
+        {Sha256(token), Clock::now() + std::chrono::seconds(kManagerSessionSeconds), {}});
   }
   HttpResponse res = Redirect("/manage");
   res.headers.emplace_back("Set-Cookie",
@@ -271,9 +269,8 @@ HttpResponse ManagerPages::Answer(const HttpRequest& req, const PoolView& view) 
     Session* session = SessionOf(req);
     if (session) {
       token = CookieToken(req);
-      notice = {session->notice_title, session->notice, session->notice_warn};
       // A page shows the notice once; a change makes a new one.
-      if (!post) session->notice_title.clear(), session->notice.clear();
+      if (!post) notice = std::exchange(session->notice, Notice{});
     }
   }
   if (token.empty()) {
@@ -300,11 +297,7 @@ HttpResponse ManagerPages::Answer(const HttpRequest& req, const PoolView& view) 
     Notice done;
     HttpResponse res = Change(req, what, done);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (Session* session = SessionOf(req)) {
-      session->notice_title = done.title;
-      session->notice = done.lines;
-      session->notice_warn = done.warn;
-    }
+    if (Session* session = SessionOf(req)) session->notice = std::move(done);
     return res;
   }
   return Show(req, view, what, page_token, std::move(notice));

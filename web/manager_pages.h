@@ -58,18 +58,16 @@ class ManagerPages {
 
  private:
   using Clock = std::chrono::steady_clock;
-  struct Session {
-    Digest hash;  // of the cookie's token
-    Clock::time_point expires;
-    // What the last change did, shown once by the next page.
-    std::string notice_title;
-    std::vector<std::string> notice;
-    bool notice_warn = false;
-  };
+  // What the last change did, shown once by the next page.
   struct Notice {
     std::string title;
     std::vector<std::string> lines;
     bool warn = false;
+  };
+  struct Session {
+    Digest hash;  // of the cookie's token
+    Clock::time_point expires;
+    Notice notice;
   };
 
   // The session of the request's cookie, or null; the mutex is held by the caller.
