@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -70,9 +71,12 @@ TEST(ParallelTest, AnExceptionStopsTheRunAndReachesTheCaller) {
       throw std::runtime_error("piece 10");
     }
     // Later pieces wait for the throw, so that a busy machine cannot let the
-    // other threads finish the whole run before piece 10 is reached.
+    // other threads finish the whole run before piece 10 is reached, and then
+    // take a moment each, so that a thrower descheduled between its throw and
+    // the stop does not let them race through the rest.
     if (i > 10) {
       while (!thrown) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     if (i > 200) ++after;
   };

@@ -121,7 +121,9 @@ TEST_F(ManagerPagesTest, ARoundRecordedGameByGameIsOptionRsRoundFile) {
     ASSERT_EQ(done.status, 303) << game;
     EXPECT_EQ(HeaderOf(done, "Location"), "/manage");
     winners.push_back(results[1][g]);
-    if (g < GamesInRound(1)) EXPECT_FALSE(FileExists("ROUND1.DAT")) << game;
+    if (g < GamesInRound(1)) {
+      EXPECT_FALSE(FileExists("ROUND1.DAT")) << game;
+    }
   }
   EXPECT_EQ(ReadFileBytes("ROUND1.DAT"), RoundFileBytes(winners));
   EXPECT_FALSE(FileExists("GAMES.DAT"));
