@@ -1,6 +1,7 @@
 #include "web/form_flow.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "tests/web_test_util.h"
 
@@ -17,7 +18,9 @@ class FormFlowTest : public PoolTest {
   void SetUp() override {
     PoolTest::SetUp();
     view_.field = Field2023();
+    store_ = std::make_unique<LinkStore>(Dir());
   }
+  LinkStore& Links() { return *store_; }
   FormSettings Settings() { return FormSettings{Dir(), std::nullopt, std::nullopt, nullptr}; }
   // The page a redirect leads to: a step of a draft or a receipt.
   Reply Follow(FormFlow& flow, const Reply& reply) {
@@ -59,7 +62,7 @@ class FormFlowTest : public PoolTest {
   }
 
   PoolView view_;
-  MemoryLinkStore links_;
+  std::unique_ptr<LinkStore> store_;
 };
 
 TEST_F(FormFlowTest, EveryPostLeadsToItsStepByARedirect) {
@@ -89,7 +92,7 @@ TEST_F(FormFlowTest, EveryPostLeadsToItsStepByARedirect) {
        6},
   };
   for (const Case& c : cases) {
-    FormFlow flow(Settings(), links_);
+    FormFlow flow(Settings(), Links());
     FormValues fields = c.picks;
     fields["name"] = "Pat";
     fields["tiebreaker"] = "141";
@@ -106,7 +109,7 @@ TEST_F(FormFlowTest, EveryPostLeadsToItsStepByARedirect) {
   EXPECT_EQ(PixCount(), 0);
 
   // The other POSTs: a form not known, a private link not known, entries closed.
-  FormFlow flow(Settings(), links_);
+  FormFlow flow(Settings(), Links());
   const std::string unknown(64, 'b');
   EXPECT_EQ(flow.Submit(view_, unknown, whole, kClient).status, 303);
   EXPECT_EQ(Follow(flow, flow.Submit(view_, unknown, whole, kClient)).status, 404);
@@ -125,7 +128,7 @@ TEST_F(FormFlowTest, EveryPostLeadsToItsStepByARedirect) {
 // The form's token is its submission key: Back to the check page, a reload
 // and a second Send all find the first one's receipt, and make no file.
 TEST_F(FormFlowTest, AFormIsSentOnce) {
-  FormFlow flow(Settings(), links_);
+  FormFlow flow(Settings(), Links());
   FormValues fields = BracketValues(true);
   fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "6"}});
   Reply check = Follow(flow, flow.Begin(view_, fields, kClient));
@@ -180,7 +183,7 @@ TEST_F(FormFlowTest, GoingBackKeepsEveryLaterPickStillPossible) {
       {"round 4 game 3: its old winner's semi-final goes", true, 4, 3, 40, {{5, 2}}},
   };
   for (const Case& c : cases) {
-    FormFlow flow(Settings(), links_);
+    FormFlow flow(Settings(), Links());
     const FormValues whole = BracketValues(c.first_team);
     FormValues fields = whole;
     fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "7"}});
@@ -211,7 +214,7 @@ TEST_F(FormFlowTest, GoingBackKeepsEveryLaterPickStillPossible) {
 // A private link shows its bracket, reopens it for a replacement while its
 // file is there, and says so once option F has taken the file.
 TEST_F(FormFlowTest, APrivateLinkUntilTheFileIsTaken) {
-  FormFlow flow(Settings(), links_);
+  FormFlow flow(Settings(), Links());
   FormValues fields = BracketValues(true);
   fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "7"}, {"send", "1"}});
   const Reply sent = flow.Begin(view_, fields, kClient);
@@ -244,7 +247,8 @@ TEST_F(FormFlowTest, APrivateLinkUntilTheFileIsTaken) {
   const Reply second = Follow(flow, flow.ReopenLink(view_, token, kClient));
   const Reply again = Follow(flow, flow.Submit(view_, token, BrowserFields(second.html), kClient));
   ASSERT_EQ(StepOf(again), 7);
-  for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().extension() == ".PIX") std::filesystem::remove(e.path());
   const Reply refused = Follow(flow, Send(flow, again, {{"send", "1"}}));
   EXPECT_EQ(StepOf(refused), 7);
   EXPECT_NE(refused.html.find("already added your bracket to the pool"), std::string::npos);

@@ -19,6 +19,7 @@
 #include "web/form_flow.h"
 #include "web/limits.h"
 #include "web/link_store.h"
+#include "web/pix_file.h"
 #include "web/router.h"
 #include "web/tickets.h"
 
@@ -299,7 +300,10 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
   names.insert(names.end(), options.hosts.begin(), options.hosts.end());
   const HostCheck hosts(std::move(names));
   GuessThrottle guesses;
-  MemoryLinkStore links;
+  // What a server killed earlier left aside goes first.
+  if (string left = RemoveWebLeftovers(options.pool_dir); !left.empty())
+    log("could not remove the temporary files a server left: " + left);
+  LinkStore links(options.pool_dir);
   FormFlow form(std::move(form_settings), links);
   Router router(std::move(provider), form, hosts, guesses, options.log);
   Daemon daemon(router, https);

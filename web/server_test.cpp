@@ -14,6 +14,7 @@
 #include "tests/pools.h"
 #include "tests/web_test_util.h"
 #include "web/limits.h"
+#include "web/link_store.h"
 #include "web/pages.h"
 #include "web/pix_file.h"
 #include "web/pool_loader.h"
@@ -140,6 +141,12 @@ TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
   EXPECT_EQ(std::filesystem::directory_iterator(Dir()) == std::filesystem::directory_iterator(),
             false);
   for (const auto& e : std::filesystem::directory_iterator(Dir())) {
+    if (e.path().filename() == kPixLinksName) {
+      EXPECT_EQ(e.status().permissions(),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+          << "the links are the server's user's alone";
+      continue;
+    }
     EXPECT_EQ(e.path().extension(), ".PIX") << "no temporary file stays: " << e.path();
   }
 }
