@@ -185,8 +185,8 @@ class PoolChange {
   struct Step {
     enum class Kind { kReplace, kCreate, kRemove, kAppend /* AppendToPool's journal only */ };
     Kind kind;
-    std::string name;   // as given
-    std::string bytes;  // kReplace, kCreate
+    std::string name;                   // as given
+    std::string bytes;                  // kReplace, kCreate
     std::function<std::string()> make;  // ReplaceOwnerOnly: the bytes, made during Commit
   };
 

@@ -28,25 +28,6 @@ void Restore(const Snapshot& files) {
   for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
 }
 
-// Runs `work` in a child process that dies (as by SIGKILL, without any
-// cleanup) just before write step number `k` of the write path; true when
-// it died there, false when its work was done before reaching step k.
-bool RunKilledAtStep(int k, const std::function<void()>& work) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int step = 0;
-    SetWriteStepHookForTesting([&](WriteStep, const std::string&) {
-      if (step++ == k) _exit(9);
-    });
-    work();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  return WEXITSTATUS(status) == 9;
-}
-
 class PoolWriteTest : public PoolTest {
  protected:
   void SetUp() override {

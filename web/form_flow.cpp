@@ -215,7 +215,8 @@ bool FormFlow::InPool(const PoolView& view, const string& token, const Draft& dr
 string FormFlow::Save(const PoolView& view, const string& token, const Draft& draft) {
   const string bytes =
       PixBytes(PlayerLine(draft.name, draft.tiebreaker), PickNames(draft.bracket, view.field));
-  if (draft.replacing && !links_.Find(token)) return "This private link is not known to the server.";
+  if (draft.replacing && !links_.Find(token))
+    return "This private link is not known to the server.";
   PlaceResult placed = links_.Send(token, bytes, draft.name.size(), GetTime());
   if (placed.error == "imported") {
     return "The pool manager has already added your bracket to the pool, so it can no longer be "
@@ -260,9 +261,9 @@ Reply FormFlow::ShowStep(const PoolView& view, const string& token, const string
 Reply FormFlow::ShowLink(const PoolView& view, const string& token, const string& site) {
   std::optional<PixLink> link = links_.Find(token);
   if (!link) {
-    return Page(MessagePage("Link not known", "This private link is not known to the server.",
-                            kOneDown),
-                404);
+    return Page(
+        MessagePage("Link not known", "This private link is not known to the server.", kOneDown),
+        404);
   }
   const string added =
       "The pool manager has added this bracket to the pool; it can no longer be replaced.";

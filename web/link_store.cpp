@@ -149,8 +149,8 @@ std::optional<PixLink> LinkStore::Find(const std::string& token) {
   return it->second;
 }
 
-PlaceResult LinkStore::Send(const std::string& token, const std::string& bytes,
-                            size_t name_length, TimeOfDay now) {
+PlaceResult LinkStore::Send(const std::string& token, const std::string& bytes, size_t name_length,
+                            TimeOfDay now) {
   if (!IsToken(token)) return {"", "not a token"};
   std::lock_guard<std::mutex> lock(mutex_);
   const Digest key = Sha256(token);

@@ -55,7 +55,9 @@ TEST_F(PixFileTest, TheFileIsSyncedBeforeItIsInPlaceAndTheDirectoryAfter) {
     const bool placed = std::filesystem::exists("10000000.PIX");
     const bool pix = name.find("10000000.PIX") != std::string::npos;
     syncs.push_back(std::string(kind == SyncKind::kFile ? "file " : "dir ") +
-                    (pix ? "pix" : kind == SyncKind::kFile ? "other" : name) +
+                    (pix                       ? "pix"
+                     : kind == SyncKind::kFile ? "other"
+                                               : name) +
                     (placed ? " placed" : ""));
   });
   PlaceResult result = PlaceNewPixFile(".", "a\r\n", {10, 0, 0, 0});
