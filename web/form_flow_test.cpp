@@ -264,5 +264,94 @@ TEST_F(FormFlowTest, APrivateLinkUntilTheFileIsTaken) {
   EXPECT_EQ(PixCount(), 0);
 }
 
+// The links live in the pool directory: a new store and form on it (the
+// server restarted) still show the bracket and replace it.
+TEST_F(FormFlowTest, ALinkSurvivesARestart) {
+  std::string token;
+  {
+    FormFlow flow(Settings(), Links());
+    FormValues fields = BracketValues(true);
+    fields.insert({{"name", "Pat [x]"}, {"tiebreaker", "141"}, {"stage", "7"}, {"send", "1"}});
+    token = TokenOf(flow.Begin(view_, fields, kClient));
+  }
+  ASSERT_EQ(PixCount(), 1);
+  EXPECT_EQ(ReadFileBytes(kPixLinksName).find(token), std::string::npos) << "no token is kept";
+  store_ = std::make_unique<LinkStore>(Dir());
+  FormFlow flow(Settings(), Links());
+  const Reply receipt = flow.ShowLink(view_, token, kSite);
+  EXPECT_EQ(receipt.status, 200);
+  EXPECT_NE(receipt.html.find("Pat [x] [141]"), std::string::npos);
+  EXPECT_NE(receipt.html.find("waiting for the pool manager to add it"), std::string::npos);
+  const Reply details = Follow(flow, flow.ReopenLink(view_, token, kClient));
+  ASSERT_EQ(StepOf(details), 0);
+  const FormValues kept = BrowserFields(details.html);
+  EXPECT_EQ(kept.at("name"), "Pat [x]") << "the name as typed, brackets and all";
+  EXPECT_EQ(kept.at("tiebreaker"), "141");
+  EXPECT_EQ(kept.at(PickField(6, 1)), BracketValues(true).at(PickField(6, 1)));
+  FormValues replacement = BracketValues(false);
+  replacement.insert({{"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "150"}});
+  const Reply check = Follow(flow, flow.Submit(view_, token, replacement, kClient));
+  ASSERT_EQ(StepOf(check), 7);
+  EXPECT_EQ(Send(flow, check, {{"send", "1"}}).location, "../mine/" + token);
+  EXPECT_EQ(PixCount(), 1);
+  EXPECT_NE(flow.ShowLink(view_, token, kSite).html.find("Pat [150]"), std::string::npos);
+}
+
+// A player line that an entry or a waiting bracket has already is shown
+// before Send, with a way on and a way back; a replacement does not count its
+// own file.
+TEST_F(FormFlowTest, APlayerLineInThePoolIsAskedBeforeSend) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries, waiting;
+    bool asked;
+  } cases[] = {
+      {"an entry has it", {"Pat [141]"}, {}, true},
+      {"a waiting bracket has it", {}, {"Pat [141]"}, true},
+      {"only another tiebreaker", {"Pat [140]"}, {"Pat [142]"}, false},
+      {"letter case counts", {"pat [141]"}, {}, false},
+  };
+  const PoolView plain = view_;
+  for (const Case& c : cases) {
+    view_ = plain;
+    for (const std::string& player : c.entries) view_.entries.push_back(Entry{player, {}, {}});
+    view_.waiting = c.waiting;
+    FormFlow flow(Settings(), Links());
+    FormValues fields = BracketValues(true);
+    fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "7"}});
+    const Reply check = Follow(flow, flow.Begin(view_, fields, kClient));
+    const Reply sent = Send(flow, check, {{"send", "1"}});
+    if (!c.asked) {
+      EXPECT_EQ(sent.location.substr(0, 8), "../mine/") << c.what;
+      continue;
+    }
+    const Reply asked = Follow(flow, sent);
+    EXPECT_EQ(StepOf(asked), 7) << c.what;
+    EXPECT_NE(asked.html.find("Already in the pool: a bracket with the player line Pat [141]"),
+              std::string::npos)
+        << c.what;
+    // Back to the name, then on to the check page: asked again; then sent anyway.
+    const Reply back = Follow(flow, Send(flow, asked, {{"goto", "0"}}));
+    EXPECT_EQ(StepOf(back), 0) << c.what;
+    const Reply again =
+        Follow(flow, Send(flow, Follow(flow, Send(flow, back, {})), {{"send", "1"}}));
+    EXPECT_NE(again.html.find("Send anyway"), std::string::npos) << c.what;
+    EXPECT_EQ(Send(flow, again, {{"send", "2"}}).location.substr(0, 8), "../mine/") << c.what;
+  }
+  EXPECT_EQ(PixCount(), 4) << "two not asked, two sent anyway";
+
+  // A replacement of the one waiting bracket of that player line: not asked.
+  view_ = plain;
+  view_.waiting = {"Pat [141]"};
+  FormFlow flow(Settings(), Links());
+  FormValues fields = BracketValues(true);
+  fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "7"}, {"send", "2"}});
+  const std::string token = TokenOf(flow.Begin(view_, fields, kClient));
+  const Reply details = Follow(flow, flow.ReopenLink(view_, token, kClient));
+  const Reply check = Follow(flow, Send(flow, details, {}));
+  ASSERT_EQ(StepOf(check), 7);
+  EXPECT_EQ(Send(flow, check, {{"send", "1"}}).location, "../mine/" + token);
+}
+
 }  // namespace
 }  // namespace web

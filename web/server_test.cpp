@@ -272,6 +272,42 @@ TEST_F(ServerTest, AReplacementKeepsItsPrivateLink) {
   EXPECT_NE(res->body.find("Replace my bracket"), std::string::npos);
 }
 
+// The server stopped and started again on the same pool: the private link
+// still shows its bracket and replaces it; what a killed server left aside
+// is gone once it starts.
+TEST_F(ServerTest, ARestartKeepsThePrivateLinksAndRemovesTheLeftovers) {
+  Start();
+  auto res = httplib::Client("127.0.0.1", port_).Post("/enter", Whole("Pat"));
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 303);
+  const std::string link = Resolve("/enter", res->get_header_value("Location"));
+  stop_();
+  thread_.join();
+  WriteFileBytes(".web-0123456789abcdef.PIX.tmp", "Lost [1]\r\n");
+
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(".web-0123456789abcdef.PIX.tmp"));
+  httplib::Client client("127.0.0.1", port_);
+  res = client.Get(link);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("Pat [141]"), std::string::npos);
+  EXPECT_NE(res->body.find("Replace my bracket"), std::string::npos);
+  res = client.Post(link, httplib::Params{{"edit", "1"}});
+  ASSERT_TRUE(res);
+  const std::string form = Resolve(link, res->get_header_value("Location"));
+  httplib::Params replacement = Whole("Pat");  // the other bracket of BracketValues
+  for (const auto& [k, v] : BracketValues(true)) replacement.find(k)->second = v;
+  res = client.Post(form.substr(0, form.find('?')), replacement);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(Resolve(form, res->get_header_value("Location")), link);
+  const std::vector<std::string> files = PixFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(files[0]),
+            PixBytes("Pat [141]",
+                     PickNames(CheckPicks(BracketValues(true), kRounds).bracket, Field2023())));
+}
+
 // Entries close once round 1 has its results: ROUND1.DAT, not a later round.
 TEST_F(ServerTest, EntriesCloseWithTheFirstRoundsResults) {
   for (int through : {0, 1}) {
