@@ -266,7 +266,7 @@ Reply FormFlow::ShowLink(const PoolView& view, const string& token, const string
         404);
   }
   const string added =
-      "The pool manager has added this bracket to the pool; it can no longer be replaced.";
+      "The pool manager has already added this bracket to the pool; it can no longer be replaced.";
   bool waiting = false;
   const std::optional<string> bytes = BytesOfLink(settings_.pool_dir, view, *link, waiting);
   const auto lines = bytes ? BracketLines(*bytes) : std::nullopt;

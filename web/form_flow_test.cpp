@@ -254,10 +254,9 @@ TEST_F(FormFlowTest, APrivateLinkUntilTheFileIsTaken) {
   EXPECT_NE(refused.html.find("already added your bracket to the pool"), std::string::npos);
   EXPECT_EQ(PixCount(), 0);
   receipt = flow.ShowLink(view_, token, kSite);
-  EXPECT_NE(
-      receipt.html.find(
-          "The pool manager has added this bracket to the pool; it can no longer be replaced."),
-      std::string::npos);
+  EXPECT_NE(receipt.html.find("The pool manager has already added this bracket to the pool; it can "
+                              "no longer be replaced."),
+            std::string::npos);
   EXPECT_EQ(receipt.html.find("waiting for the pool manager"), std::string::npos);
   EXPECT_EQ(flow.ReopenLink(view_, token, kClient).location, "../mine/" + token)
       << "the receipt again, not the form";
