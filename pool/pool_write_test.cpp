@@ -167,6 +167,32 @@ TEST_F(PoolWriteTest, AReplacementKeepsSpellingModeAndLink) {
   EXPECT_EQ(std::filesystem::directory_iterator("elsewhere")->path().filename(), "entries");
 }
 
+// A file that speaks of the others of its change: its bytes are made once
+// they are aside and learn the identity each has once in place; it is the
+// writer's alone, whatever its mode was.
+TEST_F(PoolWriteTest, AnOwnerOnlyFileKnowsTheIdentitiesTheChangeGives) {
+  WriteFileBytes("LINKS.DAT", "old\r\n");
+  std::filesystem::permissions("LINKS.DAT", std::filesystem::perms(0644));
+  PoolWrite write("");
+  PoolChange change("");
+  FileIdentity created, replaced, not_in_change;
+  change.Create("10000001.PIX", "new\r\n");
+  change.Replace("WEIGHTS.DAT", "2\r\n");
+  change.ReplaceOwnerOnly("LINKS.DAT", [&] {
+    created = change.PlacedIdentity("10000001.PIX");
+    replaced = change.PlacedIdentity("WEIGHTS.DAT");
+    not_in_change = change.PlacedIdentity("TOURNIX.DAT");
+    return std::string("links\r\n");
+  });
+  ASSERT_EQ(change.Commit(write), 0);
+  EXPECT_TRUE(created.exists);
+  EXPECT_EQ(created, IdentifyFile("10000001.PIX"));
+  EXPECT_EQ(replaced, IdentifyFile("WEIGHTS.DAT"));
+  EXPECT_FALSE(not_in_change.exists);
+  EXPECT_EQ(ReadFileBytes("LINKS.DAT"), "links\r\n");
+  EXPECT_EQ(std::filesystem::status("LINKS.DAT").permissions(), std::filesystem::perms(0600));
+}
+
 // Another process holds the pool: a writer waits, then gives up naming it;
 // one that lets go within the wait is waited for.
 TEST_F(PoolWriteTest, AWriterWaitsForTheLockThenNamesItsHolder) {
