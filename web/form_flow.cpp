@@ -184,12 +184,13 @@ Reply FormFlow::Apply(const PoolView& view, const string& token, Draft draft,
     draft.step = picks.complete_rounds + 1;
   } else if (stage == kRounds + 1 && (get("send") == "1" || get("send") == "2")) {
     draft.step = kRounds + 1;
+    // A player line already in the pool is asked about first; "Send
+    // anyway" sends 2.
     draft.already_in_pool = get("send") == "1" && InPool(view, token, draft);
-    if (draft.already_in_pool) {
-      // Asked first; "Send anyway" sends 2.
-    } else if (string why = Save(view, token, draft); !why.empty()) {
+    const string why = draft.already_in_pool ? "" : Save(view, token, draft);
+    if (!why.empty()) {
       draft.errors = {{"send", why}};
-    } else {
+    } else if (!draft.already_in_pool) {
       draft.sent = true;
       drafts_.Put(token, draft, client);
       return Redirect(ReceiptAddress(root, token));

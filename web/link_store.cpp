@@ -154,19 +154,23 @@ PlaceResult LinkStore::Send(const std::string& token, const std::string& bytes, 
   if (!IsToken(token)) return {"", "not a token"};
   std::lock_guard<std::mutex> lock(mutex_);
   const Digest key = Sha256(token);
-  // Read under the pool's lock (in `check`), so that no change of another
-  // writer between the reading and the change is lost.
+  // A token with a link replaces its file; the first Send of a form makes one.
+  std::optional<PixLink> known;
+  if (const PixLinks* l = Links(); l) {
+    if (auto it = l->find(key); it != l->end()) known = it->second;
+  }
+  // Read again under the pool's lock (in `check`), so that no change of
+  // another writer between the reading and the change is lost.
   PixLinks links;
-  std::optional<PixLink> old;
   PixPlacement with;
   with.check = [&]() -> std::string {
     const PixLinks* now_links = Links();
     if (!now_links) return PoolPath(dir_, kPixLinksName) + " cannot be read";
     links = *now_links;
-    if (auto it = links.find(key); it != links.end()) {
-      old = it->second;
-      if (!LinkedBytes(dir_, *old)) return "imported";
-    }
+    auto it = links.find(key);
+    if ((it != links.end()) != known.has_value() || (known && it->second.file != known->file))
+      return "the link was changed by another server meanwhile";
+    if (known && !LinkedBytes(dir_, it->second)) return "imported";
     return "";
   };
   with.also = [&](PoolChange& change, const std::string& name) {
@@ -176,11 +180,6 @@ PlaceResult LinkStore::Send(const std::string& token, const std::string& bytes, 
       return PixLinksText(next);
     });
   };
-  // A token with a link replaces its file; the first Send of a form makes one.
-  std::optional<PixLink> known;
-  if (const PixLinks* l = Links(); l) {
-    if (auto it = l->find(key); it != l->end()) known = it->second;
-  }
   PlaceResult placed = known ? ReplacePixFile(dir_, known->file, bytes, now, with)
                              : PlaceNewPixFile(dir_, bytes, now, with);
   links_.reset();  // read again: it changed, or a failure left it as it was
