@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/directory.h"
+#include "platform/durable.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "pool/pix.h"
@@ -95,17 +96,39 @@ PlaceResult ReplacePixFile(const std::string& dir, const std::string& name,
   return PlaceLocked(held, bytes, now, name, with);
 }
 
-std::string RemoveWebLeftovers(const std::string& dir) {
+std::vector<std::string> CleanWebLeftovers(const std::string& dir) {
   const PoolWrite held(dir);
-  if (std::string refused = WriteRefused(held); !refused.empty()) return refused;
+  if (std::string refused = WriteRefused(held); !refused.empty()) return {refused};
+  std::vector<std::string> said;
   PoolChange change(dir);
+  const std::set<std::string> taken = UpperNames(dir);
+  auto ends = [](const std::string& name, const std::string& end) {
+    return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+  };
   for (const std::string& name : ListDirectory(dir)) {
-    if (name.rfind(".web-", 0) == 0 && name.size() > 13 &&
-        name.compare(name.size() - 8, 8, ".PIX.tmp") == 0)
+    if (name.rfind(".web-", 0) == 0 && ends(name, ".PIX.tmp")) {
       change.Remove(name);
+      continue;
+    }
+    const std::string pix = name.size() == 17 && name[0] == '.' && ends(name, ".old")
+                                ? name.substr(1, 12)
+                                : std::string();
+    if (!IsPixName(pix)) continue;
+    std::string bytes;
+    if (taken.count(UpCaseString(pix)) ||
+        !ReadBytesAt(PoolPath(dir, name), 0, RegularFileSize(PoolPath(dir, name)), bytes)) {
+      said.push_back(name + " left as it is: a bracket set aside by a server killed meanwhile");
+      continue;
+    }
+    change.Create(pix, bytes);
+    change.Remove(name);
+    said.push_back(pix +
+                   " given back its name: a server killed while it replaced it had set it "
+                   "aside");
   }
-  const int code = change.Commit(held);
-  return code == 0 ? "" : "DOS error " + std::to_string(code);
+  if (const int code = change.Commit(held); code != 0)
+    return {"could not put right what a killed server left: DOS error " + std::to_string(code)};
+  return said;
 }
 
 }  // namespace web

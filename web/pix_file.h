@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "pool/pool_write.h"
@@ -47,9 +48,12 @@ PlaceResult PlaceNewPixFile(const std::string& dir, const std::string& bytes, Ti
 PlaceResult ReplacePixFile(const std::string& dir, const std::string& name,
                            const std::string& bytes, TimeOfDay now, const PixPlacement& with = {});
 
-// What a server killed earlier left aside: its temporary .PIX files
-// (".web-*.PIX.tmp"), removed as one change of the write path, under its
-// lock. "" or why they could not be.
-std::string RemoveWebLeftovers(const std::string& dir);
+// What a server killed earlier left aside, put right as one change of the
+// write path, under its lock: its temporary .PIX files (".web-*.PIX.tmp",
+// never a bracket in sight) removed, and a bracket an older server had set
+// aside while it replaced it (".NAME.PIX.old") given back its name when no
+// file has it (a bracket twice is seen by check and the form; one lost is
+// seen by no one). What was done or could not be, a line each, for the log.
+std::vector<std::string> CleanWebLeftovers(const std::string& dir);
 
 }  // namespace web

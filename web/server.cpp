@@ -301,8 +301,7 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
   const HostCheck hosts(std::move(names));
   GuessThrottle guesses;
   // What a server killed earlier left aside goes first.
-  if (string left = RemoveWebLeftovers(options.pool_dir); !left.empty())
-    log("could not remove the temporary files a server left: " + left);
+  for (const string& line : CleanWebLeftovers(options.pool_dir)) log(line);
   LinkStore links(options.pool_dir);
   FormFlow form(std::move(form_settings), links);
   Router router(std::move(provider), form, hosts, guesses, options.log);

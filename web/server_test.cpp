@@ -283,10 +283,21 @@ TEST_F(ServerTest, ARestartKeepsThePrivateLinksAndRemovesTheLeftovers) {
   const std::string link = Resolve("/enter", res->get_header_value("Location"));
   stop_();
   thread_.join();
-  WriteFileBytes(".web-0123456789abcdef.PIX.tmp", "Lost [1]\r\n");
+  WriteFileBytes(".web-0123456789abcdef.PIX.tmp", "Never sent [1]\r\n");
+  WriteFileBytes(".09000000.PIX.old", "Set aside [2]\r\n");
+  // The server's messages outlive the test's body until TearDown stops it.
+  auto logged = std::make_shared<std::vector<std::string>>();
+  options_.log = [logged](const std::string& line) { logged->push_back(line); };
 
   Start();
   EXPECT_FALSE(std::filesystem::exists(".web-0123456789abcdef.PIX.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(".09000000.PIX.old"));
+  EXPECT_EQ(ReadFileBytes("09000000.PIX"), "Set aside [2]\r\n") << "given back, not lost";
+  EXPECT_NE(
+      std::find_if(logged->begin(), logged->end(),
+                   [](const std::string& l) { return l.rfind("09000000.PIX given back", 0) == 0; }),
+      logged->end());
+  std::filesystem::remove("09000000.PIX");
   httplib::Client client("127.0.0.1", port_);
   res = client.Get(link);
   ASSERT_TRUE(res);
