@@ -263,6 +263,36 @@ TEST_F(FormFlowTest, APrivateLinkUntilTheFileIsTaken) {
   EXPECT_EQ(PixCount(), 0);
 }
 
+// Two players in the same hundredth: option F takes Alice's file, and the
+// server gives its name to Bob's bracket. Alice's link, opened before or
+// after, says her bracket was added and never touches Bob's.
+TEST_F(FormFlowTest, ALinkWhoseFileOptionFTookNeverReplacesTheNextBracketOfItsName) {
+  SetClockForTesting([] { return TimeOfDay{10, 0, 0, 0}; });
+  FormFlow flow(Settings(), Links());
+  auto send = [&](const char* name) {
+    FormValues fields = BracketValues(true);
+    fields.insert({{"name", name}, {"tiebreaker", "141"}, {"stage", "7"}, {"send", "2"}});
+    return TokenOf(flow.Begin(view_, fields, kClient));
+  };
+  const std::string alice = send("Alice");
+  const Reply opened = Follow(flow, flow.ReopenLink(view_, alice, kClient));  // before option F
+  ASSERT_EQ(StepOf(opened), 0);
+  std::filesystem::remove("10000000.PIX");  // option F added it
+  send("Bob");
+  ASSERT_EQ(ReadFileBytes("10000000.PIX").substr(0, 11), "Bob [141]\r\n") << "the name came back";
+
+  const Reply check = Follow(flow, Send(flow, opened, {}));
+  ASSERT_EQ(StepOf(check), 7);
+  const Reply refused = Follow(flow, Send(flow, check, {{"send", "2"}}));
+  EXPECT_NE(refused.html.find("already added your bracket to the pool"), std::string::npos);
+  EXPECT_EQ(flow.ReopenLink(view_, alice, kClient).location, "../mine/" + alice)
+      << "the receipt, not the form";
+  EXPECT_NE(flow.ShowLink(view_, alice, kSite).html.find("already added this bracket"),
+            std::string::npos);
+  EXPECT_EQ(PixCount(), 1);
+  EXPECT_EQ(ReadFileBytes("10000000.PIX").substr(0, 11), "Bob [141]\r\n");
+}
+
 // The links live in the pool directory: a new store and form on it (the
 // server restarted) still show the bracket and replace it.
 TEST_F(FormFlowTest, ALinkSurvivesARestart) {
