@@ -107,11 +107,13 @@ int CheckWritableInPlace(const std::string& path) {
   return 0;
 }
 
-int CreateFileLike(const std::string& path, const std::string& like, int& fd) {
+int CreateFileLike(const std::string& path, const std::string& like, int& fd, bool owner_only) {
   fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return DosErrorFromErrno(errno, path);
   struct stat st;
-  if (stat(like.c_str(), &st) == 0) {
+  if (owner_only) {
+    fchmod(fd, 0600);  // made 0600, but an old file of that name may have kept its mode
+  } else if (stat(like.c_str(), &st) == 0) {
     // Its owner where we may give it (its group where we are in it), then
     // its mode, which a change of owner clears of set-id bits.
     if (fchown(fd, st.st_uid, st.st_gid) != 0) {

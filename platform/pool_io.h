@@ -32,8 +32,10 @@ int CheckWritableInPlace(const std::string& path);
 
 // Creates (or truncates) `path` for writing, with the mode and, where
 // allowed, the owner of `like` when that exists, else 0666 less the umask.
-// Returns 0 and the descriptor in `fd`, or a DOS error code.
-int CreateFileLike(const std::string& path, const std::string& like, int& fd);
+// Returns 0 and the descriptor in `fd`, or a DOS error code. With
+// `owner_only`, the file is this user's, mode 0600, whatever `like` is.
+int CreateFileLike(const std::string& path, const std::string& like, int& fd,
+                   bool owner_only = false);
 // Closes a descriptor of CreateFileLike; false when that failed.
 bool CloseFile(int fd);
 // Renames `from` over `to`, replacing it; 0 or a DOS error code.

@@ -131,10 +131,11 @@ std::string AsideOf(const std::string& path) {
 
 // Writes `bytes` to `aside` whole and synced, with the mode and owner of
 // `like`; 0 or a DOS code, and then nothing is left.
-int WriteContentAside(const std::string& aside, const std::string& like, const std::string& bytes) {
+int WriteContentAside(const std::string& aside, const std::string& like, const std::string& bytes,
+                      bool owner_only = false) {
   Step(WriteStep::kCreate, aside);
   int fd = -1;
-  if (int code = CreateFileLike(aside, like, fd); code != 0) return code;
+  if (int code = CreateFileLike(aside, like, fd, owner_only); code != 0) return code;
   bool ok = true;
   Step(WriteStep::kWrite, aside);
   ok = WriteAllBytes(fd, bytes.data(), bytes.size());
@@ -349,6 +350,16 @@ void PoolChange::Remove(std::string_view name) {
   steps_.push_back({Step::Kind::kRemove, std::string(name), ""});
 }
 
+void PoolChange::ReplaceOwnerOnly(std::string_view name, std::function<std::string()> make) {
+  steps_.push_back({Step::Kind::kReplace, std::string(name), "", std::move(make)});
+}
+
+FileIdentity PoolChange::PlacedIdentity(std::string_view name) const {
+  for (const auto& [placed, aside] : placed_)
+    if (placed == name) return IdentifyFile(aside);
+  return {};
+}
+
 int PoolChange::Commit(const PoolWrite& held) {
   // Without the lock nothing is written.
   if (held.Busy()) return kDosAccessDenied;
@@ -372,12 +383,28 @@ int PoolChange::Commit(const PoolWrite& held) {
     journal.steps.push_back({s.kind, JournalPath(dir_, target)});
   }
   if (int code = WriteChangeJournal(dir_, journal); code != 0) return code;
+  placed_.clear();
   for (size_t i = 0; i < steps.size(); ++i) {
     if (steps[i].kind == Kind::kRemove) continue;
     const std::string like = steps[i].kind == Kind::kReplace ? targets[i] : "";
-    if (int code = WriteContentAside(AsideOf(targets[i]), like, steps[i].bytes); code != 0) {
+    const bool owner_only = steps[i].make != nullptr;
+    const std::string made = owner_only ? steps[i].make() : std::string();
+    const std::string aside = AsideOf(targets[i]);
+    if (int code = WriteContentAside(aside, like, owner_only ? made : steps[i].bytes, owner_only);
+        code != 0) {
+      placed_.clear();
       Undo(dir_, journal);
       return code;
+    }
+    placed_.emplace_back(steps[i].name, aside);
+  }
+  placed_.clear();
+  // A name taken meanwhile by a program that does not take the lock: the
+  // change is not made, rather than made without that file.
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].kind == Kind::kCreate && FileExists(targets[i])) {
+      Undo(dir_, journal);
+      return kDosFileExists;
     }
   }
   journal.committed = true;

@@ -54,6 +54,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pool_io.h"
 #include "platform/text_file.h"
 #include "pool/pix_import.h"
 #include "pool/pool_files.h"
@@ -158,6 +159,17 @@ class PoolChange {
   void Create(std::string_view name, std::string bytes);
   // `name` goes; nothing happens for it if it is not there.
   void Remove(std::string_view name);
+  // As Replace, for a file that speaks of the others of the change: its
+  // bytes are made by `make` during Commit, once every content given before
+  // it is written aside, so that `make` may ask PlacedIdentity what those
+  // files will be. The file is the writer's own, mode 0600 (readable by no
+  // one else), whatever it was before.
+  void ReplaceOwnerOnly(std::string_view name, std::function<std::string()> make);
+  // Inside a `make` of ReplaceOwnerOnly: the identity (platform/pool_io.h)
+  // that `name`, replaced or created earlier in this change, has once the
+  // change is made (its content aside keeps device, inode, size and time
+  // when it is renamed into place). Not there (exists false) otherwise.
+  FileIdentity PlacedIdentity(std::string_view name) const;
   bool Empty() const { return steps_.empty(); }
 
   // Makes the change, with `held` the lock of the same pool (taken and the
@@ -173,13 +185,15 @@ class PoolChange {
   struct Step {
     enum class Kind { kReplace, kCreate, kRemove, kAppend /* AppendToPool's journal only */ };
     Kind kind;
-    std::string name;   // as given
-    std::string bytes;  // kReplace, kCreate
+    std::string name;                   // as given
+    std::string bytes;                  // kReplace, kCreate
+    std::function<std::string()> make;  // ReplaceOwnerOnly: the bytes, made during Commit
   };
 
  private:
   std::string dir_;
   std::vector<Step> steps_;
+  std::vector<std::pair<std::string, std::string>> placed_;  // during Commit: name, content aside
 };
 
 // One option F at a time in a pool: its claimed .PIX files are never taken

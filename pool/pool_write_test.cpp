@@ -28,25 +28,6 @@ void Restore(const Snapshot& files) {
   for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
 }
 
-// Runs `work` in a child process that dies (as by SIGKILL, without any
-// cleanup) just before write step number `k` of the write path; true when
-// it died there, false when its work was done before reaching step k.
-bool RunKilledAtStep(int k, const std::function<void()>& work) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int step = 0;
-    SetWriteStepHookForTesting([&](WriteStep, const std::string&) {
-      if (step++ == k) _exit(9);
-    });
-    work();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  return WEXITSTATUS(status) == 9;
-}
-
 class PoolWriteTest : public PoolTest {
  protected:
   void SetUp() override {
@@ -184,6 +165,32 @@ TEST_F(PoolWriteTest, AReplacementKeepsSpellingModeAndLink) {
   EXPECT_TRUE(std::filesystem::is_symlink("TOURNIX.DAT"));
   EXPECT_EQ(ReadFileBytes("elsewhere/entries"), "entries\r\n");
   EXPECT_EQ(std::filesystem::directory_iterator("elsewhere")->path().filename(), "entries");
+}
+
+// A file that speaks of the others of its change: its bytes are made once
+// they are aside and learn the identity each has once in place; it is the
+// writer's alone, whatever its mode was.
+TEST_F(PoolWriteTest, AnOwnerOnlyFileKnowsTheIdentitiesTheChangeGives) {
+  WriteFileBytes("LINKS.DAT", "old\r\n");
+  std::filesystem::permissions("LINKS.DAT", std::filesystem::perms(0644));
+  PoolWrite write("");
+  PoolChange change("");
+  FileIdentity created, replaced, not_in_change;
+  change.Create("10000001.PIX", "new\r\n");
+  change.Replace("WEIGHTS.DAT", "2\r\n");
+  change.ReplaceOwnerOnly("LINKS.DAT", [&] {
+    created = change.PlacedIdentity("10000001.PIX");
+    replaced = change.PlacedIdentity("WEIGHTS.DAT");
+    not_in_change = change.PlacedIdentity("TOURNIX.DAT");
+    return std::string("links\r\n");
+  });
+  ASSERT_EQ(change.Commit(write), 0);
+  EXPECT_TRUE(created.exists);
+  EXPECT_EQ(created, IdentifyFile("10000001.PIX"));
+  EXPECT_EQ(replaced, IdentifyFile("WEIGHTS.DAT"));
+  EXPECT_FALSE(not_in_change.exists);
+  EXPECT_EQ(ReadFileBytes("LINKS.DAT"), "links\r\n");
+  EXPECT_EQ(std::filesystem::status("LINKS.DAT").permissions(), std::filesystem::perms(0600));
 }
 
 // Another process holds the pool: a writer waits, then gives up naming it;

@@ -1,10 +1,14 @@
 #include "tests/pools.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <random>
 
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "pool/pool_write.h"
 #include "scoring/scoring.h"
 
 Bracket NumberedField() {
@@ -146,4 +150,20 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
   };
   return "at byte " + std::to_string(at) + " of " + std::to_string(expected.size()) + ": got \"" +
          line_of(got) + "\", expected \"" + line_of(expected) + "\"";
+}
+
+bool RunKilledAtStep(int k, const std::function<void()>& work) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int step = 0;
+    SetWriteStepHookForTesting([&](WriteStep, const std::string&) {
+      if (step++ == k) _exit(9);
+    });
+    work();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  return WEXITSTATUS(status) == 9;
 }

@@ -39,3 +39,9 @@ std::vector<std::string> SplitLines(const std::string& bytes);
 std::string FirstDifference(const std::string& got, const std::string& expected);
 // Script keys that send a report to `name` (Enter alone: the screen).
 inline std::string SendTo(const std::string& name) { return name + "\n"; }
+
+// Runs `work` in a child process that dies (as by SIGKILL, without any
+// cleanup) just before write step number `k` of the pool's write path
+// (SetWriteStepHookForTesting); true when it died there, false when its work
+// was done before reaching step k.
+bool RunKilledAtStep(int k, const std::function<void()>& work);

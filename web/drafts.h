@@ -24,9 +24,10 @@ namespace web {
 
 struct Draft {
   std::string name, tiebreaker;
-  bool passcode_ok = false;  // typed right on this form (or the site has none)
-  bool replacing = false;    // sending replaces the bracket behind the link of this token
-  bool sent = false;         // a send made its file: any later send shows its receipt
+  bool passcode_ok = false;      // typed right on this form (or the site has none)
+  bool replacing = false;        // sending replaces the bracket behind the link of this token
+  bool sent = false;             // a send made its file: any later send shows its receipt
+  bool already_in_pool = false;  // the last Send found its player line in the pool: asked again
   PickedBracket bracket;
   int step = 0;                    // the step the last POST led to
   std::vector<FieldError> errors;  // of that step, shown with it

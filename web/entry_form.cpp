@@ -112,4 +112,22 @@ std::array<std::string, kPicks> PickNames(const PickedBracket& b,
   return names;
 }
 
+PickedBracket BracketOfPicks(const std::vector<std::string>& names,
+                             const std::vector<std::string>& field) {
+  PickedBracket b;
+  if (field.size() != static_cast<size_t>(kTeams) || names.size() != static_cast<size_t>(kPicks))
+    return b;
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      const auto [x, y] = Candidates(b, r, g);
+      const std::string& name = names[PickIndex(r, g)];
+      if (x >= 0 && field[x] == name)
+        b.at(r, g) = x;
+      else if (y >= 0 && field[y] == name)
+        b.at(r, g) = y;
+    }
+  }
+  return b;
+}
+
 }  // namespace web

@@ -65,5 +65,9 @@ PickCheck CheckPicks(const FormValues& values, int asked);
 // The team names of a whole bracket, round by round.
 std::array<std::string, kPicks> PickNames(const PickedBracket& b,
                                           const std::vector<std::string>& field);
+// The bracket of the pick names `names` (the inverse of PickNames): each
+// pick one of the two teams its game can have, else -1 from there on.
+PickedBracket BracketOfPicks(const std::vector<std::string>& names,
+                             const std::vector<std::string>& field);
 
 }  // namespace web

@@ -1,7 +1,5 @@
 #include "web/form_flow.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "platform/clock.h"
@@ -42,6 +40,44 @@ int WholeRounds(const PickedBracket& b) {
   return kRounds;
 }
 
+// A bracket's 64 lines (its bytes as PixBytes makes them): the player line,
+// then the picks; nothing when the bytes are not such.
+std::optional<std::vector<string>> BracketLines(const string& bytes) {
+  std::vector<string> lines;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find("\r\n", at);
+    if (end == string::npos) return std::nullopt;
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  if (lines.size() != static_cast<size_t>(kPicks) + 1) return std::nullopt;
+  return lines;
+}
+
+// The bracket of a link's file, or, once option F took it, of the entry of
+// the pool with the same bytes (option F appends a file's lines as they are).
+std::optional<string> BytesOfLink(const string& dir, const PoolView& view, const PixLink& link,
+                                  bool& waiting) {
+  std::optional<string> bytes = LinkedBytes(dir, link);
+  waiting = bytes.has_value();
+  if (bytes) return bytes;
+  for (const Entry& e : view.entries) {
+    string entry = PixBytes(e.player, e.picks);
+    if (SameDigest(Sha256(entry), link.content)) return entry;
+  }
+  return std::nullopt;
+}
+
+// The same player line as an entry of the pool or a waiting .PIX file, as
+// the pool's check compares them (exactly); `own` is the bracket's own
+// waiting file when it replaces one, which does not count.
+bool PlayerLineInPool(const PoolView& view, const string& player, const string* own) {
+  for (const Entry& e : view.entries)
+    if (e.player == player) return true;
+  const long waiting = std::count(view.waiting.begin(), view.waiting.end(), player);
+  return waiting > (own && *own == player ? 1 : 0);
+}
+
 }  // namespace
 
 FormFlow::FormFlow(FormSettings settings, LinkStore& links)
@@ -74,11 +110,6 @@ string FormFlow::CloseText() const {
                 "Entries close on %Y-%m-%d at %H:%M (%Z), or when the first round has results.",
                 &tm);
   return buf;
-}
-
-bool FormFlow::FileThere(const string& file) const {
-  struct stat st;
-  return stat((settings_.pool_dir + "/" + file).c_str(), &st) == 0;
 }
 
 Reply FormFlow::Start(const PoolView& view) const {
@@ -151,11 +182,15 @@ Reply FormFlow::Apply(const PoolView& view, const string& token, Draft draft,
     }
   } else if (picks.complete_rounds < kRounds) {
     draft.step = picks.complete_rounds + 1;
-  } else if (stage == kRounds + 1 && get("send") == "1") {
+  } else if (stage == kRounds + 1 && (get("send") == "1" || get("send") == "2")) {
     draft.step = kRounds + 1;
-    if (string why = Save(view, token, draft); !why.empty()) {
+    // A player line already in the pool is asked about first; "Send
+    // anyway" sends 2.
+    draft.already_in_pool = get("send") == "1" && InPool(view, token, draft);
+    const string why = draft.already_in_pool ? "" : Save(view, token, draft);
+    if (!why.empty()) {
       draft.errors = {{"send", why}};
-    } else {
+    } else if (!draft.already_in_pool) {
       draft.sent = true;
       drafts_.Put(token, draft, client);
       return Redirect(ReceiptAddress(root, token));
@@ -163,21 +198,27 @@ Reply FormFlow::Apply(const PoolView& view, const string& token, Draft draft,
   } else {
     draft.step = kRounds + 1;
   }
+  if (draft.step != kRounds + 1) draft.already_in_pool = false;
   drafts_.Put(token, draft, client);
   return Redirect(StepAddress(root, token, draft.step));
+}
+
+bool FormFlow::InPool(const PoolView& view, const string& token, const Draft& draft) {
+  std::optional<string> own;
+  if (draft.replacing) {
+    if (std::optional<PixLink> link = links_.Find(token))
+      if (std::optional<string> bytes = LinkedBytes(settings_.pool_dir, *link))
+        if (auto lines = BracketLines(*bytes)) own = (*lines)[0];
+  }
+  return PlayerLineInPool(view, PlayerLine(draft.name, draft.tiebreaker), own ? &*own : nullptr);
 }
 
 string FormFlow::Save(const PoolView& view, const string& token, const Draft& draft) {
   const string bytes =
       PixBytes(PlayerLine(draft.name, draft.tiebreaker), PickNames(draft.bracket, view.field));
-  std::optional<SubmittedBracket> replacing;
-  if (draft.replacing) {
-    replacing = links_.Find(token);
-    if (!replacing) return "This private link is not known to the server.";
-  }
-  PlaceResult placed = replacing
-                           ? ReplacePixFile(settings_.pool_dir, replacing->file, bytes, GetTime())
-                           : PlaceNewPixFile(settings_.pool_dir, bytes, GetTime());
+  if (draft.replacing && !links_.Find(token))
+    return "This private link is not known to the server.";
+  PlaceResult placed = links_.Send(token, bytes, draft.name.size(), GetTime());
   if (placed.error == "imported") {
     return "The pool manager has already added your bracket to the pool, so it can no longer be "
            "replaced.";
@@ -186,7 +227,6 @@ string FormFlow::Save(const PoolView& view, const string& token, const Draft& dr
     if (settings_.log) settings_.log("could not save a bracket: " + placed.error);
     return "The server could not save your bracket. Please tell the pool manager.";
   }
-  links_.Replace(token, SubmittedBracket{placed.name, draft.name, draft.tiebreaker, draft.bracket});
   return "";
 }
 
@@ -207,6 +247,7 @@ Reply FormFlow::ShowStep(const PoolView& view, const string& token, const string
   form.tiebreaker = draft->tiebreaker;
   form.bracket = draft->bracket;
   form.replacing = draft->replacing;
+  form.already_in_pool = draft->already_in_pool;
   form.closes = CloseText();
   form.ask_passcode = settings_.passcode && !draft->passcode_ok;
   const bool details_ok =
@@ -219,26 +260,29 @@ Reply FormFlow::ShowStep(const PoolView& view, const string& token, const string
 }
 
 Reply FormFlow::ShowLink(const PoolView& view, const string& token, const string& site) {
-  std::optional<SubmittedBracket> s = links_.Find(token);
-  if (!s) {
+  std::optional<PixLink> link = links_.Find(token);
+  if (!link) {
     return Page(
-        MessagePage(
-            "Link not known",
-            "This private link is not known to the server (links end when the server restarts).",
-            kOneDown),
+        MessagePage("Link not known", "This private link is not known to the server.", kOneDown),
         404);
   }
+  const string added =
+      "The pool manager has already added this bracket to the pool; it can no longer be replaced.";
+  bool waiting = false;
+  const std::optional<string> bytes = BytesOfLink(settings_.pool_dir, view, *link, waiting);
+  const auto lines = bytes ? BracketLines(*bytes) : std::nullopt;
+  if (!lines) return Page(MessagePage("Your bracket is in the pool", added, kOneDown));
   Receipt r;
-  r.player_line = PlayerLine(s->name, s->tiebreaker);
-  r.picks = PickNames(s->bracket, view.field);
+  r.player_line = (*lines)[0];
+  for (int i = 0; i < kPicks; ++i) r.picks[i] = (*lines)[i + 1];
   r.private_link = "mine/" + token;
   r.site = site;
   r.closes = CloseText();
-  r.waiting = FileThere(s->file);
+  r.waiting = waiting;
   const string closed = ClosedReason(view);
   r.can_replace = r.waiting && closed.empty();
   if (!r.waiting)
-    r.note = "The pool manager has added this bracket to the pool; it can no longer be replaced.";
+    r.note = added;
   else if (!closed.empty())
     r.note = closed;
   return Page(ReceiptPage(view, r, kOneDown));
@@ -246,13 +290,22 @@ Reply FormFlow::ShowLink(const PoolView& view, const string& token, const string
 
 Reply FormFlow::ReopenLink(const PoolView& view, const string& token, const string& client) {
   std::lock_guard<std::mutex> lock(LockOf(token));
-  std::optional<SubmittedBracket> s = links_.Find(token);
-  if (!s || !ClosedReason(view).empty() || !FileThere(s->file))
-    return Redirect(ReceiptAddress(kOneDown.root, token));
+  std::optional<PixLink> link = links_.Find(token);
+  std::optional<string> bytes;
+  if (link && ClosedReason(view).empty()) bytes = LinkedBytes(settings_.pool_dir, *link);
+  const auto lines = bytes ? BracketLines(*bytes) : std::nullopt;
+  if (!lines) return Redirect(ReceiptAddress(kOneDown.root, token));
+  const string& player = (*lines)[0];
   Draft draft;
-  draft.name = s->name;
-  draft.tiebreaker = s->tiebreaker;
-  draft.bracket = s->bracket;
+  // The player line is "NAME [TIEBREAKER]", the name's length kept by the link.
+  const size_t n = link->name_length;
+  if (n + 3 <= player.size() && player.compare(n, 2, " [") == 0 && player.back() == ']') {
+    draft.name = player.substr(0, n);
+    draft.tiebreaker = player.substr(n + 2, player.size() - n - 3);
+  } else {
+    draft.name = player;
+  }
+  draft.bracket = BracketOfPicks({lines->begin() + 1, lines->end()}, view.field);
   draft.replacing = true;
   draft.passcode_ok = !settings_.passcode;
   drafts_.Put(token, draft, client);

@@ -10,7 +10,9 @@
 // again. A bracket sent becomes a new .PIX file, and the browser goes to its
 // private link, "mine/TOKEN": the receipt, from which the bracket can be
 // replaced while entries are open and option F has not taken the file; a
-// second Send of the same form goes there too and makes nothing. Entries
+// second Send of the same form goes there too and makes nothing. A Send whose
+// player line is in the pool already (an entry or a waiting .PIX file has
+// it) is asked first whether to send anyway. Entries
 // close at `close_at` or once round 1 has its results.
 #pragma once
 
@@ -77,7 +79,7 @@ class FormFlow {
  private:
   std::string ClosedReason(const PoolView& view) const;
   std::string CloseText() const;
-  bool FileThere(const std::string& file) const;
+  bool InPool(const PoolView& view, const std::string& token, const Draft& draft);
   Reply Apply(const PoolView& view, const std::string& token, Draft draft, const FormValues& fields,
               const std::string& here, const std::string& client);
   std::string Save(const PoolView& view, const std::string& token, const Draft& draft);

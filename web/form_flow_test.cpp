@@ -1,6 +1,7 @@
 #include "web/form_flow.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "tests/web_test_util.h"
 
@@ -17,7 +18,9 @@ class FormFlowTest : public PoolTest {
   void SetUp() override {
     PoolTest::SetUp();
     view_.field = Field2023();
+    store_ = std::make_unique<LinkStore>(Dir());
   }
+  LinkStore& Links() { return *store_; }
   FormSettings Settings() { return FormSettings{Dir(), std::nullopt, std::nullopt, nullptr}; }
   // The page a redirect leads to: a step of a draft or a receipt.
   Reply Follow(FormFlow& flow, const Reply& reply) {
@@ -59,7 +62,7 @@ class FormFlowTest : public PoolTest {
   }
 
   PoolView view_;
-  MemoryLinkStore links_;
+  std::unique_ptr<LinkStore> store_;
 };
 
 TEST_F(FormFlowTest, EveryPostLeadsToItsStepByARedirect) {
@@ -89,7 +92,7 @@ TEST_F(FormFlowTest, EveryPostLeadsToItsStepByARedirect) {
        6},
   };
   for (const Case& c : cases) {
-    FormFlow flow(Settings(), links_);
+    FormFlow flow(Settings(), Links());
     FormValues fields = c.picks;
     fields["name"] = "Pat";
     fields["tiebreaker"] = "141";
@@ -106,7 +109,7 @@ TEST_F(FormFlowTest, EveryPostLeadsToItsStepByARedirect) {
   EXPECT_EQ(PixCount(), 0);
 
   // The other POSTs: a form not known, a private link not known, entries closed.
-  FormFlow flow(Settings(), links_);
+  FormFlow flow(Settings(), Links());
   const std::string unknown(64, 'b');
   EXPECT_EQ(flow.Submit(view_, unknown, whole, kClient).status, 303);
   EXPECT_EQ(Follow(flow, flow.Submit(view_, unknown, whole, kClient)).status, 404);
@@ -125,7 +128,7 @@ TEST_F(FormFlowTest, EveryPostLeadsToItsStepByARedirect) {
 // The form's token is its submission key: Back to the check page, a reload
 // and a second Send all find the first one's receipt, and make no file.
 TEST_F(FormFlowTest, AFormIsSentOnce) {
-  FormFlow flow(Settings(), links_);
+  FormFlow flow(Settings(), Links());
   FormValues fields = BracketValues(true);
   fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "6"}});
   Reply check = Follow(flow, flow.Begin(view_, fields, kClient));
@@ -180,7 +183,7 @@ TEST_F(FormFlowTest, GoingBackKeepsEveryLaterPickStillPossible) {
       {"round 4 game 3: its old winner's semi-final goes", true, 4, 3, 40, {{5, 2}}},
   };
   for (const Case& c : cases) {
-    FormFlow flow(Settings(), links_);
+    FormFlow flow(Settings(), Links());
     const FormValues whole = BracketValues(c.first_team);
     FormValues fields = whole;
     fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "7"}});
@@ -211,7 +214,7 @@ TEST_F(FormFlowTest, GoingBackKeepsEveryLaterPickStillPossible) {
 // A private link shows its bracket, reopens it for a replacement while its
 // file is there, and says so once option F has taken the file.
 TEST_F(FormFlowTest, APrivateLinkUntilTheFileIsTaken) {
-  FormFlow flow(Settings(), links_);
+  FormFlow flow(Settings(), Links());
   FormValues fields = BracketValues(true);
   fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "7"}, {"send", "1"}});
   const Reply sent = flow.Begin(view_, fields, kClient);
@@ -244,20 +247,139 @@ TEST_F(FormFlowTest, APrivateLinkUntilTheFileIsTaken) {
   const Reply second = Follow(flow, flow.ReopenLink(view_, token, kClient));
   const Reply again = Follow(flow, flow.Submit(view_, token, BrowserFields(second.html), kClient));
   ASSERT_EQ(StepOf(again), 7);
-  for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().extension() == ".PIX") std::filesystem::remove(e.path());
   const Reply refused = Follow(flow, Send(flow, again, {{"send", "1"}}));
   EXPECT_EQ(StepOf(refused), 7);
   EXPECT_NE(refused.html.find("already added your bracket to the pool"), std::string::npos);
   EXPECT_EQ(PixCount(), 0);
   receipt = flow.ShowLink(view_, token, kSite);
-  EXPECT_NE(
-      receipt.html.find(
-          "The pool manager has added this bracket to the pool; it can no longer be replaced."),
-      std::string::npos);
+  EXPECT_NE(receipt.html.find("The pool manager has already added this bracket to the pool; it can "
+                              "no longer be replaced."),
+            std::string::npos);
   EXPECT_EQ(receipt.html.find("waiting for the pool manager"), std::string::npos);
   EXPECT_EQ(flow.ReopenLink(view_, token, kClient).location, "../mine/" + token)
       << "the receipt again, not the form";
   EXPECT_EQ(PixCount(), 0);
+}
+
+// Two players in the same hundredth: option F takes Alice's file, and the
+// server gives its name to Bob's bracket. Alice's link, opened before or
+// after, says her bracket was added and never touches Bob's.
+TEST_F(FormFlowTest, ALinkWhoseFileOptionFTookNeverReplacesTheNextBracketOfItsName) {
+  SetClockForTesting([] { return TimeOfDay{10, 0, 0, 0}; });
+  FormFlow flow(Settings(), Links());
+  auto send = [&](const char* name) {
+    FormValues fields = BracketValues(true);
+    fields.insert({{"name", name}, {"tiebreaker", "141"}, {"stage", "7"}, {"send", "2"}});
+    return TokenOf(flow.Begin(view_, fields, kClient));
+  };
+  const std::string alice = send("Alice");
+  const Reply opened = Follow(flow, flow.ReopenLink(view_, alice, kClient));  // before option F
+  ASSERT_EQ(StepOf(opened), 0);
+  std::filesystem::remove("10000000.PIX");  // option F added it
+  send("Bob");
+  ASSERT_EQ(ReadFileBytes("10000000.PIX").substr(0, 11), "Bob [141]\r\n") << "the name came back";
+
+  const Reply check = Follow(flow, Send(flow, opened, {}));
+  ASSERT_EQ(StepOf(check), 7);
+  const Reply refused = Follow(flow, Send(flow, check, {{"send", "2"}}));
+  EXPECT_NE(refused.html.find("already added your bracket to the pool"), std::string::npos);
+  EXPECT_EQ(flow.ReopenLink(view_, alice, kClient).location, "../mine/" + alice)
+      << "the receipt, not the form";
+  EXPECT_NE(flow.ShowLink(view_, alice, kSite).html.find("already added this bracket"),
+            std::string::npos);
+  EXPECT_EQ(PixCount(), 1);
+  EXPECT_EQ(ReadFileBytes("10000000.PIX").substr(0, 11), "Bob [141]\r\n");
+}
+
+// The links live in the pool directory: a new store and form on it (the
+// server restarted) still show the bracket and replace it.
+TEST_F(FormFlowTest, ALinkSurvivesARestart) {
+  std::string token;
+  {
+    FormFlow flow(Settings(), Links());
+    FormValues fields = BracketValues(true);
+    fields.insert({{"name", "Pat [x]"}, {"tiebreaker", "141"}, {"stage", "7"}, {"send", "1"}});
+    token = TokenOf(flow.Begin(view_, fields, kClient));
+  }
+  ASSERT_EQ(PixCount(), 1);
+  EXPECT_EQ(ReadFileBytes(kPixLinksName).find(token), std::string::npos) << "no token is kept";
+  store_ = std::make_unique<LinkStore>(Dir());
+  FormFlow flow(Settings(), Links());
+  const Reply receipt = flow.ShowLink(view_, token, kSite);
+  EXPECT_EQ(receipt.status, 200);
+  EXPECT_NE(receipt.html.find("Pat [x] [141]"), std::string::npos);
+  EXPECT_NE(receipt.html.find("waiting for the pool manager to add it"), std::string::npos);
+  const Reply details = Follow(flow, flow.ReopenLink(view_, token, kClient));
+  ASSERT_EQ(StepOf(details), 0);
+  const FormValues kept = BrowserFields(details.html);
+  EXPECT_EQ(kept.at("name"), "Pat [x]") << "the name as typed, brackets and all";
+  EXPECT_EQ(kept.at("tiebreaker"), "141");
+  EXPECT_EQ(kept.at(PickField(6, 1)), BracketValues(true).at(PickField(6, 1)));
+  FormValues replacement = BracketValues(false);
+  replacement.insert({{"stage", "0"}, {"name", "Pat"}, {"tiebreaker", "150"}});
+  const Reply check = Follow(flow, flow.Submit(view_, token, replacement, kClient));
+  ASSERT_EQ(StepOf(check), 7);
+  EXPECT_EQ(Send(flow, check, {{"send", "1"}}).location, "../mine/" + token);
+  EXPECT_EQ(PixCount(), 1);
+  EXPECT_NE(flow.ShowLink(view_, token, kSite).html.find("Pat [150]"), std::string::npos);
+}
+
+// A player line that an entry or a waiting bracket has already is shown
+// before Send, with a way on and a way back; a replacement does not count its
+// own file.
+TEST_F(FormFlowTest, APlayerLineInThePoolIsAskedBeforeSend) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries, waiting;
+    bool asked;
+  } cases[] = {
+      {"an entry has it", {"Pat [141]"}, {}, true},
+      {"a waiting bracket has it", {}, {"Pat [141]"}, true},
+      {"only another tiebreaker", {"Pat [140]"}, {"Pat [142]"}, false},
+      {"letter case counts", {"pat [141]"}, {}, false},
+  };
+  const PoolView plain = view_;
+  for (const Case& c : cases) {
+    view_ = plain;
+    for (const std::string& player : c.entries) view_.entries.push_back(Entry{player, {}, {}});
+    view_.waiting = c.waiting;
+    FormFlow flow(Settings(), Links());
+    FormValues fields = BracketValues(true);
+    fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "7"}});
+    const Reply check = Follow(flow, flow.Begin(view_, fields, kClient));
+    const Reply sent = Send(flow, check, {{"send", "1"}});
+    if (!c.asked) {
+      EXPECT_EQ(sent.location.substr(0, 8), "../mine/") << c.what;
+      continue;
+    }
+    const Reply asked = Follow(flow, sent);
+    EXPECT_EQ(StepOf(asked), 7) << c.what;
+    EXPECT_NE(asked.html.find("Already in the pool: a bracket with the player line Pat [141]"),
+              std::string::npos)
+        << c.what;
+    // Back to the name, then on to the check page: asked again; then sent anyway.
+    const Reply back = Follow(flow, Send(flow, asked, {{"goto", "0"}}));
+    EXPECT_EQ(StepOf(back), 0) << c.what;
+    const Reply again =
+        Follow(flow, Send(flow, Follow(flow, Send(flow, back, {})), {{"send", "1"}}));
+    EXPECT_NE(again.html.find("Send anyway"), std::string::npos) << c.what;
+    EXPECT_EQ(Send(flow, again, {{"send", "2"}}).location.substr(0, 8), "../mine/") << c.what;
+  }
+  EXPECT_EQ(PixCount(), 4) << "two not asked, two sent anyway";
+
+  // A replacement of the one waiting bracket of that player line: not asked.
+  view_ = plain;
+  view_.waiting = {"Pat [141]"};
+  FormFlow flow(Settings(), Links());
+  FormValues fields = BracketValues(true);
+  fields.insert({{"name", "Pat"}, {"tiebreaker", "141"}, {"stage", "7"}, {"send", "2"}});
+  const std::string token = TokenOf(flow.Begin(view_, fields, kClient));
+  const Reply details = Follow(flow, flow.ReopenLink(view_, token, kClient));
+  const Reply check = Follow(flow, Send(flow, details, {}));
+  ASSERT_EQ(StepOf(check), 7);
+  EXPECT_EQ(Send(flow, check, {{"send", "1"}}).location, "../mine/" + token);
 }
 
 }  // namespace

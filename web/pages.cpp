@@ -892,8 +892,19 @@ string FormPage(const PoolView& view, const FormState& form, const PageContext& 
               Num(r) + "\">Round " + Num(r) + "</button>";
     }
     body += "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"0\" id=\"goto0\">Name and "
-            "tiebreaker</button></p>\n<button type=\"submit\" name=\"send\" value=\"1\" id=\"send\">Send my "
-            "bracket</button>\n</form>\n";
+            "tiebreaker</button></p>\n";
+    if (form.already_in_pool) {
+      // Send again with value 2 to send it anyway; any other button goes back.
+      body += Notice("Already in the pool: a bracket with the player line " +
+                         HtmlEscape(PlayerLine(form.name, form.tiebreaker)) +
+                         " is in the pool or waiting to be added. Send anyway?",
+                     true) +
+              "<p><button type=\"submit\" name=\"send\" value=\"2\" id=\"send\">Send anyway</button>"
+              "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"0\" id=\"rename\">Change my "
+              "name</button></p>\n</form>\n";
+    } else {
+      body += "<button type=\"submit\" name=\"send\" value=\"1\" id=\"send\">Send my bracket</button>\n</form>\n";
+    }
     return Layout(view, ctx, heading, kFormPage, body, kFormScript);
   }
   // The step's round: a choice between the two teams of each game.

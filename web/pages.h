@@ -65,6 +65,9 @@ struct FormState {
   PickedBracket bracket;
   std::vector<FieldError> errors;
   std::string closes;  // "Entries close on 2027-03-19 at 12:00 (CET)", or empty
+  // Step 7 after a Send: the player line is already in the pool (an entry or
+  // a waiting bracket has it); the page asks whether to send anyway.
+  bool already_in_pool = false;
 };
 // The page of `form`'s step. Its POST carries the picks of every round: the
 // rounds before the step as hidden fields, the step's as radio buttons, the

@@ -1,5 +1,6 @@
 #include "web/pix_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -52,15 +53,22 @@ TEST_F(PixFileTest, TheFileIsSyncedBeforeItIsInPlaceAndTheDirectoryAfter) {
   std::vector<std::string> syncs;
   SetSyncObserverForTesting([&](SyncKind kind, const std::string& name) {
     const bool placed = std::filesystem::exists("10000000.PIX");
-    syncs.push_back(
-        std::string(kind == SyncKind::kFile ? "file " : "dir ") +
-        (name.size() >= 8 && name.substr(name.size() - 8) == ".PIX.tmp" ? "tmp" : name) +
-        (placed ? " placed" : ""));
+    const bool pix = name.find("10000000.PIX") != std::string::npos;
+    syncs.push_back(std::string(kind == SyncKind::kFile ? "file " : "dir ") +
+                    (pix                       ? "pix"
+                     : kind == SyncKind::kFile ? "other"
+                                               : name) +
+                    (placed ? " placed" : ""));
   });
   PlaceResult result = PlaceNewPixFile(".", "a\r\n", {10, 0, 0, 0});
   SetSyncObserverForTesting(nullptr);
   ASSERT_EQ(result.error, "");
-  EXPECT_EQ(syncs, (std::vector<std::string>{"file tmp", "dir . placed"}));
+  const auto pix = std::find(syncs.begin(), syncs.end(), "file pix");
+  const auto placed_dir = std::find(syncs.begin(), syncs.end(), "dir . placed");
+  ASSERT_NE(pix, syncs.end()) << "the content is synced before it is in place";
+  ASSERT_NE(placed_dir, syncs.end()) << "the directory is synced once it is";
+  EXPECT_LT(pix, placed_dir);
+  EXPECT_EQ(syncs.back(), "dir . placed");
 }
 
 TEST_F(PixFileTest, ANameTakenAfterTheListingIsNeverReplaced) {

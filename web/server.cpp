@@ -20,6 +20,7 @@
 #include "web/limits.h"
 #include "web/link_store.h"
 #include "web/manager_pages.h"
+#include "web/pix_file.h"
 #include "web/router.h"
 #include "web/tickets.h"
 
@@ -314,7 +315,9 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
   names.insert(names.end(), options.hosts.begin(), options.hosts.end());
   const HostCheck hosts(std::move(names));
   GuessThrottle guesses;
-  MemoryLinkStore links;
+  // What a server killed earlier left aside goes first.
+  for (const string& line : CleanWebLeftovers(options.pool_dir)) log(line);
+  LinkStore links(options.pool_dir);
   FormFlow form(std::move(form_settings), links);
   Router router(std::move(provider), form, hosts, guesses, options.log,
                 manager ? &*manager : nullptr);

@@ -14,6 +14,7 @@
 #include "tests/pools.h"
 #include "tests/web_test_util.h"
 #include "web/limits.h"
+#include "web/link_store.h"
 #include "web/pages.h"
 #include "web/pix_file.h"
 #include "web/pool_loader.h"
@@ -140,6 +141,12 @@ TEST_F(ServerTest, TwoHundredSubmissionsAtOnceGiveTwoHundredWholeFiles) {
   EXPECT_EQ(std::filesystem::directory_iterator(Dir()) == std::filesystem::directory_iterator(),
             false);
   for (const auto& e : std::filesystem::directory_iterator(Dir())) {
+    if (e.path().filename() == kPixLinksName) {
+      EXPECT_EQ(e.status().permissions(),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+          << "the links are the server's user's alone";
+      continue;
+    }
     EXPECT_EQ(e.path().extension(), ".PIX") << "no temporary file stays: " << e.path();
   }
 }
@@ -263,6 +270,53 @@ TEST_F(ServerTest, AReplacementKeepsItsPrivateLink) {
   EXPECT_NE(res->body.find("<dt>Champion</dt><dd>" + HtmlEscape(picks[kPicks - 1]) + "</dd>"),
             std::string::npos);
   EXPECT_NE(res->body.find("Replace my bracket"), std::string::npos);
+}
+
+// The server stopped and started again on the same pool: the private link
+// still shows its bracket and replaces it; what a killed server left aside
+// is gone once it starts.
+TEST_F(ServerTest, ARestartKeepsThePrivateLinksAndRemovesTheLeftovers) {
+  Start();
+  auto res = httplib::Client("127.0.0.1", port_).Post("/enter", Whole("Pat"));
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 303);
+  const std::string link = Resolve("/enter", res->get_header_value("Location"));
+  stop_();
+  thread_.join();
+  WriteFileBytes(".web-0123456789abcdef.PIX.tmp", "Never sent [1]\r\n");
+  WriteFileBytes(".09000000.PIX.old", "Set aside [2]\r\n");
+  // The server's messages outlive the test's body until TearDown stops it.
+  auto logged = std::make_shared<std::vector<std::string>>();
+  options_.log = [logged](const std::string& line) { logged->push_back(line); };
+
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(".web-0123456789abcdef.PIX.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(".09000000.PIX.old"));
+  EXPECT_EQ(ReadFileBytes("09000000.PIX"), "Set aside [2]\r\n") << "given back, not lost";
+  EXPECT_NE(
+      std::find_if(logged->begin(), logged->end(),
+                   [](const std::string& l) { return l.rfind("09000000.PIX given back", 0) == 0; }),
+      logged->end());
+  std::filesystem::remove("09000000.PIX");
+  httplib::Client client("127.0.0.1", port_);
+  res = client.Get(link);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("Pat [141]"), std::string::npos);
+  EXPECT_NE(res->body.find("Replace my bracket"), std::string::npos);
+  res = client.Post(link, httplib::Params{{"edit", "1"}});
+  ASSERT_TRUE(res);
+  const std::string form = Resolve(link, res->get_header_value("Location"));
+  httplib::Params replacement = Whole("Pat");  // the other bracket of BracketValues
+  for (const auto& [k, v] : BracketValues(true)) replacement.find(k)->second = v;
+  res = client.Post(form.substr(0, form.find('?')), replacement);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(Resolve(form, res->get_header_value("Location")), link);
+  const std::vector<std::string> files = PixFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(files[0]),
+            PixBytes("Pat [141]",
+                     PickNames(CheckPicks(BracketValues(true), kRounds).bracket, Field2023())));
 }
 
 // Entries close once round 1 has its results: ROUND1.DAT, not a later round.

@@ -17,6 +17,7 @@
 #include "pool/pool_check.h"
 #include "pool/pool_write.h"
 #include "tests/pools.h"
+#include "web/link_store.h"
 
 namespace {
 
@@ -126,6 +127,26 @@ TEST_F(ManageCommandsTest, AKillAtAnyStepLeavesEveryFileOldOrEveryFileNew) {
     }
     EXPECT_GT(k, 6);  // a change of one file takes more steps than that
   }
+}
+
+// A team rename rewrites the waiting .PIX files: the web's private link of
+// one follows it, in the same change, and may still replace it.
+TEST_F(ManageCommandsTest, ALinkFollowsItsFileThroughATeamRename) {
+  const std::string token = web::NewToken();
+  const std::string bytes = ReadFileBytes("14302215.PIX");
+  const web::PlaceResult placed = web::LinkStore(".").Send(token, bytes, 11, {10, 0, 0, 0});
+  ASSERT_EQ(placed.error, "");
+  ASSERT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}), 0);
+  const std::string renamed = ReadFileBytes(placed.name);
+  ASSERT_NE(renamed, bytes);
+  ASSERT_NE(renamed.find("\r\nHouston U\r\n"), std::string::npos);
+
+  web::LinkStore store(".");
+  EXPECT_EQ(web::LinkedBytes(".", *store.Find(token)), renamed);
+  const web::PlaceResult again = store.Send(token, "Riley Adams [150]\r\n", 11, {10, 0, 0, 0});
+  EXPECT_EQ(again.error, "");
+  EXPECT_FALSE(std::filesystem::exists(placed.name));
+  EXPECT_EQ(web::LinkedBytes(".", *store.Find(token)), "Riley Adams [150]\r\n");
 }
 
 // A console on the pool holds its presence file: team rename is refused,

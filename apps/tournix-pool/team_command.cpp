@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "pool/console_presence.h"
 #include "pool/team_rename.h"
+#include "web/link_store.h"
 
 namespace {
 
@@ -59,8 +60,17 @@ int RunRename(const CommandContext& context, const RenameOptions& options) {
   if (again.refusal != TeamRenamePlan::Refusal::kNone) return Refused(again);
   if (again.old_team != plan.old_team || again.changes != plan.changes) return ChangedMeanwhile();
   PoolChange change(context.dir);
-  for (const TeamRenamePlan::FileChange& file : again.changes)
+  std::vector<std::pair<std::string, std::string>> rewritten;
+  for (const TeamRenamePlan::FileChange& file : again.changes) {
     change.Replace(file.name, file.bytes);
+    rewritten.emplace_back(file.name, file.bytes);
+  }
+  // The web's private links follow their .PIX files, in the same change.
+  if (!web::FollowRewrittenPixFiles(change, context.dir, rewritten)) {
+    Complain(PoolPath(context.dir, web::kPixLinksName) +
+             " cannot be read: the web's private links would lose their brackets");
+    return kExitPoolError;
+  }
   if (const int status = CommitChange(change, *held); status != kExitOk) return status;
   out.Write("Renamed \"" + plan.old_team.str() + "\" to \"" + plan.new_team.str() + "\" in " +
             IntText(static_cast<long long>(again.changes.size())) +
