@@ -47,6 +47,8 @@ inline constexpr char kPixExtension[] = ".PIX";
 inline constexpr char kGamesFileName[] = "GAMES.DAT";
 inline constexpr char kFinalFileName[] = "FINAL.DAT";
 inline constexpr char kHistoryFileName[] = "HISTORY.DAT";  // what `result --undo` takes back
+// Kept by tournix-pool only (doc/prizes-dat.md): the fee and the prizes by place.
+inline constexpr char kPrizesFileName[] = "PRIZES.DAT";
 
 // FIELD.DAT for round 0, ROUND1.DAT .. ROUND6.DAT for rounds 1 to 6.
 std::string RoundDataFileName(int round);
