@@ -46,6 +46,9 @@ struct PrizesView {
 
 std::string Money(Cents cents) { return HundredthsText(cents); }
 
+// What ParseHundredths takes, as the messages say it.
+constexpr char kNumberRule[] = " (not negative, at most two decimals, below 1000000000)";
+
 // A percent as typed: 50, 33.33, 12.5.
 std::string PercentText(int64_t hundredths) {
   std::string text = HundredthsText(hundredths);
@@ -288,7 +291,7 @@ std::string ParseShares(std::string_view option, std::string_view text, bool per
     if (!share)
       return std::string(option) + ": \"" + std::string(word) + "\" is not " +
              (percent ? "a percent such as 30 or 33.33" : "an amount such as 150 or 12.50") +
-             " (at most two decimals, not negative)";
+             kNumberRule;
     shares.push_back(*share);
     if (comma == std::string_view::npos) return "";
     at = comma + 1;
@@ -300,8 +303,7 @@ std::optional<PrizePlan> PlanOfOptions(const SetOptions& options) {
   PrizePlan plan;
   const std::optional<int64_t> fee = ParseHundredths(options.fee);
   if (!fee) {
-    Complain("--fee: \"" + options.fee +
-             "\" is not an amount such as 10 or 10.50 (at most two decimals, not negative)");
+    Complain("--fee: \"" + options.fee + "\" is not an amount such as 10 or 10.50" + kNumberRule);
     return std::nullopt;
   }
   plan.fee = *fee;
