@@ -934,6 +934,33 @@ rc, out, err = run("prizes", "clear", "--yes", pool=pool)
 check(rc == 0 and not os.path.exists(in_pool(pool, "PRIZES.DAT")), "prizes clear: %d %r" % (rc, err))
 rc, out, err = run("prizes", "clear", "--yes", pool=pool)
 check(rc == 0 and "nothing to change" in err, "prizes clear again: %d %r" % (rc, err))
+# On a terminal prizes set asks; a PRIZES.DAT changed while it asks is not
+# overwritten.
+for changed, status in ((False, 0), (True, 1)):
+    with open(in_pool(pool, "PRIZES.DAT"), "wb") as f:
+        f.write(b"FEE 1\r\nPLACE 1 100%\r\n")
+    master, slave = pty.openpty()
+    p = subprocess.Popen([BINARY, "--dir", pool, "prizes", "set", "--fee", "2", "--amounts", "5"],
+                         stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    asked = b""
+    while b"[y/N]" not in asked:
+        chunk = os.read(p.stderr.fileno(), 256)
+        if not chunk:
+            break
+        asked += chunk
+    if changed:
+        with open(in_pool(pool, "PRIZES.DAT"), "wb") as f:
+            f.write(b"FEE 3\r\nPLACE 1 100%\r\n")
+    os.write(master, b"y\n")
+    out, err = p.communicate()
+    os.close(slave)
+    os.close(master)
+    with open(in_pool(pool, "PRIZES.DAT"), "rb") as f:
+        now = f.read()
+    check(p.returncode == status and b"instead of:\n  Fee per entry: 1.00\n" in out and
+          now == (b"FEE 3\r\nPLACE 1 100%\r\n" if changed else b"FEE 2.00\r\nPLACE 1 5.00\r\n") and
+          (b"changed while the question was asked" in err) == changed,
+          "prizes set asked, changed meanwhile %r: %d %r" % (changed, p.returncode, err))
 # Every game decided: who wins what. Two entries tie for 1st and three for
 # 3rd; without the final's points they share, with them the tiebreaker
 # orders the two ahead (Pat Doe [145] nearer 131).

@@ -324,8 +324,16 @@ std::optional<PrizePlan> PlanOfOptions(const SetOptions& options) {
   return plan;
 }
 
-// Writes `change` under the pool's lock after the review `review` and the question.
-int ReviewAndWrite(const CommandContext& context, const std::string& review, bool yes,
+// True when two reads of PRIZES.DAT found the same.
+bool SameRead(const PrizesRead& a, const PrizesRead& b) {
+  return a.status == b.status && PrizesFileBytes(a.plan) == PrizesFileBytes(b.plan) &&
+         a.line == b.line && a.problem == b.problem;
+}
+
+// Shows `review`, asks, then makes the change that `fill` gives under the
+// pool's lock, unless PRIZES.DAT is no longer as `before` found it.
+int ReviewAndWrite(const CommandContext& context, const PrizesRead& before,
+                   const std::string& review, bool yes,
                    const std::function<void(PoolChange&)>& fill, const std::string& done) {
   StandardOutputSink out;
   out.Write(review);
@@ -333,6 +341,7 @@ int ReviewAndWrite(const CommandContext& context, const std::string& review, boo
   if (const int status = AskToWrite(yes); status != kExitOk) return status;
   const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
   if (!held) return kExitPoolError;
+  if (!SameRead(ReadPrizes(context.dir), before)) return ChangedMeanwhile();
   PoolChange change(context.dir);
   fill(change);
   if (const int status = CommitChange(change, *held); status != kExitOk) return status;
@@ -361,7 +370,7 @@ int RunSet(const CommandContext& context, const SetOptions& options) {
     review += "instead of:\n  Fee per entry: " + Money(now.plan.fee) +
               "\n  Prizes: " + PlanText(now.plan) + "\n";
   return ReviewAndWrite(
-      context, review, options.yes,
+      context, now, review, options.yes,
       [&bytes](PoolChange& change) { change.Replace(kPrizesFileName, bytes); },
       "The prizes are set.\n");
 }
@@ -382,7 +391,7 @@ int RunClear(const CommandContext& context, bool yes) {
                       "\n  Prizes: " + PlanText(now.plan) + "\n"
                 : " (it does not read: " + PrizesProblem(context.dir, now) + ")\n";
   return ReviewAndWrite(
-      context, review, yes, [](PoolChange& change) { change.Remove(kPrizesFileName); },
+      context, now, review, yes, [](PoolChange& change) { change.Remove(kPrizesFileName); },
       "The pool has no prizes now.\n");
 }
 
