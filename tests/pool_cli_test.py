@@ -911,7 +911,7 @@ for args, message in (
     check(rc == 2 and message in err + out.decode() and same, "prizes set %r: %d %r" % (args, rc, err))
 # Amounts as typed, places beyond the entries not paid and said so.
 write_entries(pool, entries(pool)[:2])
-rc, out, err = run("prizes", "set", "--fee", "7.5", "--amounts", "300,150.5,50.25", "--yes", pool=pool)
+rc, out, err = run("prizes", "set", "--fee", "7.5", "--amounts", "300, 150.5 ,50.25", "--yes", pool=pool)
 with open(in_pool(pool, "PRIZES.DAT"), "rb") as f:
     check(rc == 0 and f.read() == b"FEE 7.50\r\nPLACE 1 300.00\r\nPLACE 2 150.50\r\nPLACE 3 50.25\r\n",
           "prizes set --amounts: %d %r" % (rc, err))

@@ -193,15 +193,13 @@ void WriteJson(const PrizesView& view, ByteSink& sink) {
 // The plan of the pool in `dir`; nullopt, with the reason on standard
 // error, when there is none or it does not read.
 std::optional<PrizePlan> LoadPrizes(std::string_view dir) {
-  const PrizesRead read = ReadPrizes(dir);
-  if (read.status == PrizesRead::Status::kComplete) return read.plan;
-  if (read.status == PrizesRead::Status::kMissing)
+  std::optional<PrizePlan> plan;
+  if (!LoadPoolPrizes(dir, plan)) return std::nullopt;
+  if (!plan)
     Complain(PoolPath(dir, kPrizesFileName) +
              ": the pool has no prizes; tournix-pool prizes set --fee AMOUNT --percent 50,30,20 "
              "sets them");
-  else
-    Complain(PrizesProblem(dir, read));
-  return std::nullopt;
+  return plan;
 }
 
 // The entries of TOURNIX.DAT (none when there is no file); nullopt, with the
@@ -281,12 +279,16 @@ int RunShow(const CommandContext& context, const ShowOptions& options) {
   return kExitOk;
 }
 
-// `text`, a comma-separated list of hundredths, into `shares`; "" or why not.
+// `text`, a list of hundredths separated by commas (blanks around them
+// allowed), into `shares`; "" or why not.
 std::string ParseShares(std::string_view option, std::string_view text, bool percent,
                         std::vector<int64_t>& shares) {
   for (size_t at = 0;;) {
     const size_t comma = text.find(',', at);
-    const std::string_view word = text.substr(at, comma - at);
+    std::string_view word = text.substr(at, comma - at);
+    // "50, 30, 20" in quotes reads as 50,30,20.
+    while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
+    while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
     const std::optional<int64_t> share = ParseHundredths(word);
     if (!share)
       return std::string(option) + ": \"" + std::string(word) + "\" is not " +
@@ -396,6 +398,16 @@ int RunClear(const CommandContext& context, bool yes) {
 }
 
 }  // namespace
+
+bool LoadPoolPrizes(std::string_view dir, std::optional<PrizePlan>& plan) {
+  const PrizesRead read = ReadPrizes(dir);
+  plan.reset();
+  if (read.status == PrizesRead::Status::kComplete) plan = read.plan;
+  if (read.status == PrizesRead::Status::kComplete || read.status == PrizesRead::Status::kMissing)
+    return true;
+  Complain(PrizesProblem(dir, read));
+  return false;
+}
 
 void AddPrizesCommand(CLI::App& app, CommandContext& context) {
   auto show = std::make_shared<ShowOptions>();
