@@ -924,6 +924,20 @@ check(doc["entries"] == 2 and doc["pot"] == 15 and doc["percent"] is False and
       doc["shares"] == [300, 150.5, 50.25] and doc["unpaid_places"] == [3] and
       doc["places"] == [{"place": 1, "amount": 300}, {"place": 2, "amount": 150.5}] and
       doc["winners"] is None, "prizes json: %r" % doc)
+# The pot counts the entries of TOURNIX.DAT: none without the file; an entry
+# cut short is the standings' error.
+shutil.copy(in_pool(pool, "TOURNIX.DAT"), in_pool(pool, "TOURNIX.KEEP"))
+os.remove(in_pool(pool, "TOURNIX.DAT"))
+rc, out, err = run("prizes", pool=pool)
+check(rc == 0 and b"Entries: 0\nPot: 0.00\n" in out and
+      b"No place is paid: the pool has no entries.\n" in out, "prizes without entries: %r" % out)
+with open(in_pool(pool, "TOURNIX.KEEP"), "rb") as f:
+    lines = f.read().split(b"\r\n")
+with open(in_pool(pool, "TOURNIX.DAT"), "wb") as f:
+    f.write(b"\r\n".join(lines[:64 + 10]) + b"\r\n")
+rc, out, err = run("prizes", pool=pool)
+check(rc == 1 and out == b"" and "Did not find enough picks" in err, "prizes, an entry cut short: %r" % err)
+shutil.move(in_pool(pool, "TOURNIX.KEEP"), in_pool(pool, "TOURNIX.DAT"))
 # A bad file is named with its line, and clear still removes it.
 with open(in_pool(pool, "PRIZES.DAT"), "wb") as f:
     f.write(b"FEE 10\r\nPLACE 1 50%\r\nPLACE 2 40%\r\n")
