@@ -25,7 +25,7 @@ bool IsPoolDataName(std::string_view base) {
   std::string upper = UpCaseString(base);
   if (upper == kFieldFileName || upper == kWeightsFileName || upper == kPicksFileName ||
       upper == kSynonymsFileName || upper == kGamesFileName || upper == kFinalFileName ||
-      upper == kHistoryFileName)
+      upper == kHistoryFileName || upper == kPrizesFileName)
     return true;
   if (upper.size() == 10 && upper.rfind("ROUND", 0) == 0 && upper[5] >= '1' && upper[5] <= '6' &&
       upper.compare(6, 4, ".DAT") == 0)
