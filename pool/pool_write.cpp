@@ -339,15 +339,15 @@ std::string PoolWrite::BusyMessage() const {
 PoolChange::PoolChange(std::string_view dir) : dir_(dir) {}
 
 void PoolChange::Replace(std::string_view name, std::string bytes) {
-  steps_.push_back({Step::Kind::kReplace, std::string(name), std::move(bytes)});
+  steps_.push_back({Step::Kind::kReplace, std::string(name), std::move(bytes), nullptr});
 }
 
 void PoolChange::Create(std::string_view name, std::string bytes) {
-  steps_.push_back({Step::Kind::kCreate, std::string(name), std::move(bytes)});
+  steps_.push_back({Step::Kind::kCreate, std::string(name), std::move(bytes), nullptr});
 }
 
 void PoolChange::Remove(std::string_view name) {
-  steps_.push_back({Step::Kind::kRemove, std::string(name), ""});
+  steps_.push_back({Step::Kind::kRemove, std::string(name), "", nullptr});
 }
 
 void PoolChange::ReplaceOwnerOnly(std::string_view name, std::function<std::string()> make) {

@@ -42,8 +42,9 @@ class ManagerPagesTest : public PoolTest {
     WriteWeights({1, 2, 4, 8, 16, 32});
     manager_ = std::make_unique<ManagerPages>(ManagerSettings{
         Dir(), ManagerPasscode(), [this](const std::string& line) { log_.push_back(line); }});
+    links_ = std::make_unique<LinkStore>(Dir());
     form_ = std::make_unique<FormFlow>(FormSettings{Dir(), std::nullopt, std::nullopt, nullptr},
-                                       links_);
+                                       *links_);
     router_ = std::make_unique<Router>(nullptr, *form_, hosts_, guesses_, nullptr, manager_.get());
   }
   static Passcode ManagerPasscode() {
@@ -96,7 +97,7 @@ class ManagerPagesTest : public PoolTest {
 
   std::vector<std::string> log_;
   std::unique_ptr<ManagerPages> manager_;
-  MemoryLinkStore links_;
+  std::unique_ptr<LinkStore> links_;
   std::unique_ptr<FormFlow> form_;
   HostCheck hosts_{{}};
   GuessThrottle guesses_;
