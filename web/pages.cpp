@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "pool/outlook_words.h"
+#include "web/endings_page.h"
+#include "web/page_parts.h"
 
 namespace web {
 namespace {
@@ -572,6 +574,7 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
   const string as_of = view.outlook.as_of.empty() ? "" : OutlookAsOf(view.outlook) + ": ";
   body += "<p class=\"meta\">" + as_of + OutlookStatus(view.outlook) + "</p>\n";
   body += OutlookUpdating(view);
+  body += EndingsLink(view, ctx);
   // After the final both orders are one: max possible is the score.
   std::vector<StandingsRow> rows = view.standings;
   if (by_score && !view.Over()) {
@@ -750,6 +753,7 @@ string EntryPage(const PoolView& view, int entry, const PageContext& ctx) {
     if (o->chance_first) body += "; chance of finishing first " + Percent(*o->chance_first);
     body += ".</p>\n";
   }
+  body += EntryNeeds(view, entry);
   body += "<p class=\"legend\">Picks: <span class=\"right\">\xE2\x9C\x93 right (bold, solid box)</span>"
           "<span class=\"wrong\">\xE2\x9C\x97 wrong (struck out, hatched)</span><span>still open (plain)</span></p>\n";
   body +=
@@ -960,5 +964,17 @@ string MessagePage(const string& title, const string& text, const PageContext& c
   PoolView empty;
   return Layout(empty, ctx, title, "", "<h1>" + HtmlEscape(title) + "</h1>\n<p>" + HtmlEscape(text) + "</p>\n");
 }
+
+// The pieces of every page, for the pages kept in files of their own.
+string PageLayout(const PoolView& view, const PageContext& ctx, const string& title,
+                  const string& current, const string& body) {
+  return Layout(view, ctx, title, current, body);
+}
+string PageNotice(const string& html, bool warn) { return Notice(html, warn); }
+string PagePercent(double chance) { return Percent(chance); }
+string PageEntryLink(const PoolView& view, const PageContext& ctx, int entry) {
+  return EntryLink(view, ctx, entry);
+}
+string PageRoundName(int round) { return RoundName(round); }
 
 }  // namespace web

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pool/endings.h"
 #include "pool/rooting.h"
 #include "pool/scoring.h"
 #include "pool/tournament.h"
@@ -83,6 +85,11 @@ struct Outlook {
   bool decided = false;   // the tournament is over: each entry's place is known
   std::vector<EntryOutlook> entries;
   std::vector<RootingGame> rooting;  // the games of the next round
+  // Every way the games left can go, when at most kEndingsMaxGamesLeft are
+  // left (its entries are indexes into PoolView::entries); else none, and
+  // why in `endings_reason`.
+  std::shared_ptr<const EndingsResult> endings;
+  std::string endings_reason;
 };
 
 struct PoolView {

@@ -10,6 +10,7 @@
 
 #include "pool/outlook_input.h"
 #include "pool/pool_files.h"
+#include "web/endings_page.h"
 #include "web/pool_loader.h"
 
 namespace web {
@@ -68,12 +69,15 @@ struct PoolWatcher::Shared {
     run.rooting = true;
     run.progress = nullptr;
     const bool ok = input.problem.empty() && ComputeOutlook(input.pool, run, &result, &error);
+    const SiteEndings endings =
+        ok ? ReadEndings(dir, static_cast<unsigned>(options.threads)) : SiteEndings();
     std::lock_guard<std::mutex> lock(mutex);
     outlook_running = false;
     if (of_generation == generation && view) {
       auto next = std::make_shared<PoolView>(*view);
       if (ok) {
         FillOutlook(*next, result, input.pool.team_names, LocalTimeText());
+        FillEndings(*next, endings);
       } else {
         next->outlook = Outlook();
         next->outlook.reason = input.problem.empty() ? error : input.problem;

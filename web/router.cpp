@@ -3,6 +3,7 @@
 #include <memory>
 #include <regex>
 
+#include "web/endings_page.h"
 #include "web/pages.h"
 
 namespace web {
@@ -125,6 +126,7 @@ HttpResponse Router::Route(const HttpRequest& req) const {
       {"/results.html", ResultsPage},
       {"/entries.html", EntriesPage},
       {"/outlook.html", OutlookPage},
+      {"/endings.html", EndingsPage},
   };
   if (get) {
     for (const auto& [path, render] : kPages) {
