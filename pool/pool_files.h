@@ -58,7 +58,7 @@ std::string PoolPath(std::string_view dir, std::string_view name);
 
 // True for a base name that the pool keeps data in: FIELD.DAT, ROUND1.DAT ..
 // ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, GAMES.DAT, FINAL.DAT, HISTORY.DAT,
-// any *.PIX, the import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files,
+// PRIZES.DAT, any *.PIX, the import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files,
 // and the journal of a change, POOLCHNG.JNL, in any letter case.
 bool IsPoolDataName(std::string_view base);
 
