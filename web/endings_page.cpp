@@ -12,12 +12,6 @@ namespace {
 
 using std::string;
 
-// 1050 as "10.50". STAND-IN until the prizes file's reader and its money text are merged.
-std::string CentsText(Cents c) {
-  const std::string cents = std::to_string(c % 100);
-  return std::to_string(c / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
-}
-
 string Num(long long n) { return std::to_string(n); }
 
 // The pool's prizes file: none, a plan, or why it cannot be read.
@@ -26,8 +20,12 @@ struct PrizesOfPool {
   string problem;
 };
 PrizesOfPool ReadPoolPrizes(const string& dir) {
-  (void)dir;  // STAND-IN until the prizes file's reader is merged
-  return {};
+  const PrizesRead read = ReadPrizes(dir);
+  PrizesOfPool out;
+  if (read.status == PrizesRead::Status::kComplete) out.plan = read.plan;
+  if (read.status == PrizesRead::Status::kBad || read.status == PrizesRead::Status::kIoFailure)
+    out.problem = PrizesProblem("", read);  // no path of the server's machine
+  return out;
 }
 
 string RankText(const EndingPlace& p) { return Num(p.rank) + (p.tied ? "=" : ""); }
@@ -48,10 +46,10 @@ string PrizesText(const EndingsResult& r) {
     if (r.place_amounts[k] <= 0) continue;
     all += r.place_amounts[k];
     places += (places.empty() ? "" : ", ") + string("place ") + Num(static_cast<long long>(k + 1)) +
-              " " + CentsText(r.place_amounts[k]);
+              " " + HundredthsText(r.place_amounts[k]);
   }
-  return "Prizes: " + CentsText(all) + " in all" + (places.empty() ? "" : " (" + places + ")") +
-         ".";
+  return "Prizes: " + HundredthsText(all) + " in all" +
+         (places.empty() ? "" : " (" + places + ")") + ".";
 }
 
 }  // namespace
@@ -170,7 +168,7 @@ string EndingsPage(const PoolView& view, const PageContext& ctx) {
       body += "<tr><td class=\"num\">" + RankText(p) + "</td><th scope=\"row\">" +
               PageEntryLink(view, ctx, static_cast<int>(p.entry)) + "</th><td class=\"num\">" +
               Num(p.points) + "</td>";
-      if (r.prizes) body += "<td class=\"num\">" + CentsText(p.wins) + "</td>";
+      if (r.prizes) body += "<td class=\"num\">" + HundredthsText(p.wins) + "</td>";
       body += "</tr>\n";
     }
     body += "</tbody></table></section>\n";
@@ -198,8 +196,8 @@ string EndingsPage(const PoolView& view, const PageContext& ctx) {
     if (r.prizes)
       body += "<td class=\"num\">" +
               (wins.empty()    ? string("&ndash;")
-               : least == most ? CentsText(most)
-                               : CentsText(least) + " to " + CentsText(most)) +
+               : least == most ? HundredthsText(most)
+                               : HundredthsText(least) + " to " + HundredthsText(most)) +
               "</td>";
     body += "</tr>\n";
   }

@@ -12,12 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// 1050 as "10.50". STAND-IN until the prizes file's reader and its money text are merged.
-std::string CentsText(Cents c) {
-  const std::string cents = std::to_string(c % 100);
-  return std::to_string(c / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
-}
-
 struct EndingsOptions {
   Format format = Format::kText;
   bool by_entry = false;  // only the summary per entry
@@ -72,9 +66,9 @@ std::string PrizesLine(const EndingsResult& r) {
     if (r.place_amounts[k] <= 0) continue;
     all += r.place_amounts[k];
     places += (places.empty() ? "" : ", ") + std::string("place ") + std::to_string(k + 1) + " " +
-              CentsText(r.place_amounts[k]);
+              HundredthsText(r.place_amounts[k]);
   }
-  return "Prizes: " + CentsText(all) + " in all" + (places.empty() ? "" : "; " + places) + ".";
+  return "Prizes: " + HundredthsText(all) + " in all" + (places.empty() ? "" : "; " + places) + ".";
 }
 
 // The outcomes of each entry: "3 of 8 outcomes: 1, 2, 5 (24.00 to 60.00)".
@@ -88,8 +82,8 @@ std::string EntryWinsText(const EndingsResult& r, const std::vector<EndingWin>& 
     most = std::max(most, wins[i].amount);
   }
   if (r.prizes)
-    out += least == most ? " (" + CentsText(most) + ")"
-                         : " (" + CentsText(least) + " to " + CentsText(most) + ")";
+    out += least == most ? " (" + HundredthsText(most) + ")"
+                         : " (" + HundredthsText(least) + " to " + HundredthsText(most) + ")";
   return out;
 }
 
@@ -106,9 +100,10 @@ void WriteEndingsText(const EndingsReport& report, bool by_entry, ByteSink& sink
   const EndingsResult& r = *report.result;
   const size_t m = r.games.size();
   std::string out =
-      (m == 0 ? std::string("No game is left: 1 outcome")
-              : "Every way the last " + std::to_string(m) + (m == 1 ? " game" : " games") +
-                    " can go: " + OutcomesWords(r.endings.size())) +
+      (m == 0
+           ? std::string("No game is left: 1 outcome")
+           : "Every way the last " + (m == 1 ? std::string("game") : std::to_string(m) + " games") +
+                 " can go: " + OutcomesWords(r.endings.size())) +
       ", " + std::to_string(report.pool->entries.size()) + " entries.\n" + PrizesLine(r) + "\n\n";
   if (!by_entry) {
     for (size_t e = 0; e < r.endings.size(); ++e) {
@@ -125,7 +120,7 @@ void WriteEndingsText(const EndingsReport& report, bool by_entry, ByteSink& sink
                               : std::vector<std::string>{"Rank", "Points", "Entry"});
       for (const EndingPlace& p : ending.places) {
         std::vector<std::string> row{RankText(p), std::to_string(p.points)};
-        if (r.prizes) row.push_back(CentsText(p.wins));
+        if (r.prizes) row.push_back(HundredthsText(p.wins));
         row.push_back(report.player(p.entry));
         rows.push_back(std::move(row));
       }
@@ -157,7 +152,7 @@ void WriteEndingsCsv(const EndingsReport& report, bool by_entry, ByteSink& sink)
         most = std::max(most, wins[k].amount);
       }
       out += "," + std::to_string(wins.size()) + "," + list;
-      if (r.prizes) out += "," + CentsText(least) + "," + CentsText(most);
+      if (r.prizes) out += "," + HundredthsText(least) + "," + HundredthsText(most);
       out += kCsvLineEnd;
     }
     sink.Write(out);
@@ -178,7 +173,7 @@ void WriteEndingsCsv(const EndingsReport& report, bool by_entry, ByteSink& sink)
       out += head + "," + std::to_string(p.rank) + "," + (p.tied ? "true" : "false") + ",";
       AppendCsvField(out, report.player(p.entry));
       out += "," + std::to_string(p.points);
-      if (r.prizes) out += "," + CentsText(p.wins);
+      if (r.prizes) out += "," + HundredthsText(p.wins);
       out += kCsvLineEnd;
     }
     if (out.size() > (1 << 16)) {
@@ -255,11 +250,14 @@ void WriteEndingsJson(const EndingsReport& report, bool by_entry, ByteSink& sink
 }
 
 // PRIZES.DAT when there is one; false, with the reason on standard error,
-// when it cannot be read.
+// when it does not read.
 bool LoadPoolPrizes(std::string_view dir, std::optional<PrizePlan>* plan) {
-  (void)dir;  // STAND-IN until the prizes file's reader is merged
+  const PrizesRead read = ReadPrizes(dir);
   plan->reset();
-  return true;
+  if (read.status == PrizesRead::Status::kComplete) *plan = read.plan;
+  if (read.status == PrizesRead::Status::kMissing || plan->has_value()) return true;
+  Complain(PrizesProblem(dir, read));
+  return false;
 }
 
 int RunEndings(const CommandContext& context, const EndingsOptions& options) {
