@@ -1,13 +1,12 @@
 #include "pool/pool_files.h"
 
-#include "pool/pix_import.h"
-#include "pool/pool_write.h"
-
 #include <algorithm>
 #include <vector>
 
 #include "platform/directory.h"
 #include "platform/text.h"
+#include "pool/pix_import.h"
+#include "pool/pool_write.h"
 
 std::string RoundDataFileName(int round) {
   if (round <= 0) return kFieldFileName;
@@ -25,14 +24,15 @@ bool IsPoolDataName(std::string_view base) {
   std::string upper = UpCaseString(base);
   if (upper == kFieldFileName || upper == kWeightsFileName || upper == kPicksFileName ||
       upper == kSynonymsFileName || upper == kGamesFileName || upper == kFinalFileName ||
-      upper == kHistoryFileName)
+      upper == kHistoryFileName || upper == kPrizesFileName)
     return true;
   if (upper.size() == 10 && upper.rfind("ROUND", 0) == 0 && upper[5] >= '1' && upper[5] <= '6' &&
       upper.compare(6, 4, ".DAT") == 0)
     return true;
   // The import's journal and its claimed files hold entries too.
   auto ends_with = [&upper](std::string_view end) {
-    return upper.size() >= end.size() && upper.compare(upper.size() - end.size(), end.size(), end) == 0;
+    return upper.size() >= end.size() &&
+           upper.compare(upper.size() - end.size(), end.size(), end) == 0;
   };
   return upper == kPixJournalName || upper == kPoolChangeJournalName || ends_with(kPixExtension) ||
          ends_with(kPixClaimSuffix);

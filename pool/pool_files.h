@@ -47,6 +47,8 @@ inline constexpr char kPixExtension[] = ".PIX";
 inline constexpr char kGamesFileName[] = "GAMES.DAT";
 inline constexpr char kFinalFileName[] = "FINAL.DAT";
 inline constexpr char kHistoryFileName[] = "HISTORY.DAT";  // what `result --undo` takes back
+// Kept by tournix-pool only (doc/prizes-dat.md): the fee and the prizes by place.
+inline constexpr char kPrizesFileName[] = "PRIZES.DAT";
 
 // FIELD.DAT for round 0, ROUND1.DAT .. ROUND6.DAT for rounds 1 to 6.
 std::string RoundDataFileName(int round);
@@ -56,7 +58,7 @@ std::string PoolPath(std::string_view dir, std::string_view name);
 
 // True for a base name that the pool keeps data in: FIELD.DAT, ROUND1.DAT ..
 // ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, SYNONYMS.DAT, GAMES.DAT, FINAL.DAT, HISTORY.DAT,
-// any *.PIX, the import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files,
+// PRIZES.DAT, any *.PIX, the import's PIXBATCH.JNL and claimed *.PIX.IMPORTING files,
 // and the journal of a change, POOLCHNG.JNL, in any letter case.
 bool IsPoolDataName(std::string_view base);
 
