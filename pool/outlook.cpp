@@ -24,6 +24,13 @@ std::vector<int16_t> ChampionIds(uint64_t slots,
 
 }  // namespace
 
+std::vector<int> OutlookPaidPlaces(const std::vector<Cents>& place_amounts, size_t entries) {
+  std::vector<int> paid;
+  for (size_t place = 1; place <= std::min(entries, place_amounts.size()); ++place)
+    if (place_amounts[place - 1] > 0) paid.push_back(static_cast<int>(place));
+  return paid;
+}
+
 long double OutlookExpectedCents(const OutlookEntryResult& entry, uint64_t mass_total) {
   if (mass_total == 0) return 0;
   long double cents = 0;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "pool/prizes.h"
 #include "pool/tournament.h"
 
 // The bracket's shape (pool/tournament.h) under the names the engine's
@@ -44,7 +45,7 @@ constexpr uint64_t kOutlookCanWinBudget = 2000;
 constexpr uint64_t kOutlookMaxTournaments = uint64_t{1} << 31;
 // Largest sum of the place amounts, in cents: a mass (below 2^63) times it
 // stays within the 128 bits of the winnings.
-constexpr int64_t kOutlookMaxPrizeCents = int64_t{1} << 62;
+constexpr Cents kOutlookMaxPrizeCents = Cents{1} << 62;
 
 // One entry: its name and its 63 picks in file order (round 1 games 1..32 are
 // 0..31, round 2 32..47, round 3 48..55, round 4 56..59, round 5 60..61, the
@@ -93,7 +94,7 @@ struct OutlookOptions {
   // gives them; a place is paid when its amount is above 0, and places
   // beyond the entries are never reached. Empty: no prizes, nothing of
   // money is counted and the run costs what it did without.
-  std::vector<int64_t> place_amounts;
+  std::vector<Cents> place_amounts;
   // Called from the calling thread a few times a second with the outcomes
   // done and the total of this part; may be empty.
   std::function<void(uint64_t done, uint64_t total)> progress;
@@ -168,10 +169,13 @@ struct OutlookResult {
   uint64_t mass_total = 0;                  // the mass of all outcomes counted
   std::vector<int> next_games;              // rooting: the undecided games of round k+1
   std::vector<uint64_t> next_first_mass;    // per next game: mass in which its first team wins
-  std::vector<int64_t> place_amounts;       // the options' (empty: no prizes)
+  std::vector<Cents> place_amounts;         // the options' (empty: no prizes)
   std::vector<int> paid_places;             // the places K (1..entries) that win, ascending
   std::vector<OutlookEntryResult> entries;  // in file order
 };
+
+// The places K (1..entries) that `place_amounts` pays: those above 0, ascending.
+std::vector<int> OutlookPaidPlaces(const std::vector<Cents>& place_amounts, size_t entries);
 
 // The expected winnings of an entry in cents, from its exact integers.
 long double OutlookExpectedCents(const OutlookEntryResult& entry, uint64_t mass_total);

@@ -178,9 +178,7 @@ OutlookPlan PlanOutlook(const OutlookPool& pool, const OutlookOptions& options) 
     }
   }
   plan.money = !options.place_amounts.empty();
-  const int places = std::min<int>(plan.entries, static_cast<int>(options.place_amounts.size()));
-  for (int K = 1; K <= places; ++K)
-    if (options.place_amounts[K - 1] > 0) plan.paid_places.push_back(K);
+  plan.paid_places = OutlookPaidPlaces(options.place_amounts, pool.entries.size());
   plan.top_paid = plan.paid_places.empty() ? 0 : plan.paid_places.back();
   plan.place_prefix.assign(plan.top_paid + 1, 0);
   plan.paid_prefix.assign(plan.top_paid + 1, 0);
