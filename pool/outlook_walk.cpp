@@ -405,13 +405,13 @@ inline void ExactWalker<Lane>::WalkBlockImpl(const Lane* base, double chance, ui
   block_next_mask_ = next_mask;
   if (!candidates.empty())
     return WalkAny(block_scores_.data(), entries_, level_diffs_.data(), padded_, nullptr);
-  // Only entries that can reach the highest low score of the block can be
-  // first in it: walk their scores alone, packed.
-  Lane top = std::numeric_limits<Lane>::min();
-  for (int i = 0; i < entries_; ++i) top = std::max(top, block_low_[i]);
+  // Only entries with fewer than plan_.walked_places entries surely ahead
+  // (whose low score beats their high one) can be first, or at a paid
+  // place, in the block; the ranks and ties among them are those of the
+  // pool down to that place: walk their scores alone, packed.
   contender_entries_.clear();
   for (int i = 0; i < entries_; ++i)
-    if (block_high_[i] >= top) contender_entries_.push_back(i);
+    if (above_low_.Count(block_high_[i]) < plan_.walked_places) contender_entries_.push_back(i);
   const int contenders = static_cast<int>(contender_entries_.size());
   const int stride = (contenders + kLanes - 1) / kLanes * kLanes;
   std::fill(contender_scores_.begin(), contender_scores_.begin() + stride,
@@ -423,8 +423,8 @@ inline void ExactWalker<Lane>::WalkBlockImpl(const Lane* base, double chance, ui
     std::fill(packed, packed + stride, Lane{0});
     for (int x = 0; x < contenders; ++x) packed[x] = d[contender_entries_[x]];
   }
-  const bool first_place_only =
-      !options_.rooting && !(block_levels > 0 && block_[0].champion) && block_levels <= 8;
+  const bool first_place_only = !options_.rooting && !plan_.money &&
+                                !(block_levels > 0 && block_[0].champion) && block_levels <= 8;
   if (first_place_only && stride == kLanes)
     WalkFirstPlace<1>(contenders);
   else if (first_place_only && stride == 2 * kLanes)
