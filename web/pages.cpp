@@ -6,6 +6,7 @@
 #include "pool/outlook_words.h"
 #include "web/endings_page.h"
 #include "web/page_parts.h"
+#include "web/prize_columns.h"
 
 namespace web {
 namespace {
@@ -77,6 +78,7 @@ dl.summary dd{margin:0;overflow-wrap:anywhere}
 @media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}.wide-note,.bracket-phone{display:block}
 .bracket-wide{display:none}.bracket-phone .bracket{max-height:none}
 table.standings .wide{display:none}th,td{padding:.4rem .3rem}
+table.money th,table.money td{padding:.35rem .12rem;font-size:.8rem}
 tbody th,td:not(.num){overflow-wrap:anywhere}}
 )CSS";
 
@@ -593,7 +595,8 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
           (by_score ? "" : " aria-current=\"true\"") + ">max possible</a> | <a href=\"" + ctx.root +
           kStandingsByScorePage + "\"" + (by_score ? " aria-current=\"true\"" : "") +
           ">points</a></p>\n";
-  body += "<div class=\"scroll\"><table class=\"standings\"><caption>Standings, " + order +
+  body += string("<div class=\"scroll\"><table class=\"standings") +
+          (view.outlook.prizes ? " money" : "") + "\"><caption>Standings, " + order +
           "</caption><thead><tr>"
           "<th scope=\"col\" class=\"num\">Rank</th><th scope=\"col\">Player</th>"
           "<th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" class=\"num wide\">Max "
@@ -602,7 +605,8 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
     body += "<th scope=\"col\" class=\"num wide\">R" + Num(r) + "</th>";
   body +=
       "<th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of "
-      "first</th></tr></thead><tbody>\n";
+      "first</th>" +
+      PrizeColumnHeads(view) + "</tr></thead><tbody>\n";
   for (const StandingsRow& row : rows) {
     body += "<tr><td class=\"num\">" + Num(row.rank) + "</td><th scope=\"row\">";
     body += row.entry >= 0 && row.entry < static_cast<int>(view.entries.size())
@@ -615,9 +619,10 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
     Tristate can = o ? o->can_win : Tristate::kUnknown;
     body += string("<td") + (can == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(can) +
             "</td>";
-    body += "<td class=\"num\">" + ChanceText(o) + "</td></tr>\n";
+    body += "<td class=\"num\">" + ChanceText(o) + "</td>" + PrizeColumnCells(view, o) + "</tr>\n";
   }
   body += "</tbody></table></div>\n";
+  body += PrizeColumnsNote(view);
   body +=
       "<p class=\"meta wide-note\">On a narrow screen the max possible and the points of each "
       "round are "

@@ -55,6 +55,10 @@ struct EntryOutlook {
   Tristate can_win = Tristate::kUnknown;
   std::optional<double> chance_first;  // 0..1, ties shared; none when unknown
   std::vector<std::string> champions;  // champions with which it can still win
+  // With prizes (Outlook::prizes): the chance of finishing in a paid place
+  // and the expected winnings in currency units; none when unknown.
+  std::optional<double> chance_prize;
+  std::optional<double> expected_winnings;
 };
 
 // For one game of the next round: each entry's chance to finish first if the
@@ -83,6 +87,7 @@ struct Outlook {
   std::string as_of;
   bool updating = false;  // shown while a newer one is computed on newer results
   bool decided = false;   // the tournament is over: each entry's place is known
+  bool prizes = false;    // the outlook counted the prizes of the pool's prizes file
   std::vector<EntryOutlook> entries;
   std::vector<RootingGame> rooting;  // the games of the next round
   // Every way the games left can go, when at most kEndingsMaxGamesLeft are

@@ -12,6 +12,7 @@
 #include "pool/pool_files.h"
 #include "web/endings_page.h"
 #include "web/pool_loader.h"
+#include "web/prize_columns.h"
 
 namespace web {
 
@@ -68,6 +69,7 @@ struct PoolWatcher::Shared {
     OutlookOptions run = options;
     run.rooting = true;
     run.progress = nullptr;
+    run.place_amounts = PoolPlaceAmounts(dir, input.pool.entries.size());
     const bool ok = input.problem.empty() && ComputeOutlook(input.pool, run, &result, &error);
     const SiteEndings endings =
         ok ? ReadEndings(dir, static_cast<unsigned>(options.threads)) : SiteEndings();

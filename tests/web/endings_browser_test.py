@@ -97,8 +97,8 @@ try:
         assert any(h.startswith(heading) for h in headings), headings
     main = driver.find_element(By.TAG_NAME, "main").text
     assert "model" in main.lower(), main
-    assert not overflow(driver), overflow(driver)
     driver.save_screenshot(os.path.join(shots, "endings-standings-phone.png"))
+    assert not overflow(driver), overflow(driver)
 
     driver.find_element(By.PARTIAL_LINK_TEXT, "Every way the last 3 games can go").click()
     assert driver.current_url.endswith("/endings.html"), driver.current_url
@@ -108,8 +108,8 @@ try:
         wins = [cents(td.text) for td in section.find_elements(By.CSS_SELECTOR, "td.num:last-child")]
         assert sum(wins) == 12000, (section.text, wins)
     assert driver.find_elements(By.CSS_SELECTOR, "ul.champions li"), "no champions"
-    assert not overflow(driver), overflow(driver)
     driver.save_screenshot(os.path.join(shots, "endings-page-phone.png"))
+    assert not overflow(driver), overflow(driver)
     # An outcome's entry links to its bracket, which says what it needs.
     outcomes[0].find_element(By.CSS_SELECTOR, "tbody th a").click()
     assert "What it needs" in driver.find_element(By.TAG_NAME, "main").text
