@@ -395,9 +395,9 @@ void PrintTargets(const Figures& f, long max_entries, unsigned threads) {
   (void)threads;
 }
 
-// tournix-pool endings beside tournix-pool outlook on the pool of
-// 10,000 entries after round 3 (7 games left, 128 outcomes), each a fresh
-// process with its output to /dev/null; the ratio of the two.
+// tournix-pool endings (with prizes) beside tournix-pool outlook (without)
+// on the pool of 10,000 entries after round 3 (7 games left, 128 outcomes),
+// each a fresh process with its output to /dev/null; the ratio of the two.
 double TimeEndings(const std::string& pool, const std::string& source, int repeat) {
   for (int r = 1; r <= 6; ++r) {
     const std::string round = pool + "/ROUND" + std::to_string(r) + ".DAT";
@@ -410,9 +410,15 @@ double TimeEndings(const std::string& pool, const std::string& source, int repea
   const double outlook = Best(repeat, [&] {
     return RunProcess({TOURNIX_POOL_BINARY, "--quiet", "--dir", pool, "outlook"});
   });
+  // The endings with prizes (50/30/20 of a 10.00 fee), beside the plain
+  // outlook: the prizes file is there for the endings only.
+  const std::string prizes = pool + "/PRIZES.DAT";
+  std::ofstream(prizes, std::ios::binary)
+      << "FEE 10.00\r\nPLACE 1 50.00%\r\nPLACE 2 30.00%\r\nPLACE 3 20.00%\r\n";
   const double endings = Best(repeat, [&] {
     return RunProcess({TOURNIX_POOL_BINARY, "--quiet", "--dir", pool, "endings"});
   });
+  fs::remove(prizes);
   Row("tournix-pool endings", 10000, 3, endings, outlook, "outlook");
   return endings / outlook;
 }

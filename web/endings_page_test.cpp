@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "web/prize_columns.h"
+
 namespace web {
 namespace {
 
@@ -103,6 +105,43 @@ TEST(EndingsPageTest, WhatAnEntryNeedsTheGamesThatMoveItsChanceMostFirst) {
             std::string::npos);
   v.outlook.rooting.clear();
   EXPECT_EQ(EntryNeeds(v, 0), "");
+}
+
+}  // namespace
+}  // namespace web
+
+namespace web {
+namespace {
+
+TEST(PrizeColumnsTest, TheStandingsShowAPrizeChanceAndExpectedWinningsOnlyWithPrizes) {
+  PoolView v;
+  v.results_through = 4;
+  Entry e;
+  e.player = "Kim";
+  v.entries = {e, e};
+  v.standings = {{1, 0, "Kim", 60, 95, {}}, {2, 1, "Kim", 50, 80, {}}};
+  v.outlook.model = "coin (every game even)";
+  EntryOutlook known{0, Tristate::kYes, 0.5, {}};
+  known.chance_prize = 0.875;
+  known.expected_winnings = 12.346;  // to the cent: 12.35
+  v.outlook.entries = {known, {1, Tristate::kUnknown, std::nullopt, {}}};
+  const std::string without = StandingsPage(v, PageContext{});
+  EXPECT_EQ(without.find("Chance of a prize"), std::string::npos);
+  EXPECT_EQ(without.find("table class=\"standings money\""), std::string::npos);
+  v.outlook.prizes = true;
+  const std::string with = StandingsPage(v, PageContext{});
+  EXPECT_NE(with.find("table class=\"standings money\""), std::string::npos);
+  EXPECT_NE(with.find("<th scope=\"col\" class=\"num\">Chance of first</th>"
+                      "<th scope=\"col\" class=\"num\">Chance of a prize</th>"
+                      "<th scope=\"col\" class=\"num\">Expected winnings</th></tr>"),
+            std::string::npos);
+  EXPECT_NE(with.find("<td class=\"num\">50.0%</td><td class=\"num\">87.5%</td>"
+                      "<td class=\"num\">12.35</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(with.find("<td class=\"num\">unknown</td><td class=\"num\">unknown</td>"
+                      "<td class=\"num\">unknown</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(with.find("under the model coin (every game even)"), std::string::npos);
 }
 
 }  // namespace
