@@ -194,9 +194,10 @@ void WriteEndingsJson(const EndingsReport& report, bool by_entry, ByteSink& sink
   doc["outcomes"] = r.endings.size();
   doc["prizes"] = r.prizes;
   if (r.prizes) {
-    Json amounts = Json::array();
-    for (Cents c : r.place_amounts) amounts.push_back(c);
-    doc["place_amounts_cents"] = std::move(amounts);
+    Json paid = Json::array();  // the paid places only: a place per entry would be thousands
+    for (size_t k = 0; k < r.place_amounts.size(); ++k)
+      if (r.place_amounts[k] > 0) paid.push_back({{"place", k + 1}, {"cents", r.place_amounts[k]}});
+    doc["paid_places"] = std::move(paid);
   }
   doc["top_places"] = r.top_places;
   if (!by_entry) {

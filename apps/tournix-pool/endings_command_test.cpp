@@ -100,7 +100,8 @@ TEST_F(EndingsCommandTest, EveryFormOfTheFinalLeft) {
        "\"Cy, Jr.\",1,2,1.20,1.20\r\n"},
       {{"endings", "--format", "json", "--by-entry"},
        "{\n \"games_left\": 1,\n \"games\": [\n  \"6.1\"\n ],\n \"outcomes\": 2,\n"
-       " \"prizes\": true,\n \"place_amounts_cents\": [\n  180,\n  120,\n  0\n ],\n"
+       " \"prizes\": true,\n \"paid_places\": [\n  {\n   \"place\": 1,\n   \"cents\": 180\n  },\n"
+       "  {\n   \"place\": 2,\n   \"cents\": 120\n  }\n ],\n"
        " \"top_places\": 2,\n \"entries\": [\n"
        "  {\n   \"name\": \"Ann\",\n   \"outcomes_won\": [\n"
        "    {\n     \"outcome\": 1,\n     \"wins_cents\": 180\n    }\n   ]\n  },\n"
