@@ -126,6 +126,7 @@ string EndingsPage(const PoolView& view, const PageContext& ctx) {
     const string reason =
         view.outlook.computing
             ? string("They are being computed; this page shows them once they are done.")
+        : view.outlook.decided                ? string("No game is left: the standings are final.")
         : view.outlook.endings_reason.empty() ? string("There are none to show.")
                                               : HtmlEscape(view.outlook.endings_reason);
     body += PageNotice(reason, !view.outlook.computing);
