@@ -174,8 +174,9 @@ TEST_F(EndingsTest, WithoutPrizesTheTopPlacesAndTheirTiesAreListed) {
 }
 
 // The demo pool with rounds 3 and 4 entered: three games left. In every
-// outcome the payouts add up to the prizes, whatever the plan; and the
-// outcomes in which each entry comes first are those the outlook counts.
+// outcome the payouts add up to the prizes, whatever the plan; the outcomes
+// in which each entry comes first, or is paid, and what it wins on average
+// are those the outlook counts.
 TEST_F(EndingsTest, DemoPayoutsAddUpToThePrizesInEveryOutcome) {
   struct Winners {
     const char* what;
@@ -218,6 +219,20 @@ TEST_F(EndingsTest, DemoPayoutsAddUpToThePrizesInEveryOutcome) {
     for (const PrizePlan* plan : {&percent, &amounts, &fee_back}) {
       const EndingsResult r = Compute(pool, plan, 3);
       ASSERT_EQ(r.endings.size(), 8u);
+      // The outlook in money over the same 8 outcomes (each 1/8 on a coin):
+      // the outcomes that pay each entry, and its winnings on average, which
+      // the outlook keeps exact where the payouts round shares to the cent.
+      OutlookOptions money;
+      money.place_amounts = r.place_amounts;
+      OutlookResult paid;
+      ASSERT_TRUE(ComputeOutlook(input.pool, money, &paid, &error)) << error;
+      for (size_t i = 0; i < pool.entries.size(); ++i) {
+        SCOPED_TRACE(pool.entries[i][0]);
+        Cents won = 0;
+        for (const EndingWin& w : r.wins[i]) won += w.amount;
+        EXPECT_EQ(r.wins[i].size(), paid.entries[i].in_money);
+        EXPECT_NEAR(static_cast<double>(won) / 8 / 100, paid.entries[i].expected_winnings, 0.01);
+      }
       const Cents prizes =
           std::accumulate(r.place_amounts.begin(), r.place_amounts.end(), Cents{0});
       EXPECT_GT(prizes, 0);
