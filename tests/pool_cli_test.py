@@ -910,5 +910,138 @@ with open(in_pool(pool, "GAMES.DAT"), "wb") as f:
 rc, out, err = run("outlook", pool=pool)
 check(rc == 1 and out == b"" and "GAMES.DAT:1" in err, "outlook with a bad GAMES.DAT: %d %r" % (rc, err))
 
+# prizes: PRIZES.DAT set, shown and cleared; what each place and each
+# entry wins.
+pool = make_pool(2)
+rc, out, err = run("prizes", pool=pool)
+check(rc == 1 and out == b"" and "the pool has no prizes" in err, "prizes unset: %d %r" % (rc, err))
+rc, out, err = run("prizes", "set", "--fee", "10", "--percent", "50,30,20", pool=pool)
+check(rc == 2 and b"Fee per entry: 10.00" in out and "--yes writes it" in err and
+      not os.path.exists(in_pool(pool, "PRIZES.DAT")), "prizes set asks first: %d %r" % (rc, err))
+rc, out, err = run("prizes", "set", "--fee", "10", "--percent", "50,30,20", "--fee-back-last", "--yes",
+                   pool=pool)
+with open(in_pool(pool, "PRIZES.DAT"), "rb") as f:
+    written = f.read()
+check(rc == 0 and written == b"FEE 10.00\r\nPLACE 1 50.00%\r\nPLACE 2 30.00%\r\nPLACE 3 20.00%\r\n"
+      b"FEE BACK LAST\r\n", "prizes set writes PRIZES.DAT: %d %r %r" % (rc, err, written))
+# Six entries: 60.00 in the pot, 10.00 back to 6th, the rest 50/30/20.
+rc, out, err = run("prizes", pool=pool)
+check(rc == 0 and out == b"Fee per entry: 10.00\nEntries: 6\nPot: 60.00\n"
+      b"Prizes: 50%, 30%, 20% of the pot; the last place gets its fee back first\n"
+      b"  Place 1: 25.00\n  Place 2: 15.00\n  Place 3: 10.00\n  Place 6: 10.00 (the fee back)\n",
+      "prizes text: %d %r %r" % (rc, out, err))
+rows = list(csv.reader(io.StringIO(run("prizes", "--format", "csv", pool=pool)[1].decode())))
+check(rows == [["what", "place", "rank", "name", "amount"], ["place", "1", "", "", "25.00"],
+               ["place", "2", "", "", "15.00"], ["place", "3", "", "", "10.00"],
+               ["place", "6", "", "", "10.00"]], "prizes csv: %r" % rows)
+rc, out, err = run("prizes", "set", "--fee", "10", "--percent", "50,30,20", "--fee-back-last", "--yes",
+                   pool=pool)
+check(rc == 0 and "nothing to change" in err, "prizes set again: %d %r" % (rc, err))
+# The command line's mistakes: exit 2, the reason, and the file as it was.
+for args, message in (
+        (["--fee", "10.505", "--percent", "100"], '--fee: "10.505" is not an amount'),
+        (["--fee", "-5", "--percent", "100"], '--fee: "-5" is not an amount'),
+        (["--fee", "1000000000", "--percent", "100"], "below 1000000000"),
+        (["--fee", "10", "--percent", "50,30"], "the percents add up to 80.00, not 100"),
+        (["--fee", "10", "--percent", "50,,50"], '--percent: "" is not a percent'),
+        (["--fee", "10", "--percent", "33.333,66.667"], '--percent: "33.333" is not a percent'),
+        (["--fee", "10", "--amounts", "300,0"], "place 2 pays nothing"),
+        (["--fee", "10", "--amounts", "300,x"], '--amounts: "x" is not an amount'),
+        (["--fee", "10"], "with --percent or with --amounts"),
+        (["--fee", "10", "--percent", "100", "--amounts", "5"], "excludes"),
+        (["--percent", "100"], "--fee is required")):
+    rc, out, err = run("prizes", "set", "--yes", *args, pool=pool)
+    with open(in_pool(pool, "PRIZES.DAT"), "rb") as f:
+        same = f.read() == written
+    check(rc == 2 and message in err + out.decode() and same, "prizes set %r: %d %r" % (args, rc, err))
+# Amounts as typed, places beyond the entries not paid and said so.
+write_entries(pool, entries(pool)[:2])
+rc, out, err = run("prizes", "set", "--fee", "7.5", "--amounts", "300, 150.5 ,50.25", "--yes", pool=pool)
+with open(in_pool(pool, "PRIZES.DAT"), "rb") as f:
+    check(rc == 0 and f.read() == b"FEE 7.50\r\nPLACE 1 300.00\r\nPLACE 2 150.50\r\nPLACE 3 50.25\r\n",
+          "prizes set --amounts: %d %r" % (rc, err))
+rc, out, err = run("prizes", pool=pool)
+check(rc == 0 and b"Pot: 15.00\n" in out and b"  Place 2: 150.50\n" in out and
+      b"Place 3 is not paid: the pool has 2 entries.\n" in out and
+      b"The prizes add up to 450.50, more than the pot.\n" in out, "prizes unpaid place: %r" % out)
+doc = json.loads(run("prizes", "--format", "json", pool=pool)[1])
+check(doc["entries"] == 2 and doc["pot"] == 15 and doc["percent"] is False and
+      doc["shares"] == [300, 150.5, 50.25] and doc["unpaid_places"] == [3] and
+      doc["places"] == [{"place": 1, "amount": 300}, {"place": 2, "amount": 150.5}] and
+      doc["winners"] is None, "prizes json: %r" % doc)
+# The pot counts the entries of TOURNIX.DAT: none without the file; an entry
+# cut short is the standings' error.
+shutil.copy(in_pool(pool, "TOURNIX.DAT"), in_pool(pool, "TOURNIX.KEEP"))
+os.remove(in_pool(pool, "TOURNIX.DAT"))
+rc, out, err = run("prizes", pool=pool)
+check(rc == 0 and b"Entries: 0\nPot: 0.00\n" in out and
+      b"No place is paid: the pool has no entries.\n" in out, "prizes without entries: %r" % out)
+with open(in_pool(pool, "TOURNIX.KEEP"), "rb") as f:
+    lines = f.read().split(b"\r\n")
+with open(in_pool(pool, "TOURNIX.DAT"), "wb") as f:
+    f.write(b"\r\n".join(lines[:64 + 10]) + b"\r\n")
+rc, out, err = run("prizes", pool=pool)
+check(rc == 1 and out == b"" and "Did not find enough picks" in err, "prizes, an entry cut short: %r" % err)
+shutil.move(in_pool(pool, "TOURNIX.KEEP"), in_pool(pool, "TOURNIX.DAT"))
+# A bad file is named with its line, and clear still removes it.
+with open(in_pool(pool, "PRIZES.DAT"), "wb") as f:
+    f.write(b"FEE 10\r\nPLACE 1 50%\r\nPLACE 2 40%\r\n")
+rc, out, err = run("prizes", pool=pool)
+check(rc == 1 and out == b"" and "PRIZES.DAT:3: the percents add up to 90.00, not 100" in err,
+      "prizes with a bad file: %d %r" % (rc, err))
+rc, out, err = run("prizes", "clear", "--yes", pool=pool)
+check(rc == 0 and not os.path.exists(in_pool(pool, "PRIZES.DAT")), "prizes clear: %d %r" % (rc, err))
+rc, out, err = run("prizes", "clear", "--yes", pool=pool)
+check(rc == 0 and "nothing to change" in err, "prizes clear again: %d %r" % (rc, err))
+# On a terminal prizes set asks; a PRIZES.DAT changed while it asks is not
+# overwritten.
+for changed, status in ((False, 0), (True, 1)):
+    with open(in_pool(pool, "PRIZES.DAT"), "wb") as f:
+        f.write(b"FEE 1\r\nPLACE 1 100%\r\n")
+    master, slave = pty.openpty()
+    p = subprocess.Popen([BINARY, "--dir", pool, "prizes", "set", "--fee", "2", "--amounts", "5"],
+                         stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    asked = b""
+    while b"[y/N]" not in asked:
+        chunk = os.read(p.stderr.fileno(), 256)
+        if not chunk:
+            break
+        asked += chunk
+    if changed:
+        with open(in_pool(pool, "PRIZES.DAT"), "wb") as f:
+            f.write(b"FEE 3\r\nPLACE 1 100%\r\n")
+    os.write(master, b"y\n")
+    out, err = p.communicate()
+    os.close(slave)
+    os.close(master)
+    with open(in_pool(pool, "PRIZES.DAT"), "rb") as f:
+        now = f.read()
+    check(p.returncode == status and b"instead of:\n  Fee per entry: 1.00\n" in out and
+          now == (b"FEE 3\r\nPLACE 1 100%\r\n" if changed else b"FEE 2.00\r\nPLACE 1 5.00\r\n") and
+          (b"changed while the question was asked" in err) == changed,
+          "prizes set asked, changed meanwhile %r: %d %r" % (changed, p.returncode, err))
+# Every game decided: who wins what. Two entries tie for 1st and three for
+# 3rd; without the final's points they share, with them the tiebreaker
+# orders the two ahead (Pat Doe [145] nearer 131).
+pool = make_pool(6)
+check(run("prizes", "set", "--fee", "5", "--percent", "50,30,20", "--yes", pool=pool)[0] == 0,
+      "prizes set on a finished pool")
+def winners(pool):
+    doc = json.loads(run("prizes", "--format", "json", pool=pool)[1])
+    return doc["final_points"], [(w["rank"], w["name"], w["amount"]) for w in doc["winners"]]
+check(winners(pool) == (None, [(1, "Pat Doe [145]", 12), (1, "Alexandra Bartholomew-Fitzgerald III Esq", 12),
+                               (3, "Chalk Charlie", 2), (3, '"Quoted Quinn"', 2), (3, "Chalk Twin", 2)]),
+      "prizes shared before the final's points: %r" % (winners(pool),))
+with open(in_pool(pool, "FINAL.DAT"), "wb") as f:
+    f.write(b"131\r\n")
+check(winners(pool) == (131, [(1, "Pat Doe [145]", 15), (2, "Alexandra Bartholomew-Fitzgerald III Esq", 9),
+                              (3, "Chalk Charlie", 2), (3, '"Quoted Quinn"', 2), (3, "Chalk Twin", 2)]),
+      "prizes by the tiebreaker: %r" % (winners(pool),))
+rc, out, err = run("prizes", pool=pool)
+check(rc == 0 and out.endswith(b"\nWinners, ties on points broken by the final's 131 points:\n"
+                               b"  1  15.00  Pat Doe [145]\n  2   9.00  Alexandra Bartholomew-Fitzgerald III Esq\n"
+                               b"  3   2.00  Chalk Charlie\n  3   2.00  \"Quoted Quinn\"\n  3   2.00  Chalk Twin\n"),
+      "prizes text winners: %r" % out)
+
 print("FAILED: %d" % len(failures) if failures else "pool cli ok")
 sys.exit(1 if failures else 0)

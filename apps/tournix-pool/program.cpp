@@ -148,6 +148,7 @@ int RunPoolProgram(int argc, char** argv) {
   AddResultCommand(app, context);
   AddEntryCommand(app, context);
   AddTeamCommand(app, context);
+  AddPrizesCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RequiredError& e) {
