@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -56,16 +57,10 @@ class MoneyCounter {
       last = AllMax(most)[0];
       const Vec at = L::Splat(last);
       const size_t start = members_.size();
-      for (int v = 0; v < nv; ++v) {
-        const Vec is = L::Load(scores + v * kLanes) == at;
-        uint64_t words[sizeof(Vec) / 8];
-        std::memcpy(words, &is, sizeof words);
-        uint64_t any = 0;
-        for (uint64_t w : words) any |= w;
-        if (any == 0) continue;
-        for (int l = 0; l < kLanes; ++l)
-          if (is[l]) members_.push_back(v * kLanes + l);
-      }
+      for (int v = 0; v < nv; ++v)
+        for (uint32_t bits = LaneMask(L::Load(scores + v * kLanes) == at); bits != 0;
+             bits &= bits - 1)
+          members_.push_back(v * kLanes + std::countr_zero(bits));
       const int tie = static_cast<int>(members_.size() - start);
       Group(1 + covered, tie, members_.data() + start, map, mass, tally);
       covered += tie;
@@ -84,10 +79,9 @@ class MoneyCounter {
     unsigned __int128 mass_cents;  // the mass times the cents of the group's places
   };
   [[gnu::always_inline]] Prize PrizeOf(int rank, int tie, uint64_t mass) const {
-    return {
-        rank <= plan_.top_paid ? plan_.place_index[rank] : -1, plan_.SharesAPaidPlace(rank, tie),
-        tie,
-        static_cast<unsigned __int128>(mass) * static_cast<uint64_t>(plan_.SharedCents(rank, tie))};
+    const OutlookPlan::GroupPrize group = plan_.PrizeOfGroup(rank, tie);
+    return {group.place, group.paid, tie,
+            static_cast<unsigned __int128>(mass) * static_cast<uint64_t>(group.cents)};
   }
   [[gnu::always_inline]] void Pay(int e, const Prize& prize, uint64_t mass,
                                   OutlookTally& tally) const {

@@ -190,6 +190,14 @@ OutlookPlan PlanOutlook(const OutlookPool& pool, const OutlookOptions& options) 
     if (amount > 0) plan.place_index[K] = static_cast<int16_t>(plan.paid_prefix[K] - 1);
   }
   plan.walked_places = std::max(1, plan.top_paid);
+  plan.prize_table.resize(static_cast<size_t>(plan.top_paid) * OutlookPlan::kPrizeTableTies);
+  for (int r = 1; r <= plan.top_paid; ++r)
+    for (int c = 1; c <= OutlookPlan::kPrizeTableTies; ++c) {
+      const int last = std::min(r + c - 1, plan.top_paid);
+      plan.prize_table[static_cast<size_t>(r - 1) * OutlookPlan::kPrizeTableTies + c - 1] = {
+          plan.place_index[r], plan.paid_prefix[last] > plan.paid_prefix[r - 1],
+          plan.place_prefix[last] - plan.place_prefix[r - 1]};
+    }
   plan.dense_pick.assign(static_cast<size_t>(kGames) * plan.entries, -1);
   for (int i = 0; i < plan.entries; ++i)
     for (int g = 0; g < kGames; ++g)

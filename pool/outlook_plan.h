@@ -69,13 +69,24 @@ struct OutlookPlan {
   // first place, or the last paid one.
   int walked_places = 1;
 
-  // Cents of the places r .. r+c-1 shared by c entries tied at rank r, and
-  // whether any of them is paid.
-  int64_t SharedCents(int r, int c) const {
-    return place_prefix[std::min(r + c - 1, top_paid)] - place_prefix[std::min(r - 1, top_paid)];
-  }
-  bool SharesAPaidPlace(int r, int c) const {
-    return paid_prefix[std::min(r + c - 1, top_paid)] > paid_prefix[std::min(r - 1, top_paid)];
+  // What each of c entries tied at rank r takes: the index
+  // of place r in paid_places (-1 unpaid), whether any of the places
+  // r .. r+c-1 is paid, and their cents. From a table for ties up to
+  // kPrizeTableTies.
+  struct GroupPrize {
+    int32_t place = -1;
+    bool paid = false;
+    int64_t cents = 0;
+  };
+  static constexpr int kPrizeTableTies = 64;
+  std::vector<GroupPrize> prize_table;  // (rank - 1) x kPrizeTableTies + tie - 1
+  GroupPrize PrizeOfGroup(int r, int c) const {
+    if (r > top_paid) return {};
+    if (c <= kPrizeTableTies)
+      return prize_table[static_cast<size_t>(r - 1) * kPrizeTableTies + c - 1];
+    const int last = std::min(r + c - 1, top_paid);
+    return {place_index[r], paid_prefix[last] > paid_prefix[r - 1],
+            place_prefix[last] - place_prefix[r - 1]};
   }
 
   double WinChance(int a, int b) const { return win_chances[static_cast<size_t>(a) * alive + b]; }

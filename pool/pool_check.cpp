@@ -13,6 +13,7 @@
 #include "pool/pix_import.h"
 #include "pool/pool_files.h"
 #include "pool/pool_write.h"
+#include "pool/prizes.h"
 #include "pool/result_history.h"
 #include "pool/scoring.h"
 #include "pool/tournament.h"
@@ -168,6 +169,17 @@ class Checker {
     else if (history.status == HistoryRead::Status::kIoFailure)
       Add(Severity::kError, kHistoryFileName, 0,
           "read failed: runtime error " + IntText(history.io.code) + " at " + history.io.location);
+  }
+
+  // PRIZES.DAT, as prizes and the outlook read it: a bad line or a plan
+  // that cannot be stops them.
+  void Prizes() {
+    const PrizesRead prizes = ReadPrizes(dir_);
+    if (prizes.status == PrizesRead::Status::kBad)
+      Add(Severity::kError, kPrizesFileName, prizes.line, prizes.problem);
+    else if (prizes.status == PrizesRead::Status::kIoFailure)
+      Add(Severity::kError, kPrizesFileName, 0,
+          "read failed: runtime error " + IntText(prizes.io.code) + " at " + prizes.io.location);
   }
 
   // The journals a writer cut short left, with what the next writer of the
@@ -331,6 +343,7 @@ PoolCheck CheckPool(std::string_view dir, const std::function<void(int64_t, uint
   const bool have_field = checker.Results();
   if (have_field) checker.DecidedGames();
   checker.History();
+  checker.Prizes();
   checker.Weights();
   checker.Picks(have_field, on_batch);
   checker.Journals();

@@ -9,7 +9,8 @@
 // compare: cut to 19, quotes stripped), blank lines inside the data and
 // stray lines after it, a bad line of GAMES.DAT or FINAL.DAT, a game of
 // GAMES.DAT that its round file contradicts or that fits no game
-// (doc/games-dat.md), a bad line of HISTORY.DAT. Warnings are what the pool allows but a manager
+// (doc/games-dat.md), a bad line of HISTORY.DAT, a bad line of PRIZES.DAT or prizes
+// that cannot be (doc/prizes-dat.md). Warnings are what the pool allows but a manager
 // wants to know: the same player line twice, identical brackets, a field team twice, a name longer
 // than 19 characters, blank lines after the data, a blank player line, FINAL.DAT before the final,
 // or a journal that a writer cut short left (POOLCHNG.JNL, PIXBATCH.JNL), with what the next writer
@@ -32,9 +33,9 @@ struct PoolFinding {
 };
 
 struct PoolCheck {
-  std::vector<PoolFinding>
-      findings;  // by file (field, rounds, games, history, weights, picks, journals), then line
-  int64_t entries = 0;  // entries read from TOURNIX.DAT
+  std::vector<PoolFinding> findings;  // by file (field, rounds, games, history, prizes, weights,
+                                      // picks, journals), then line
+  int64_t entries = 0;                // entries read from TOURNIX.DAT
   bool HasErrors() const;
 };
 

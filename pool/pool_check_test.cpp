@@ -297,4 +297,20 @@ TEST_F(PoolCheckTest, JournalsLeftAndABadHistoryLine) {
   EXPECT_FALSE(has_errors_);
 }
 
+// PRIZES.DAT: a plan that reads is no finding; one that does not is an
+// error at its line, between HISTORY.DAT's and WEIGHTS.DAT's.
+TEST_F(PoolCheckTest, PrizesThatCannotBe) {
+  WriteFileBytes("PRIZES.DAT", "FEE 10\r\nPLACE 1 60%\r\nPLACE 2 40%\r\n");
+  EXPECT_EQ(Findings(), Lines{});
+  WriteFileBytes("PRIZES.DAT", "FEE 10\r\nPLACE 1 50%\r\nPLACE 2 40%\r\n");
+  WriteFileBytes("HISTORY.DAT", "*9.9 Nobody\r\n");
+  std::remove("WEIGHTS.DAT");
+  const std::vector<std::string> findings = Findings();
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0].rfind("HISTORY.DAT:1: error: ", 0), 0u);
+  EXPECT_EQ(findings[1], "PRIZES.DAT:3: error: the percents add up to 90.00, not 100");
+  EXPECT_EQ(findings[2].rfind("WEIGHTS.DAT", 0), 0u);
+  EXPECT_TRUE(has_errors_);
+}
+
 }  // namespace

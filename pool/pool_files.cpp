@@ -1,12 +1,13 @@
 #include "pool/pool_files.h"
 
+#include "pool/pix_import.h"
+#include "pool/pool_write.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "platform/directory.h"
 #include "platform/text.h"
-#include "pool/pix_import.h"
-#include "pool/pool_write.h"
 
 std::string RoundDataFileName(int round) {
   if (round <= 0) return kFieldFileName;
@@ -31,8 +32,7 @@ bool IsPoolDataName(std::string_view base) {
     return true;
   // The import's journal and its claimed files hold entries too.
   auto ends_with = [&upper](std::string_view end) {
-    return upper.size() >= end.size() &&
-           upper.compare(upper.size() - end.size(), end.size(), end) == 0;
+    return upper.size() >= end.size() && upper.compare(upper.size() - end.size(), end.size(), end) == 0;
   };
   return upper == kPixJournalName || upper == kPoolChangeJournalName || ends_with(kPixExtension) ||
          ends_with(kPixClaimSuffix);

@@ -22,7 +22,7 @@ for f in bin/tournix bin/tournix-pool share/man/man1/tournix.1 share/man/man1/to
   [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed"; exit 1; }
 done
 # The formats that the manual pages point to, each named in both pages.
-for doc in field-and-round-files.md weights-dat.md tournix-dat.md synonyms-dat.md pix-files.md games-dat.md; do
+for doc in field-and-round-files.md weights-dat.md tournix-dat.md synonyms-dat.md pix-files.md games-dat.md prizes-dat.md; do
   cmp -s "$src/doc/$doc" "$prefix/share/doc/tournix/$doc" ||
     { echo "FAIL: share/doc/tournix/$doc not installed"; exit 1; }
   for page in tournix.1 tournix-pool.1; do

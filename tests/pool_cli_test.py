@@ -311,6 +311,51 @@ check(rc == 2 and "another pool" in err, "shards of another pool: %r" % err)
 rc, out, err = run("outlook", "--merge", parts[0], os.path.join(DEMO, "FIELD.DAT"), pool=DEMO)
 check(rc == 2 and "FIELD.DAT: not JSON" in err, "not a shard: %r" % err)
 
+# Prizes: with PRIZES.DAT the outlook counts the money too, no flag needed.
+paid = tempfile.mkdtemp(prefix="tournix-pool-prizes.")
+atexit.register(shutil.rmtree, paid, True)
+for name in os.listdir(DEMO):
+    shutil.copy(os.path.join(DEMO, name), paid)
+plain = run("outlook", "--format", "csv", pool=paid)[1]
+before = []
+for k in (1, 2):
+    before.append(os.path.join(tmp, "before%d.json" % k))
+    with open(before[-1], "wb") as f:
+        f.write(run("outlook", "--shard", "%d/2" % k, pool=paid)[1])
+with open(os.path.join(paid, "PRIZES.DAT"), "wb") as f:
+    f.write(b"FEE 10\r\nPLACE 1 50%\r\nPLACE 2 30%\r\nPLACE 3 20%\r\n")
+rc, out, err = run("outlook", "--format", "csv", pool=paid)
+rows = list(csv.reader(io.StringIO(out.decode(), newline="")))
+check(rc == 0 and rows[0] == OUTLOOK_HEADER + ["can_cash", "in_money", "expected_winnings",
+                                               "place_1", "place_2", "place_3"],
+      "prize columns after today's: %r" % rows[:1])
+check([r[:9] for r in rows] == [r[:9] for r in csv.reader(io.StringIO(plain.decode(), newline=""))],
+      "today's columns unchanged by prizes")
+pot = 10 * (len(rows) - 1)
+check(abs(sum(float(r[11]) for r in rows[1:]) - pot) <= 0.005 * (len(rows) - 1),
+      "the expected winnings add up to the pot: %r" % [r[11] for r in rows[1:]])
+for r in rows[1:]:
+    check(r[9] in ("yes", "no") and (r[9] == "yes") == (int(r[10]) > 0) and
+          int(r[12]) + int(r[13]) + int(r[14]) <= int(r[10]) <= int(r[3]), "prize counts of %r" % r)
+doc = json.loads(run("outlook", "--format", "json", pool=paid)[1])
+check(doc["paid_places"] == [1, 2, 3] and
+      [[e["can_cash"], str(e["in_money"]), "%.2f" % e["expected_winnings"], str(e["place_1"]),
+        str(e["place_2"]), str(e["place_3"])] for e in doc["entries"]] == [r[9:] for r in rows[1:]],
+      "the JSON's prize fields are the CSV's")
+prize_parts = []
+for k in (1, 2, 3):
+    prize_parts.append(os.path.join(tmp, "prizes%d.json" % k))
+    with open(prize_parts[-1], "wb") as f:
+        f.write(run("outlook", "--shard", "%d/3" % k, pool=paid)[1])
+check(run("outlook", "--merge", *prize_parts, "--format", "csv", pool=paid)[1] == out,
+      "shards with prizes merged equal one run")
+rc, out, err = run("outlook", "--merge", *before, pool=paid)
+check(rc == 2 and "another pool" in err, "shards from before the prizes were set: %r" % err)
+with open(os.path.join(paid, "PRIZES.DAT"), "wb") as f:
+    f.write(b"FEE 10\r\nPLACE 1 50%\r\n")
+rc, out, err = run("outlook", pool=paid)
+check(rc == 1 and out == b"" and "PRIZES.DAT" in err, "a PRIZES.DAT that does not read: %d %r" % (rc, err))
+
 # Simulations: the seed is told, and the same seed gives the same bytes.
 a = run("outlook", "--simulate", "20000", "--seed", "3", pool=DEMO)
 check(a[0] == 0 and b"simulated, 20000 tournaments with seed 3" in a[1], "simulated head")
@@ -911,7 +956,7 @@ for args, message in (
     check(rc == 2 and message in err + out.decode() and same, "prizes set %r: %d %r" % (args, rc, err))
 # Amounts as typed, places beyond the entries not paid and said so.
 write_entries(pool, entries(pool)[:2])
-rc, out, err = run("prizes", "set", "--fee", "7.5", "--amounts", "300,150.5,50.25", "--yes", pool=pool)
+rc, out, err = run("prizes", "set", "--fee", "7.5", "--amounts", "300, 150.5 ,50.25", "--yes", pool=pool)
 with open(in_pool(pool, "PRIZES.DAT"), "rb") as f:
     check(rc == 0 and f.read() == b"FEE 7.50\r\nPLACE 1 300.00\r\nPLACE 2 150.50\r\nPLACE 3 50.25\r\n",
           "prizes set --amounts: %d %r" % (rc, err))
@@ -924,6 +969,20 @@ check(doc["entries"] == 2 and doc["pot"] == 15 and doc["percent"] is False and
       doc["shares"] == [300, 150.5, 50.25] and doc["unpaid_places"] == [3] and
       doc["places"] == [{"place": 1, "amount": 300}, {"place": 2, "amount": 150.5}] and
       doc["winners"] is None, "prizes json: %r" % doc)
+# The pot counts the entries of TOURNIX.DAT: none without the file; an entry
+# cut short is the standings' error.
+shutil.copy(in_pool(pool, "TOURNIX.DAT"), in_pool(pool, "TOURNIX.KEEP"))
+os.remove(in_pool(pool, "TOURNIX.DAT"))
+rc, out, err = run("prizes", pool=pool)
+check(rc == 0 and b"Entries: 0\nPot: 0.00\n" in out and
+      b"No place is paid: the pool has no entries.\n" in out, "prizes without entries: %r" % out)
+with open(in_pool(pool, "TOURNIX.KEEP"), "rb") as f:
+    lines = f.read().split(b"\r\n")
+with open(in_pool(pool, "TOURNIX.DAT"), "wb") as f:
+    f.write(b"\r\n".join(lines[:64 + 10]) + b"\r\n")
+rc, out, err = run("prizes", pool=pool)
+check(rc == 1 and out == b"" and "Did not find enough picks" in err, "prizes, an entry cut short: %r" % err)
+shutil.move(in_pool(pool, "TOURNIX.KEEP"), in_pool(pool, "TOURNIX.DAT"))
 # A bad file is named with its line, and clear still removes it.
 with open(in_pool(pool, "PRIZES.DAT"), "wb") as f:
     f.write(b"FEE 10\r\nPLACE 1 50%\r\nPLACE 2 40%\r\n")
@@ -934,6 +993,33 @@ rc, out, err = run("prizes", "clear", "--yes", pool=pool)
 check(rc == 0 and not os.path.exists(in_pool(pool, "PRIZES.DAT")), "prizes clear: %d %r" % (rc, err))
 rc, out, err = run("prizes", "clear", "--yes", pool=pool)
 check(rc == 0 and "nothing to change" in err, "prizes clear again: %d %r" % (rc, err))
+# On a terminal prizes set asks; a PRIZES.DAT changed while it asks is not
+# overwritten.
+for changed, status in ((False, 0), (True, 1)):
+    with open(in_pool(pool, "PRIZES.DAT"), "wb") as f:
+        f.write(b"FEE 1\r\nPLACE 1 100%\r\n")
+    master, slave = pty.openpty()
+    p = subprocess.Popen([BINARY, "--dir", pool, "prizes", "set", "--fee", "2", "--amounts", "5"],
+                         stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    asked = b""
+    while b"[y/N]" not in asked:
+        chunk = os.read(p.stderr.fileno(), 256)
+        if not chunk:
+            break
+        asked += chunk
+    if changed:
+        with open(in_pool(pool, "PRIZES.DAT"), "wb") as f:
+            f.write(b"FEE 3\r\nPLACE 1 100%\r\n")
+    os.write(master, b"y\n")
+    out, err = p.communicate()
+    os.close(slave)
+    os.close(master)
+    with open(in_pool(pool, "PRIZES.DAT"), "rb") as f:
+        now = f.read()
+    check(p.returncode == status and b"instead of:\n  Fee per entry: 1.00\n" in out and
+          now == (b"FEE 3\r\nPLACE 1 100%\r\n" if changed else b"FEE 2.00\r\nPLACE 1 5.00\r\n") and
+          (b"changed while the question was asked" in err) == changed,
+          "prizes set asked, changed meanwhile %r: %d %r" % (changed, p.returncode, err))
 # Every game decided: who wins what. Two entries tie for 1st and three for
 # 3rd; without the final's points they share, with them the tiebreaker
 # orders the two ahead (Pat Doe [145] nearer 131).

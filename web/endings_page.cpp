@@ -6,6 +6,7 @@
 #include "pool/decided_games.h"
 #include "pool/pool_files.h"
 #include "web/page_parts.h"
+#include "web/prize_columns.h"
 
 namespace web {
 namespace {
@@ -13,20 +14,6 @@ namespace {
 using std::string;
 
 string Num(long long n) { return std::to_string(n); }
-
-// The pool's prizes file: none, a plan, or why it cannot be read.
-struct PrizesOfPool {
-  std::optional<PrizePlan> plan;
-  string problem;
-};
-PrizesOfPool ReadPoolPrizes(const string& dir) {
-  const PrizesRead read = ReadPrizes(dir);
-  PrizesOfPool out;
-  if (read.status == PrizesRead::Status::kComplete) out.plan = read.plan;
-  if (read.status == PrizesRead::Status::kBad || read.status == PrizesRead::Status::kIoFailure)
-    out.problem = PrizesProblem("", read);  // no path of the server's machine
-  return out;
-}
 
 string RankText(const EndingPlace& p) { return Num(p.rank) + (p.tied ? "=" : ""); }
 
@@ -80,7 +67,7 @@ SiteEndings ReadEndings(const string& dir, unsigned threads) {
                  Num(kEndingsMaxGamesLeft) + " are left.";
     return out;
   }
-  const PrizesOfPool prizes = ReadPoolPrizes(dir);
+  const SitePrizes prizes = ReadSitePrizes(dir);
   if (!prizes.problem.empty()) {
     out.reason = prizes.problem;
     return out;

@@ -6,10 +6,18 @@
 
 namespace web {
 
-std::vector<Cents> PoolPlaceAmounts(const std::string& dir, size_t entries) {
+SitePrizes ReadSitePrizes(const std::string& dir) {
   const PrizesRead read = ReadPrizes(dir);
-  if (read.status != PrizesRead::Status::kComplete) return {};
-  return PlaceAmounts(read.plan, static_cast<int>(entries));
+  SitePrizes out;
+  if (read.status == PrizesRead::Status::kComplete) out.plan = read.plan;
+  if (read.status == PrizesRead::Status::kBad || read.status == PrizesRead::Status::kIoFailure)
+    out.problem = PrizesProblem("", read);  // no path of the server's machine
+  return out;
+}
+
+std::vector<Cents> PoolPlaceAmounts(const std::string& dir, size_t entries) {
+  const SitePrizes prizes = ReadSitePrizes(dir);
+  return prizes.plan ? PlaceAmounts(*prizes.plan, static_cast<int>(entries)) : std::vector<Cents>();
 }
 
 std::string PrizeColumnHeads(const PoolView& view) {

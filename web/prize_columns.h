@@ -3,6 +3,7 @@
 // columns of each entry's chance of a prize and expected winnings.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,14 @@
 #include "web/pool_view.h"
 
 namespace web {
+
+// The pool's prizes file: none (no plan), its plan, or why it does not read
+// ("PRIZES.DAT:3: ...", without the pool's directory).
+struct SitePrizes {
+  std::optional<PrizePlan> plan;
+  std::string problem;
+};
+SitePrizes ReadSitePrizes(const std::string& dir);
 
 // What each place wins for the outlook (PlaceAmounts of the pool's
 // PRIZES.DAT for `entries` entries); empty when the pool has no prizes file

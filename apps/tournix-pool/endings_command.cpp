@@ -250,17 +250,6 @@ void WriteEndingsJson(const EndingsReport& report, bool by_entry, ByteSink& sink
   sink.Write("\n");
 }
 
-// PRIZES.DAT when there is one; false, with the reason on standard error,
-// when it does not read.
-bool LoadPoolPrizes(std::string_view dir, std::optional<PrizePlan>* plan) {
-  const PrizesRead read = ReadPrizes(dir);
-  plan->reset();
-  if (read.status == PrizesRead::Status::kComplete) *plan = read.plan;
-  if (read.status == PrizesRead::Status::kMissing || plan->has_value()) return true;
-  Complain(PrizesProblem(dir, read));
-  return false;
-}
-
 int RunEndings(const CommandContext& context, const EndingsOptions& options) {
   const std::optional<DecidedResults> decided = LoadDecidedResults(context.dir, false);
   if (!decided) return kExitPoolError;
@@ -280,7 +269,7 @@ int RunEndings(const CommandContext& context, const EndingsOptions& options) {
     return kExitUsage;
   }
   std::optional<PrizePlan> plan;
-  if (!LoadPoolPrizes(context.dir, &plan)) return kExitPoolError;
+  if (!LoadPoolPrizes(context.dir, plan)) return kExitPoolError;
   StandingsPass pass;
   pool.entries = ReadKeptEntries(context.dir, pass);
   if (!StandingsPassSucceeded(context.dir, pass)) return kExitPoolError;

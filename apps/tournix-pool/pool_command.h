@@ -11,6 +11,7 @@
 
 #include "apps/tournix-pool/cli11.h"
 #include "pool/decided_games.h"
+#include "pool/prizes.h"
 #include "pool/results.h"
 #include "pool/standings.h"
 #include "pool/weights.h"
@@ -47,6 +48,9 @@ std::optional<DecidedResults> LoadDecidedResults(std::string_view dir, bool whol
 void NoteGamesLeftOut(const DecidedResults& decided, std::string_view what = "the report");
 // WEIGHTS.DAT; nullopt with the console's reason on standard error.
 std::optional<RoundWeights> LoadPoolWeights(std::string_view dir);
+// PRIZES.DAT into `plan` (nullopt when the pool has none); false, with the
+// file and line on standard error, when it does not read.
+bool LoadPoolPrizes(std::string_view dir, std::optional<PrizePlan>& plan);
 // False, with the console's reason on standard error, when the standings
 // pass failed (no picks file, a read failure, a short entry).
 bool StandingsPassSucceeded(std::string_view dir, const StandingsPass& pass);

@@ -193,15 +193,13 @@ void WriteJson(const PrizesView& view, ByteSink& sink) {
 // The plan of the pool in `dir`; nullopt, with the reason on standard
 // error, when there is none or it does not read.
 std::optional<PrizePlan> LoadPrizes(std::string_view dir) {
-  const PrizesRead read = ReadPrizes(dir);
-  if (read.status == PrizesRead::Status::kComplete) return read.plan;
-  if (read.status == PrizesRead::Status::kMissing)
+  std::optional<PrizePlan> plan;
+  if (!LoadPoolPrizes(dir, plan)) return std::nullopt;
+  if (!plan)
     Complain(PoolPath(dir, kPrizesFileName) +
              ": the pool has no prizes; tournix-pool prizes set --fee AMOUNT --percent 50,30,20 "
              "sets them");
-  else
-    Complain(PrizesProblem(dir, read));
-  return std::nullopt;
+  return plan;
 }
 
 // The entries of TOURNIX.DAT (none when there is no file); nullopt, with the
@@ -281,12 +279,16 @@ int RunShow(const CommandContext& context, const ShowOptions& options) {
   return kExitOk;
 }
 
-// `text`, a comma-separated list of hundredths, into `shares`; "" or why not.
+// `text`, a list of hundredths separated by commas (blanks around them
+// allowed), into `shares`; "" or why not.
 std::string ParseShares(std::string_view option, std::string_view text, bool percent,
                         std::vector<int64_t>& shares) {
   for (size_t at = 0;;) {
     const size_t comma = text.find(',', at);
-    const std::string_view word = text.substr(at, comma - at);
+    std::string_view word = text.substr(at, comma - at);
+    // "50, 30, 20" in quotes reads as 50,30,20.
+    while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
+    while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
     const std::optional<int64_t> share = ParseHundredths(word);
     if (!share)
       return std::string(option) + ": \"" + std::string(word) + "\" is not " +
@@ -324,8 +326,16 @@ std::optional<PrizePlan> PlanOfOptions(const SetOptions& options) {
   return plan;
 }
 
-// Writes `change` under the pool's lock after the review `review` and the question.
-int ReviewAndWrite(const CommandContext& context, const std::string& review, bool yes,
+// True when two reads of PRIZES.DAT found the same.
+bool SameRead(const PrizesRead& a, const PrizesRead& b) {
+  return a.status == b.status && PrizesFileBytes(a.plan) == PrizesFileBytes(b.plan) &&
+         a.line == b.line && a.problem == b.problem;
+}
+
+// Shows `review`, asks, then makes the change that `fill` gives under the
+// pool's lock, unless PRIZES.DAT is no longer as `before` found it.
+int ReviewAndWrite(const CommandContext& context, const PrizesRead& before,
+                   const std::string& review, bool yes,
                    const std::function<void(PoolChange&)>& fill, const std::string& done) {
   StandardOutputSink out;
   out.Write(review);
@@ -333,6 +343,7 @@ int ReviewAndWrite(const CommandContext& context, const std::string& review, boo
   if (const int status = AskToWrite(yes); status != kExitOk) return status;
   const std::unique_ptr<PoolWrite> held = HoldPool(context.dir);
   if (!held) return kExitPoolError;
+  if (!SameRead(ReadPrizes(context.dir), before)) return ChangedMeanwhile();
   PoolChange change(context.dir);
   fill(change);
   if (const int status = CommitChange(change, *held); status != kExitOk) return status;
@@ -361,7 +372,7 @@ int RunSet(const CommandContext& context, const SetOptions& options) {
     review += "instead of:\n  Fee per entry: " + Money(now.plan.fee) +
               "\n  Prizes: " + PlanText(now.plan) + "\n";
   return ReviewAndWrite(
-      context, review, options.yes,
+      context, now, review, options.yes,
       [&bytes](PoolChange& change) { change.Replace(kPrizesFileName, bytes); },
       "The prizes are set.\n");
 }
@@ -382,11 +393,21 @@ int RunClear(const CommandContext& context, bool yes) {
                       "\n  Prizes: " + PlanText(now.plan) + "\n"
                 : " (it does not read: " + PrizesProblem(context.dir, now) + ")\n";
   return ReviewAndWrite(
-      context, review, yes, [](PoolChange& change) { change.Remove(kPrizesFileName); },
+      context, now, review, yes, [](PoolChange& change) { change.Remove(kPrizesFileName); },
       "The pool has no prizes now.\n");
 }
 
 }  // namespace
+
+bool LoadPoolPrizes(std::string_view dir, std::optional<PrizePlan>& plan) {
+  const PrizesRead read = ReadPrizes(dir);
+  plan.reset();
+  if (read.status == PrizesRead::Status::kComplete) plan = read.plan;
+  if (read.status == PrizesRead::Status::kComplete || read.status == PrizesRead::Status::kMissing)
+    return true;
+  Complain(PrizesProblem(dir, read));
+  return false;
+}
 
 void AddPrizesCommand(CLI::App& app, CommandContext& context) {
   auto show = std::make_shared<ShowOptions>();
