@@ -340,6 +340,7 @@ struct Figures {
   std::map<long, double> import, import_baseline;
   std::map<std::string, double> peak_mib;                 // by operation, 1,000,000 entries
   std::map<unsigned, double> standings_on, all_picks_on;  // by threads, the largest pool
+  double endings_ratio = -1;  // endings / outlook, 10,000 entries, 7 games left; -1: not run
 };
 
 void Target(const char* what, double figure, double limit, const char* unit = "") {
@@ -389,7 +390,37 @@ void PrintTargets(const Figures& f, long max_entries, unsigned threads) {
   Target("import of 10,000 .PIX files / import of 1,000", f.import.at(10000) / f.import.at(1000),
          12);
   Target("import of 10,000 .PIX files", f.import.at(10000), 0.5, " s");
+  if (f.endings_ratio >= 0)
+    Target("endings / outlook, 10,000 entries, 7 games left", f.endings_ratio, 5);
   (void)threads;
+}
+
+// tournix-pool endings (with prizes) beside tournix-pool outlook (without)
+// on the pool of 10,000 entries after round 3 (7 games left, 128 outcomes),
+// each a fresh process with its output to /dev/null; the ratio of the two.
+double TimeEndings(const std::string& pool, const std::string& source, int repeat) {
+  for (int r = 1; r <= 6; ++r) {
+    const std::string round = pool + "/ROUND" + std::to_string(r) + ".DAT";
+    if (r <= 3)
+      fs::copy_file(source + "/tests/data/2023/ROUND" + std::to_string(r) + ".DAT", round,
+                    fs::copy_options::overwrite_existing);
+    else
+      fs::remove(round);
+  }
+  const double outlook = Best(repeat, [&] {
+    return RunProcess({TOURNIX_POOL_BINARY, "--quiet", "--dir", pool, "outlook"});
+  });
+  // The endings with prizes (50/30/20 of a 10.00 fee), beside the plain
+  // outlook: the prizes file is there for the endings only.
+  const std::string prizes = pool + "/PRIZES.DAT";
+  std::ofstream(prizes, std::ios::binary)
+      << "FEE 10.00\r\nPLACE 1 50.00%\r\nPLACE 2 30.00%\r\nPLACE 3 20.00%\r\n";
+  const double endings = Best(repeat, [&] {
+    return RunProcess({TOURNIX_POOL_BINARY, "--quiet", "--dir", pool, "endings"});
+  });
+  fs::remove(prizes);
+  Row("tournix-pool endings", 10000, 3, endings, outlook, "outlook");
+  return endings / outlook;
 }
 
 }  // namespace
@@ -531,6 +562,10 @@ int main(int argc, char** argv) {
     Row("import of .PIX files", files, 0, best, baseline, "baseline");
     fs::current_path(work);
     fs::remove_all(pool);
+  }
+  if (max_entries >= 10000) {
+    figures.endings_ratio = TimeEndings(work + "/pool-10000", source, repeat);
+    std::printf("\n");
   }
   std::printf("\n");
   PrintTargets(figures, max_entries, used);

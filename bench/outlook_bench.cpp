@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -90,7 +91,15 @@ struct Case {
   int entries;
   bool simulate;
   double target_seconds;  // on 15 cores
+  // With prizes: three paid places, timed against the same pool without
+  // them (the case named `plain`, run just before); target: at most
+  // `target_ratio` times its time.
+  const char* plain = nullptr;
+  double target_ratio = 0;
 };
+
+// Three paid places of a pot of 100 entries at 10.00: 50 %, 30 %, 20 %.
+const std::vector<int64_t> kThreePlaces = {50000, 30000, 20000};
 
 }  // namespace
 
@@ -111,6 +120,8 @@ int main(int argc, char** argv) {
           "  exact100   100 entries, 31 games left (exact)\n"
           "  exact10k   10,000 entries, 15 games left (exact)\n"
           "  sim10k     10,000 entries, 1,000,000 simulated tournaments\n"
+          "  money100   exact100 with three paid places (target: at most 2x exact100)\n"
+          "  money10k   exact10k with three paid places (target: at most 2x exact10k)\n"
           "--threads N  worker threads (0, the default: all cores)\n");
       return 0;
     } else {
@@ -126,15 +137,23 @@ int main(int argc, char** argv) {
       {"exact100", 1, 100, false, 10.0},
       {"exact10k", 2, 10000, false, 0.2},
       {"sim10k", 0, 10000, true, 10.0},
+      {"money100", 1, 100, false, 0, "exact100", 2.0},
+      {"money10k", 2, 10000, false, 0, "exact10k", 2.0},
   };
+  // --only a case with prizes runs its plain case too, to time it against.
+  std::string also;
+  for (const Case& c : cases)
+    if (only == c.name && c.plain) also = c.plain;
+  std::map<std::string, double> seconds_of;
   for (const Case& c : cases) {
-    if (!only.empty() && only != c.name) continue;
+    if (!only.empty() && only != c.name && also != c.name) continue;
     OutlookPool pool = MakePool(c.decided, c.entries, 2023);
     OutlookOptions o;
     o.threads = threads;
     o.simulate = c.simulate;
     o.tournaments = 1000000;
     o.seed = 1;
+    if (c.plain) o.place_amounts = kThreePlaces;
     OutlookResult r;
     std::string error;
     auto t0 = std::chrono::steady_clock::now();
@@ -148,15 +167,35 @@ int main(int argc, char** argv) {
       winners += e.can_win == OutlookCanWin::kYes;
       unknown += e.can_win == OutlookCanWin::kUnknown;
     }
-    std::printf("%-9s %6d entries, %2d games left, %9llu %s: %8.3f s (target %.1f s on 15 cores, x%.2f)"
-                "  can win %d, unknown %d\n",
-                c.name, c.entries, r.games_left, static_cast<unsigned long long>(r.outcomes),
-                r.exact ? "outcomes  " : "tournaments", s, c.target_seconds, s / c.target_seconds, winners,
-                unknown);
+    seconds_of[c.name] = s;
+    if (c.plain) {
+      int cash = 0;
+      for (const auto& e : r.entries) cash += e.can_cash == OutlookCanWin::kYes;
+      const auto plain = seconds_of.find(c.plain);
+      const double ratio = plain != seconds_of.end() && plain->second > 0 ? s / plain->second : 0;
+      std::printf(
+          "%-9s %6d entries, %2d games left, %9llu %s: %8.3f s (x%.2f of %s, target at most "
+          "x%.1f%s)"
+          "  can cash %d\n",
+          c.name, c.entries, r.games_left, static_cast<unsigned long long>(r.outcomes),
+          r.exact ? "outcomes  " : "tournaments", s, ratio, c.plain, c.target_ratio,
+          plain == seconds_of.end() ? ": NOT MEASURED, run it too"
+          : ratio <= c.target_ratio ? ""
+                                    : ": NOT MET",
+          cash);
+      std::fflush(stdout);
+      continue;
+    }
+    std::printf(
+        "%-9s %6d entries, %2d games left, %9llu %s: %8.3f s (target %.1f s on 15 cores, x%.2f)"
+        "  can win %d, unknown %d\n",
+        c.name, c.entries, r.games_left, static_cast<unsigned long long>(r.outcomes),
+        r.exact ? "outcomes  " : "tournaments", s, c.target_seconds, s / c.target_seconds, winners,
+        unknown);
     std::fflush(stdout);
   }
   std::printf("peak memory: %ld MB\n", PeakKb() / 1024);
-  std::printf("again: make bench-outlook BENCH_ARGS=\"--threads %d%s%s\"\n", threads, only.empty() ? "" : " --only ",
-              only.c_str());
+  std::printf("again: make bench-outlook BENCH_ARGS=\"--threads %d%s%s\"\n", threads,
+              only.empty() ? "" : " --only ", only.c_str());
   return 0;
 }

@@ -24,6 +24,21 @@ std::vector<int16_t> ChampionIds(uint64_t slots,
 
 }  // namespace
 
+std::vector<int> OutlookPaidPlaces(const std::vector<Cents>& place_amounts, size_t entries) {
+  std::vector<int> paid;
+  for (size_t place = 1; place <= std::min(entries, place_amounts.size()); ++place)
+    if (place_amounts[place - 1] > 0) paid.push_back(static_cast<int>(place));
+  return paid;
+}
+
+long double OutlookExpectedCents(const OutlookEntryResult& entry, uint64_t mass_total) {
+  if (mass_total == 0) return 0;
+  long double cents = 0;
+  for (const OutlookTieWinnings& w : entry.winnings)
+    cents += static_cast<long double>(w.mass_cents) / w.tie;
+  return cents / static_cast<long double>(mass_total);
+}
+
 double OutlookWinChance(OutlookModel model, const std::array<int16_t, kOutlookFieldSize>& field,
                         const std::vector<double>& ratings, int a, int b) {
   switch (model) {
@@ -70,6 +85,10 @@ bool ComputeOutlook(const OutlookPool& pool, const OutlookOptions& options, Outl
   res.mass_total = total.mass_total;
   for (int j : guide) res.next_first_mass.push_back(total.next_side_mass[j]);
   res.entries.resize(plan.entries);
+  res.place_amounts = options.place_amounts;
+  res.paid_places = plan.paid_places;
+  std::vector<std::vector<OutlookTieWinnings>> winnings = total.winnings.ByEntry(plan.entries);
+  const size_t paid = plan.paid_places.size();
   const bool any = total.outcomes > 0;
   for (int i = 0; i < plan.entries; ++i) {
     auto& entry = res.entries[i];
@@ -84,6 +103,13 @@ bool ComputeOutlook(const OutlookPool& pool, const OutlookOptions& options, Outl
     for (int j : guide)
       entry.next_first_mass.push_back(
           total.next_first_mass[static_cast<size_t>(i) * plan.next_games + j]);
+    if (plan.money) {
+      entry.in_money = total.in_money[i];
+      entry.in_money_mass = total.in_money_mass[i];
+      const auto places = total.place_counts.begin() + static_cast<ptrdiff_t>(i * paid);
+      entry.place_counts.assign(places, places + static_cast<ptrdiff_t>(paid));
+      entry.winnings = std::move(winnings[i]);
+    }
   }
   if (!res.exact) SearchCanWin(plan, options, &res);
   FinishOutlook(&res);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "pool/prizes.h"
 #include "pool/tournament.h"
 
 // The bracket's shape (pool/tournament.h) under the names the engine's
@@ -42,6 +43,9 @@ constexpr bool OutlookRunsExact(int games_left, bool simulate) {
 constexpr uint64_t kOutlookCanWinBudget = 2000;
 // Largest number of simulated tournaments (masses are sums of N x 2^32).
 constexpr uint64_t kOutlookMaxTournaments = uint64_t{1} << 31;
+// Largest sum of the place amounts, in cents: a mass (below 2^63) times it
+// stays within the 128 bits of the winnings.
+constexpr Cents kOutlookMaxPrizeCents = Cents{1} << 62;
 
 // One entry: its name and its 63 picks in file order (round 1 games 1..32 are
 // 0..31, round 2 32..47, round 3 48..55, round 4 56..59, round 5 60..61, the
@@ -85,10 +89,25 @@ struct OutlookOptions {
   int shard_index = 0;             // this run computes part shard_index (0-based) ...
   int shard_count = 1;             // ... of shard_count disjoint parts
   bool rooting = false;            // also the rooting guide for the next round's games
-  uint64_t can_win_budget = kOutlookCanWinBudget;  // search nodes per entry
+  uint64_t can_win_budget = kOutlookCanWinBudget;  // search nodes per entry (and per search)
+  // What places 1, 2, ... win, in cents, as PlaceAmounts (pool/prizes.h)
+  // gives them; a place is paid when its amount is above 0, and places
+  // beyond the entries are never reached. Empty: no prizes, nothing of
+  // money is counted and the run costs what it did without.
+  std::vector<Cents> place_amounts;
   // Called from the calling thread a few times a second with the outcomes
   // done and the total of this part; may be empty.
   std::function<void(uint64_t done, uint64_t total)> progress;
+};
+
+// An entry's winnings from the outcomes in which it shared its places with
+// tie - 1 others (tie 1: alone): the sum over those outcomes of the mass
+// times the cents of the places shared. Its share is that over tie, kept
+// apart per tie so that the sum stays exact.
+struct OutlookTieWinnings {
+  int32_t tie = 1;
+  unsigned __int128 mass_cents = 0;
+  bool operator==(const OutlookTieWinnings&) const = default;
 };
 
 // One entry's outlook. Ranks are 1 + the number of entries with strictly more
@@ -118,6 +137,23 @@ struct OutlookEntryResult {
   std::vector<uint64_t> next_first_mass;  // mass where it is first and that game's first team wins
   std::vector<double> chance_if_first;    // chance to be first if the first team wins
   std::vector<double> chance_if_second;   // chance to be first if the second team wins
+  // Prizes (OutlookOptions::place_amounts not empty). c entries tied at rank
+  // r share the places r .. r+c-1 and their amounts equally.
+  OutlookCanWin can_cash = OutlookCanWin::kUnknown;  // some outcome pays it a prize
+  // Simulations: what the search found for an entry that no sample paid,
+  // as `search` is for first place.
+  OutlookCanWin cash_search = OutlookCanWin::kUnknown;
+  uint64_t in_money = 0;       // outcomes in which it wins a prize
+  uint64_t in_money_mass = 0;  // their mass
+  double in_money_chance = 0;  // in_money_mass / mass_total
+  double in_money_margin = 0;  // simulations: 95 % half-width of in_money, in outcomes
+  // Per paid place (OutlookResult::paid_places, in order): outcomes in
+  // which its rank is that place.
+  std::vector<uint64_t> place_counts;
+  // Exact winnings by tie, ascending: the expected cents are the sum of
+  // mass_cents / tie, over mass_total.
+  std::vector<OutlookTieWinnings> winnings;
+  double expected_winnings = 0;  // in currency units (cents / 100)
 };
 
 struct OutlookResult {
@@ -133,8 +169,16 @@ struct OutlookResult {
   uint64_t mass_total = 0;                  // the mass of all outcomes counted
   std::vector<int> next_games;              // rooting: the undecided games of round k+1
   std::vector<uint64_t> next_first_mass;    // per next game: mass in which its first team wins
+  std::vector<Cents> place_amounts;         // the options' (empty: no prizes)
+  std::vector<int> paid_places;             // the places K (1..entries) that win, ascending
   std::vector<OutlookEntryResult> entries;  // in file order
 };
+
+// The places K (1..entries) that `place_amounts` pays: those above 0, ascending.
+std::vector<int> OutlookPaidPlaces(const std::vector<Cents>& place_amounts, size_t entries);
+
+// The expected winnings of an entry in cents, from its exact integers.
+long double OutlookExpectedCents(const OutlookEntryResult& entry, uint64_t mass_total);
 
 // The games of `pool` not decided yet: m.
 int OutlookGamesLeft(const OutlookPool& pool);

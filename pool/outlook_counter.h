@@ -1,14 +1,15 @@
 // outlook_counter.h: one outcome counted: given every entry's score in it,
-// who is first (alone or shared), the masses, the rooting guide's sides, and
-// the ranks of the entries whose best or worst finish it may move. The exact
-// walk and the simulation count their outcomes through it. Part of the
-// engine behind outlook.h.
+// who is first (alone or shared), the masses, the rooting guide's sides, the
+// prizes (outlook_money.h), and the ranks of the entries whose best or worst
+// finish it may move. The exact walk and the simulation count their outcomes
+// through it. Part of the engine behind outlook.h.
 #pragma once
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "pool/outlook_money.h"
 #include "pool/outlook_plan.h"
 #include "pool/outlook_tally.h"
 #include "pool/outlook_vectors.h"
@@ -33,9 +34,10 @@ struct OutcomeCounter {
         options(o),
         entries(p.entries),
         padded_entries(p.padded_entries),
-        vectors(p.padded_entries / kLanes) {
+        vectors(p.padded_entries / kLanes),
+        money_(p) {
     for (int l = 0; l < kLanes; ++l) lane_index_[l] = static_cast<Lane>(l);
-    tally.Init(entries, plan.next_games);
+    tally.Init(entries, plan.next_games, plan.money, static_cast<int>(plan.paid_places.size()));
     reciprocal_.assign(65, 0);
     for (int c = 2; c <= 64; ++c) reciprocal_[c] = UINT64_MAX / c;
   }
@@ -103,6 +105,7 @@ struct OutcomeCounter {
           if ((next_mask >> gi) & 1)
             tally.next_first_mass[static_cast<size_t>(i) * next_games + gi] += mass;
     }
+    if (plan.money) money_.template Count<NV>(scores, n, map, mass, tally);
     if (all) {
       above_.Build(scores, entries);
       for (int i = 0; i < entries; ++i) tally.Rank(i, 1 + above_.Count(scores[i]));
@@ -128,4 +131,5 @@ struct OutcomeCounter {
   std::vector<uint64_t> reciprocal_;  // UINT64_MAX / c, for the shares of c tied entries
   std::vector<int> firsts_;
   ScoresAbove<Lane> above_;
+  MoneyCounter<Lane> money_;
 };

@@ -16,6 +16,24 @@ double Margin95(uint64_t count, double n) {
   return 1.96 * std::sqrt(n * p * (1 - p));
 }
 
+// The sum of two lists of winnings by tie, ascending.
+std::vector<OutlookTieWinnings> AddWinnings(const std::vector<OutlookTieWinnings>& a,
+                                            const std::vector<OutlookTieWinnings>& b) {
+  std::vector<OutlookTieWinnings> sum;
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i].tie < b[j].tie)) {
+      sum.push_back(a[i++]);
+    } else if (i == a.size() || b[j].tie < a[i].tie) {
+      sum.push_back(b[j++]);
+    } else {
+      sum.push_back({a[i].tie, a[i].mass_cents + b[j].mass_cents});
+      ++i, ++j;
+    }
+  }
+  return sum;
+}
+
 }  // namespace
 
 void FinishOutlook(OutlookResult* result) {
@@ -39,6 +57,23 @@ void FinishOutlook(OutlookResult* result) {
       const double n = static_cast<double>(result->outcomes);
       entry.first_alone_margin = Margin95(entry.first_alone, n);
       entry.first_shared_margin = Margin95(entry.first_shared, n);
+    }
+    if (!result->place_amounts.empty()) {
+      if (entry.in_money > 0) {
+        entry.can_cash = OutlookCanWin::kYes;
+        entry.cash_search = OutlookCanWin::kUnknown;
+      } else if (result->exact) {
+        entry.can_cash = complete ? OutlookCanWin::kNo : OutlookCanWin::kUnknown;
+      } else {
+        entry.can_cash = entry.cash_search;
+      }
+      entry.in_money_chance =
+          mass_total > 0 ? static_cast<double>(entry.in_money_mass) / mass_total : 0;
+      entry.in_money_margin = !result->exact && result->outcomes > 0
+                                  ? Margin95(entry.in_money, static_cast<double>(result->outcomes))
+                                  : 0;
+      entry.expected_winnings =
+          static_cast<double>(OutlookExpectedCents(entry, result->mass_total) / 100);
     }
     const size_t next_games = result->next_games.size();
     entry.chance_if_first.assign(next_games, 0);
@@ -76,7 +111,8 @@ bool MergeOutlook(const std::vector<OutlookResult>& parts, OutlookResult* merged
     if (part.exact != first.exact || part.model != first.model || part.seed != first.seed ||
         part.tournaments != first.tournaments || part.games_left != first.games_left ||
         part.outcomes_total != first.outcomes_total ||
-        part.entries.size() != first.entries.size() || part.next_games != first.next_games)
+        part.entries.size() != first.entries.size() || part.next_games != first.next_games ||
+        part.place_amounts != first.place_amounts || part.paid_places != first.paid_places)
       return fail("parts belong to different runs");
     by_index[part.shard_index] = &part;
   }
@@ -108,6 +144,15 @@ bool MergeOutlook(const std::vector<OutlookResult>& parts, OutlookResult* merged
       if (entry.search == OutlookCanWin::kUnknown) entry.search = other.search;
       for (size_t g = 0; g < entry.next_first_mass.size(); ++g)
         entry.next_first_mass[g] += other.next_first_mass[g];
+      if (result.place_amounts.empty()) continue;
+      entry.in_money += other.in_money;
+      entry.in_money_mass += other.in_money_mass;
+      if (entry.cash_search == OutlookCanWin::kUnknown) entry.cash_search = other.cash_search;
+      if (entry.place_counts.size() != other.place_counts.size())
+        return fail("parts belong to different runs");
+      for (size_t k = 0; k < entry.place_counts.size(); ++k)
+        entry.place_counts[k] += other.place_counts[k];
+      entry.winnings = AddWinnings(entry.winnings, other.winnings);
     }
   }
   if (result.outcomes != result.outcomes_total) return fail("parts do not add up to the whole run");

@@ -82,6 +82,12 @@ bool ValidateOutlook(const OutlookPool& pool, const OutlookOptions& options, std
     return fail("tournaments must be 1 to 2^31");
   if (simulate && options.tournaments < static_cast<uint64_t>(options.shard_count))
     return fail("fewer tournaments than shards");
+  int64_t cents = 0;
+  for (int64_t amount : options.place_amounts)
+    if (amount < 0 || amount > kOutlookMaxPrizeCents - cents)
+      return fail("place amounts must not be negative nor add up to more than 2^62 cents");
+    else
+      cents += amount;
   return true;
 }
 
@@ -171,6 +177,27 @@ OutlookPlan PlanOutlook(const OutlookPool& pool, const OutlookOptions& options) 
       if (can) plan.reachable[g] |= uint64_t{1} << dense(plan.alive_ids[f]);
     }
   }
+  plan.money = !options.place_amounts.empty();
+  plan.paid_places = OutlookPaidPlaces(options.place_amounts, pool.entries.size());
+  plan.top_paid = plan.paid_places.empty() ? 0 : plan.paid_places.back();
+  plan.place_prefix.assign(plan.top_paid + 1, 0);
+  plan.paid_prefix.assign(plan.top_paid + 1, 0);
+  plan.place_index.assign(plan.top_paid + 1, -1);
+  for (int K = 1; K <= plan.top_paid; ++K) {
+    const int64_t amount = options.place_amounts[K - 1];
+    plan.place_prefix[K] = plan.place_prefix[K - 1] + amount;
+    plan.paid_prefix[K] = plan.paid_prefix[K - 1] + (amount > 0 ? 1 : 0);
+    if (amount > 0) plan.place_index[K] = static_cast<int16_t>(plan.paid_prefix[K] - 1);
+  }
+  plan.walked_places = std::max(1, plan.top_paid);
+  plan.prize_table.resize(static_cast<size_t>(plan.top_paid) * OutlookPlan::kPrizeTableTies);
+  for (int r = 1; r <= plan.top_paid; ++r)
+    for (int c = 1; c <= OutlookPlan::kPrizeTableTies; ++c) {
+      const int last = std::min(r + c - 1, plan.top_paid);
+      plan.prize_table[static_cast<size_t>(r - 1) * OutlookPlan::kPrizeTableTies + c - 1] = {
+          plan.place_index[r], plan.paid_prefix[last] > plan.paid_prefix[r - 1],
+          plan.place_prefix[last] - plan.place_prefix[r - 1]};
+    }
   plan.dense_pick.assign(static_cast<size_t>(kGames) * plan.entries, -1);
   for (int i = 0; i < plan.entries; ++i)
     for (int g = 0; g < kGames; ++g)

@@ -13,6 +13,7 @@
 // level of the last block left with one choice is no level of the block.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -56,6 +57,37 @@ struct OutlookPlan {
   // For the can-win search: teams as dense ids (0..63) of the field's distinct ids.
   std::vector<uint64_t> reachable;  // per game: the dense ids of the teams that can win it
   std::vector<int8_t> dense_pick;   // kGames x entries: dense id of each pick, -1 none
+  // Prizes (OutlookOptions::place_amounts): places beyond top_paid win
+  // nothing, so only ranks up to it are looked at.
+  bool money = false;
+  int top_paid = 0;                   // the last paid place within the entries (0: none)
+  std::vector<int> paid_places;       // ascending
+  std::vector<int64_t> place_prefix;  // [K], K = 0..top_paid: cents of places 1..K
+  std::vector<int32_t> paid_prefix;   // [K]: paid places among 1..K
+  std::vector<int32_t> place_index;   // [K]: index of place K in paid_places, -1 when unpaid
+  // The exact walk walks the entries that can reach this place in a block:
+  // first place, or the last paid one.
+  int walked_places = 1;
+
+  // What each of c entries tied at rank r takes: the index
+  // of place r in paid_places (-1 unpaid), whether any of the places
+  // r .. r+c-1 is paid, and their cents. From a table for ties up to
+  // kPrizeTableTies.
+  struct GroupPrize {
+    int32_t place = -1;
+    bool paid = false;
+    int64_t cents = 0;
+  };
+  static constexpr int kPrizeTableTies = 64;
+  std::vector<GroupPrize> prize_table;  // (rank - 1) x kPrizeTableTies + tie - 1
+  GroupPrize PrizeOfGroup(int r, int c) const {
+    if (r > top_paid) return {};
+    if (c <= kPrizeTableTies)
+      return prize_table[static_cast<size_t>(r - 1) * kPrizeTableTies + c - 1];
+    const int last = std::min(r + c - 1, top_paid);
+    return {place_index[r], paid_prefix[last] > paid_prefix[r - 1],
+            place_prefix[last] - place_prefix[r - 1]};
+  }
 
   double WinChance(int a, int b) const { return win_chances[static_cast<size_t>(a) * alive + b]; }
   // The game that alive team f plays in round r (k+1 .. 6).

@@ -46,7 +46,7 @@ OutlookTally RunOutlookTasks(const OutlookPlan& plan, const OutlookOptions& opti
   }
   RunEach(last - first, threads, each);
   OutlookTally total;
-  total.Init(plan.entries, plan.next_games);
+  total.Init(plan.entries, plan.next_games, plan.money, static_cast<int>(plan.paid_places.size()));
   for (const auto& worker : workers)
     if (worker) total.Add(worker->Tally());
   if (options.progress) options.progress(total_outcomes, total_outcomes);

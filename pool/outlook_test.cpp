@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -82,6 +83,14 @@ struct Brute {
   std::vector<double> win, share;
   std::vector<std::vector<double>> first_and_side;  // entry x next game
   std::vector<double> side;                         // next game: chance its first team wins
+  // Prizes, by entry: outcomes at each paid place, outcomes and chance of a
+  // prize, expected cents, and (coin only: every outcome of mass
+  // 2^(62 - games left)) the exact winnings by tie.
+  std::vector<int> paid_places;
+  std::vector<std::vector<uint64_t>> places;
+  std::vector<uint64_t> in_money;
+  std::vector<double> money_chance, expected_cents;
+  std::vector<std::map<int, unsigned __int128>> winnings;
 };
 
 Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
@@ -101,6 +110,20 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
   b.share.assign(E, 0);
   b.first_and_side.assign(E, std::vector<double>(nn, 0));
   b.side.assign(nn, 0);
+  const auto& amounts = o.place_amounts;
+  auto amount = [&](int place) {
+    return place <= E && place <= static_cast<int>(amounts.size()) ? amounts[place - 1] : 0;
+  };
+  for (int place = 1; place <= E; ++place)
+    if (amount(place) > 0) b.paid_places.push_back(place);
+  b.places.assign(E, std::vector<uint64_t>(b.paid_places.size(), 0));
+  b.in_money.assign(E, 0);
+  b.money_chance.assign(E, 0);
+  b.expected_cents.assign(E, 0);
+  b.winnings.resize(E);
+  int left = 0;
+  for (int g = FirstGameOfRound(k + 1); g < 63; ++g) left += pool.decided[g] ? 0 : 1;
+  const unsigned __int128 coin_mass = uint64_t{1} << (62 - left);
   std::array<int, 63> slot{};  // field slot of each game's winner
   auto teams = [&](int g, int* a, int* c) {
     int r = Round(g), j = g - FirstGameOfRound(r);
@@ -144,6 +167,23 @@ Brute BruteForce(const OutlookPool& pool, const OutlookOptions& o) {
                                                     [&](int64_t s) { return s > score[e]; }));
       b.best[e] = std::min(b.best[e], rank);
       b.worst[e] = std::max(b.worst[e], rank);
+      if (!amounts.empty()) {
+        const int tie = static_cast<int>(std::count(score.begin(), score.end(), score[e]));
+        int64_t cents = 0;
+        bool paid = false;
+        for (int place = rank; place < rank + tie; ++place) {
+          cents += amount(place);
+          paid = paid || amount(place) > 0;
+        }
+        for (size_t x = 0; x < b.paid_places.size(); ++x)
+          b.places[e][x] += b.paid_places[x] == rank;
+        if (paid) {
+          ++b.in_money[e];
+          b.money_chance[e] += p;
+          b.expected_cents[e] += p * static_cast<double>(cents) / tie;
+          b.winnings[e][tie] += coin_mass * static_cast<uint64_t>(cents);
+        }
+      }
       if (score[e] != top) continue;
       ++(c == 1 ? b.alone : b.shared)[e];
       b.champions[e].insert(pool.field[slot[62]]);
@@ -199,7 +239,18 @@ void ExpectIdentical(const OutlookResult& a, const OutlookResult& b) {
     EXPECT_EQ(x.next_first_mass, y.next_first_mass);
     EXPECT_EQ(x.chance_if_first, y.chance_if_first);
     EXPECT_EQ(x.chance_if_second, y.chance_if_second);
+    EXPECT_EQ(x.can_cash, y.can_cash);
+    EXPECT_EQ(x.cash_search, y.cash_search);
+    EXPECT_EQ(x.in_money, y.in_money);
+    EXPECT_EQ(x.in_money_mass, y.in_money_mass);
+    EXPECT_EQ(x.in_money_chance, y.in_money_chance);
+    EXPECT_EQ(x.in_money_margin, y.in_money_margin);
+    EXPECT_EQ(x.place_counts, y.place_counts);
+    EXPECT_EQ(x.winnings, y.winnings);
+    EXPECT_EQ(x.expected_winnings, y.expected_winnings);
   }
+  EXPECT_EQ(a.place_amounts, b.place_amounts);
+  EXPECT_EQ(a.paid_places, b.paid_places);
 }
 
 std::vector<double> Ratings() {
@@ -299,14 +350,230 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
   }
 }
 
+// The sum over the entries of their exact winnings, times lcm(ties), is the
+// cents paid times the whole mass times lcm(ties): every place goes to
+// someone in every outcome.
+void ExpectWinningsAddUpToThePrizes(const OutlookResult& r, int64_t paid_cents) {
+  unsigned __int128 lcm = 1;
+  for (const auto& e : r.entries)
+    for (const auto& w : e.winnings) lcm = std::lcm<uint64_t, uint64_t>(lcm, w.tie);
+  unsigned __int128 sum = 0;
+  double expected = 0;
+  for (const auto& e : r.entries) {
+    for (const auto& w : e.winnings) sum += w.mass_cents * (lcm / w.tie);
+    expected += e.expected_winnings;
+  }
+  EXPECT_TRUE(sum == static_cast<unsigned __int128>(r.mass_total) *
+                         static_cast<uint64_t>(paid_cents) * lcm);
+  EXPECT_NEAR(expected, paid_cents / 100.0, 1e-9 * paid_cents);
+}
+
+int64_t PaidCents(const std::vector<int64_t>& amounts, int entries) {
+  int64_t sum = 0;
+  for (int place = 1; place <= entries && place <= static_cast<int>(amounts.size()); ++place)
+    sum += amounts[place - 1];
+  return sum;
+}
+
+struct MoneyCase {
+  const char* name;
+  int k;
+  int entries;
+  std::array<int32_t, 7> weights;
+  bool dups;
+  OutlookModel model;
+  std::vector<int64_t> amounts;
+  std::vector<int> decided = {};
+  bool identical = false;  // every entry with the same picks: one tie of all
+};
+
+TEST(OutlookMoneyTest, EveryPaidPlaceAndPrizeMatchesEveryOutcomeCountedByHand) {
+  const MoneyCase cases[] = {
+      {"three places, many ties",
+       3,
+       9,
+       {0, 1, 1, 1, 1, 1, 1},
+       true,
+       OutlookModel::kCoin,
+       {5000, 3000, 2000}},
+      {"three places, weights doubling",
+       3,
+       12,
+       {0, 1, 2, 4, 8, 16, 32},
+       false,
+       OutlookModel::kCoin,
+       {7001, 2000, 999}},
+      {"zero and negative weights",
+       3,
+       7,
+       {0, 3, -1, 0, 2, -4, 5},
+       true,
+       OutlookModel::kSeed,
+       {600, 300, 100}},
+      {"more paid places than entries",
+       4,
+       3,
+       {0, 1, 2, 4, 8, 16, 32},
+       false,
+       OutlookModel::kCoin,
+       {400, 300, 200, 100, 50}},
+      {"identical brackets",
+       3,
+       6,
+       {0, 1, 2, 4, 8, 16, 32},
+       false,
+       OutlookModel::kCoin,
+       {500, 300, 200},
+       {},
+       true},
+      {"a place between paid ones unpaid",
+       3,
+       8,
+       {0, 1, 1, 2, 2, 3, 3},
+       true,
+       OutlookModel::kCoin,
+       {900, 0, 100}},
+      {"the fee back to the last of ten",
+       3,
+       10,
+       {0, 1, 1, 1, 1, 1, 1},
+       true,
+       OutlookModel::kCoin,
+       {6000, 3000, 1000, 0, 0, 0, 0, 0, 0, 500}},
+      {"ratings, games decided",
+       2,
+       6,
+       {0, 1, 2, 4, 8, 16, 32},
+       true,
+       OutlookModel::kRatings,
+       {5000, 2500, 1250, 625},
+       {48, 49, 53}},
+      {"nothing left", 6, 5, {0, 1, 1, 1, 1, 1, 1}, true, OutlookModel::kCoin, {300, 200, 100}},
+      {"nothing paid", 4, 4, {0, 1, 2, 4, 8, 16, 32}, false, OutlookModel::kCoin, {0, 0}},
+      {"wide lanes",
+       4,
+       5,
+       {0, 1000, 2000, 3000, 4000, 5000, 6000},
+       true,
+       OutlookModel::kSeed,
+       {100000, 1}},
+  };
+  uint32_t seed = 31;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutlookPool pool = MakePool(seed++, c.k, c.entries, c.weights, c.dups);
+    if (c.identical)
+      for (auto& e : pool.entries) e.picks = pool.entries[0].picks;
+    DecideGames(&pool, c.decided, seed);
+    for (bool rooting : {false, true}) {  // the walks of first place only, and the others
+      SCOPED_TRACE(rooting ? "with the rooting guide" : "first place only");
+      OutlookOptions o;
+      o.model = c.model;
+      o.ratings = Ratings();
+      o.rooting = rooting;
+      o.threads = 3;
+      o.place_amounts = c.amounts;
+      OutlookResult r = Outlook(pool, o);
+      Brute b = BruteForce(pool, o);
+      ASSERT_TRUE(r.exact);
+      EXPECT_EQ(r.paid_places, b.paid_places);
+      EXPECT_EQ(r.place_amounts, c.amounts);
+      for (size_t e = 0; e < r.entries.size(); ++e) {
+        SCOPED_TRACE("entry " + std::to_string(e));
+        const auto& x = r.entries[e];
+        EXPECT_EQ(x.first_alone, b.alone[e]);  // first place as without prizes
+        EXPECT_EQ(x.place_counts, b.places[e]);
+        EXPECT_EQ(x.in_money, b.in_money[e]);
+        EXPECT_EQ(x.can_cash, b.in_money[e] ? OutlookCanWin::kYes : OutlookCanWin::kNo);
+        EXPECT_NEAR(x.in_money_chance, b.money_chance[e], 1e-12);
+        EXPECT_NEAR(x.expected_winnings, b.expected_cents[e] / 100,
+                    1e-9 * (1 + x.expected_winnings));
+        if (c.model == OutlookModel::kCoin) {
+          std::map<int, unsigned __int128> exact;
+          for (const auto& w : x.winnings) exact[w.tie] = w.mass_cents;
+          EXPECT_TRUE(exact == b.winnings[e]);
+        }
+      }
+      ExpectWinningsAddUpToThePrizes(r, PaidCents(c.amounts, c.entries));
+    }
+  }
+}
+
+TEST(OutlookMoneyTest, SimulatedPrizesLieWithinTheirMarginsOfTheExactCounts) {
+  OutlookPool pool = MakePool(5, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
+  OutlookOptions o;
+  o.place_amounts = {5000, 3000, 2000};
+  OutlookResult exact = Outlook(pool, o);
+  o.simulate = true;
+  o.tournaments = 400000;
+  o.seed = 20240321;
+  OutlookResult sim = Outlook(pool, o);
+  ASSERT_FALSE(sim.exact);
+  ExpectWinningsAddUpToThePrizes(sim, 10000);
+  const double n = static_cast<double>(o.tournaments), total = static_cast<double>(exact.outcomes);
+  for (size_t e = 0; e < sim.entries.size(); ++e) {
+    SCOPED_TRACE("entry " + std::to_string(e));
+    const auto &s = sim.entries[e], &x = exact.entries[e];
+    EXPECT_NEAR(s.in_money, x.in_money / total * n, 2 * s.in_money_margin + 1);
+    EXPECT_NEAR(s.in_money_margin,
+                1.959964 * std::sqrt(n * s.in_money_chance * (1 - s.in_money_chance)),
+                1e-3 * s.in_money_margin + 1e-9);
+    for (size_t k = 0; k < 3; ++k) {
+      const double p = x.place_counts[k] / total;
+      EXPECT_NEAR(s.place_counts[k], p * n, 2 * 1.96 * std::sqrt(n * p * (1 - p)) + 1);
+    }
+    EXPECT_NEAR(s.expected_winnings, x.expected_winnings, 1.0);  // of 100.00 paid
+    EXPECT_EQ(s.can_cash == OutlookCanWin::kYes, x.can_cash == OutlookCanWin::kYes);
+  }
+}
+
+TEST(OutlookMoneyTest, CanCashSearchAgreesWithTheExactAnswer) {
+  // One sample, so the search decides nearly every entry; a search out of
+  // budget may say "unknown" but never the wrong answer.
+  const std::vector<int64_t> plans[] = {{5000, 3000, 2000},
+                                        {9000, 0, 0, 1000},
+                                        {6000, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                         0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1000}};
+  for (const auto& amounts : plans) {
+    for (int run = 0; run < 4; ++run) {
+      const uint32_t seed = 41 + run / 2;
+      SCOPED_TRACE(std::to_string(amounts.size()) + " places, seed " + std::to_string(seed) +
+                   (run % 2 ? ", games decided" : ""));
+      OutlookPool pool = MakePool(seed, 3, 30, {0, 1, 2, 4, 8, 16, 32}, true);
+      if (run % 2) DecideGames(&pool, {56, 58}, seed);
+      OutlookOptions o;
+      o.place_amounts = amounts;
+      OutlookResult exact = Outlook(pool, o);
+      o.simulate = true;
+      o.tournaments = 1;
+      for (uint64_t budget : {uint64_t{1000000}, uint64_t{2}}) {
+        o.can_win_budget = budget;
+        OutlookResult sim = Outlook(pool, o);
+        int no = 0;
+        for (size_t e = 0; e < pool.entries.size(); ++e) {
+          const OutlookCanWin truth = exact.entries[e].can_cash, found = sim.entries[e].can_cash;
+          no += truth == OutlookCanWin::kNo;
+          if (budget > 2 || found != OutlookCanWin::kUnknown) {
+            EXPECT_EQ(found, truth) << "entry " << e << ", budget " << budget;
+          }
+        }
+        if (budget > 2 && amounts.size() < 10) {
+          EXPECT_GT(no, 0);  // the search's "no" is seen
+        }
+      }
+    }
+  }
+}
+
 TEST(OutlookTest, ThreadCountAndShardSplitDoNotChangeOneBit) {
   OutlookPool pool = MakePool(99, 2, 40, {0, 1, 2, 4, 8, 16, 32}, true);
-  for (int run = 0; run < 3; ++run) {
-    bool simulate = run == 2;
+  for (int run = 0; run < 5; ++run) {
+    bool simulate = run == 2 || run == 4;
     SCOPED_TRACE(run);
     OutlookOptions o;
     o.model = run == 1 ? OutlookModel::kCoin : OutlookModel::kSeed;
     o.rooting = run != 1;  // the coin run takes the fast walks of first place only
+    if (run >= 3) o.place_amounts = {6000, 3000, 1000};  // prizes, exact and simulated
     o.simulate = simulate;
     o.tournaments = 50000;
     o.seed = 12345;
@@ -537,6 +804,11 @@ TEST(OutlookTest, RejectsWhatIsNotAPool) {
   o = {};
   o.model = OutlookModel::kRatings;
   o.ratings.assign(10, 1500);
+  EXPECT_FALSE(ComputeOutlook(good, o, &r, &error));
+  o = {};
+  o.place_amounts = {500, -1};
+  EXPECT_FALSE(ComputeOutlook(good, o, &r, &error));
+  o.place_amounts = {kOutlookMaxPrizeCents, 1};
   EXPECT_FALSE(ComputeOutlook(good, o, &r, &error));
 }
 

@@ -61,6 +61,27 @@ struct VecOf<int32_t> {
   return v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
 }
 
+// Bit l set where lane l of a comparison's result is true (all ones): the
+// lanes' top bits gathered by one multiply per 64-bit word.
+[[gnu::always_inline]] inline uint32_t LaneMask(Vec16 v) {
+  uint64_t w[4];
+  std::memcpy(w, &v, sizeof w);
+  uint32_t mask = 0;
+  for (int i = 0; i < 4; ++i)
+    mask |= static_cast<uint32_t>(((w[i] & 0x0001000100010001ULL) * 0x0001000200040008ULL) >> 48)
+            << (4 * i);
+  return mask;
+}
+[[gnu::always_inline]] inline uint32_t LaneMask(Vec32 v) {
+  uint64_t w[4];
+  std::memcpy(w, &v, sizeof w);
+  uint32_t mask = 0;
+  for (int i = 0; i < 4; ++i)
+    mask |= static_cast<uint32_t>(((w[i] & 0x0000000100000001ULL) * 0x0000000100000002ULL) >> 32)
+            << (2 * i);
+  return mask;
+}
+
 // Loads, stores and fills of the vectors of one lane type.
 template <class Lane>
 struct Lanes {

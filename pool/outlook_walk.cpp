@@ -193,6 +193,133 @@ class ExactWalker {
     }
   }
 
+  // The same with prizes: per outcome the groups of tied contenders from
+  // the top down to the last paid place (at most kMoneyWalkPlaces), their
+  // places, prizes and winnings tallied per contender and added once.
+  template <int NV>
+  [[gnu::always_inline]] inline void WalkMoney(int contenders) {
+    const int block_levels = levels_;
+    std::array<std::array<Vec, NV>, 32> step;
+    const int stride = NV * kLanes;
+    for (int l = 0; l < block_levels; ++l)
+      for (int v = 0; v < NV; ++v) {
+        const Vec d = L::Load(&contender_diffs_[static_cast<size_t>(l) * stride + v * kLanes]);
+        step[2 * l][v] = -d;
+        step[2 * l + 1][v] = d;
+      }
+    const int paid = static_cast<int>(plan_.paid_places.size());
+    const int need = std::min(plan_.walked_places, contenders);  // first place at least
+    money_.assign(static_cast<size_t>(contenders) * (kMoneySlots + paid), 0);
+    winnings_.assign(static_cast<size_t>(contenders) * WinningsTally::kDenseTies, 0);
+    OutlookTally& tally = counter_.tally;
+    Vec scores[NV];
+    for (int v = 0; v < NV; ++v) scores[v] = L::Load(contender_scores_.data() + v * kLanes);
+    const Vec lowest = L::Splat(std::numeric_limits<Lane>::min());
+    Vec alone_at[kMoneyWalkPlaces][NV] = {};  // coin: outcomes alone at each rank, per lane
+    const uint32_t outcomes = uint32_t{1} << block_levels;
+    uint32_t mask = 0;
+    uint64_t total = 0;
+    for (uint32_t j = 0;;) {
+      const uint64_t mass = plan_.coin ? plan_.coin_mass : block_mass_[mask];
+      total += mass;
+      Vec below = lowest;
+      for (int covered = 0; covered < need;) {
+        Vec most = lowest;
+        for (int v = 0; v < NV; ++v)
+          most = L::Max(most, covered == 0 ? scores[v] : (scores[v] < below ? scores[v] : lowest));
+        const Vec top = AllMax(most);
+        Vec is_top[NV];
+        Vec count{};
+        for (int v = 0; v < NV; ++v) {
+          is_top[v] = scores[v] == top;
+          count += is_top[v];
+        }
+        const int ties = -static_cast<int>(AllSum(count)[0]);
+        if (plan_.coin && ties == 1) {
+          // Coin: an entry alone at a rank takes what the rank alone
+          // decides; counted in lanes (at most 256 outcomes a block, so
+          // int16 lanes do not overflow) and paid out after the block.
+          for (int v = 0; v < NV; ++v) alone_at[covered][v] -= is_top[v];
+          below = top;
+          ++covered;
+          continue;
+        }
+        const OutlookPlan::GroupPrize prize = plan_.PrizeOfGroup(covered + 1, ties);
+        if (covered == 0 || prize.place >= 0 || prize.paid) {
+          const uint64_t share = covered == 0 ? counter_.ShareOf(mass, ties) : 0;
+          const unsigned __int128 mass_cents =
+              static_cast<unsigned __int128>(mass) * static_cast<uint64_t>(prize.cents);
+          for (int v = 0; v < NV; ++v)
+            for (uint32_t bits = LaneMask(is_top[v]); bits != 0; bits &= bits - 1) {
+              const int x = v * kLanes + std::countr_zero(bits);
+              uint64_t* m = &money_[static_cast<size_t>(x) * (kMoneySlots + paid)];
+              if (covered == 0) {
+                ++m[ties == 1 ? kAlone : kShared];
+                m[kWinMass] += mass;
+                m[kShareMass] += share;
+              }
+              if (prize.place >= 0) ++m[kMoneySlots + prize.place];
+              if (prize.paid) {
+                ++m[kInMoney];
+                m[kInMoneyMass] += mass;
+                if (ties <= WinningsTally::kDenseTies)
+                  winnings_[static_cast<size_t>(x) * WinningsTally::kDenseTies + ties - 1] +=
+                      mass_cents;
+                else
+                  tally.winnings.Add(contender_entries_[x], ties, mass_cents);
+              }
+            }
+        }
+        below = top;
+        covered += ties;
+      }
+      if (++j == outcomes) break;
+      const int l = std::countr_zero(j);
+      mask ^= 1u << l;
+      const auto& st = step[2 * l + ((mask >> l) & 1)];
+      for (int v = 0; v < NV; ++v) scores[v] += st[v];
+    }
+    tally.mass_total += total;
+    tally.outcomes += outcomes;
+    const uint64_t champion_bit = uint64_t{1} << plan_.alive_slots[fixed_champion_];
+    for (int x = 0; x < contenders; ++x) {
+      uint64_t* m = &money_[static_cast<size_t>(x) * (kMoneySlots + paid)];
+      const int i = contender_entries_[x];
+      for (int rank = 1; plan_.coin && rank <= need; ++rank) {
+        const uint64_t n = static_cast<uint16_t>(alone_at[rank - 1][x / kLanes][x % kLanes]);
+        if (n == 0) continue;
+        const OutlookPlan::GroupPrize prize = plan_.PrizeOfGroup(rank, 1);
+        if (rank == 1) {
+          m[kAlone] += n;
+          m[kWinMass] += n * plan_.coin_mass;
+          m[kShareMass] += n * plan_.coin_mass;
+        }
+        if (prize.place >= 0) m[kMoneySlots + prize.place] += n;
+        if (prize.paid) {
+          m[kInMoney] += n;
+          m[kInMoneyMass] += n * plan_.coin_mass;
+          winnings_[static_cast<size_t>(x) * WinningsTally::kDenseTies] +=
+              static_cast<unsigned __int128>(n * plan_.coin_mass) *
+              static_cast<uint64_t>(prize.cents);
+        }
+      }
+      if (m[kAlone] + m[kShared] > 0) {
+        tally.first_alone[i] += m[kAlone];
+        tally.first_shared[i] += m[kShared];
+        tally.win_mass[i] += m[kWinMass];
+        tally.share_mass[i] += m[kShareMass];
+        tally.champion_slots[i] |= champion_bit;
+      }
+      tally.in_money[i] += m[kInMoney];
+      tally.in_money_mass[i] += m[kInMoneyMass];
+      for (int k = 0; k < paid; ++k)
+        tally.place_counts[static_cast<size_t>(i) * paid + k] += m[kMoneySlots + k];
+      for (int t = 1; t <= WinningsTally::kDenseTies; ++t)
+        if (const auto w = winnings_[static_cast<size_t>(x) * WinningsTally::kDenseTies + t - 1])
+          tally.winnings.Add(i, t, w);
+    }
+  }
+
   // Drops the candidates whose rank cannot move in this block after all,
   // by pairs: j can pass i only if some choice puts it ahead, counting that
   // both move together where they picked alike.
@@ -310,6 +437,12 @@ class ExactWalker {
   // The entries that can be first in the block, and their scores and differences packed.
   std::vector<int> contender_entries_;
   std::vector<Lane> contender_scores_, contender_diffs_;
+  // WalkMoney's tallies per contender: the slots below, then one per paid
+  // place; and its winnings by tie.
+  static constexpr int kMoneyWalkPlaces = 8;
+  enum : int { kAlone, kShared, kWinMass, kShareMass, kInMoney, kInMoneyMass, kMoneySlots };
+  std::vector<uint64_t> money_;
+  std::vector<unsigned __int128> winnings_;
 };
 
 template <class Lane>
@@ -405,13 +538,13 @@ inline void ExactWalker<Lane>::WalkBlockImpl(const Lane* base, double chance, ui
   block_next_mask_ = next_mask;
   if (!candidates.empty())
     return WalkAny(block_scores_.data(), entries_, level_diffs_.data(), padded_, nullptr);
-  // Only entries that can reach the highest low score of the block can be
-  // first in it: walk their scores alone, packed.
-  Lane top = std::numeric_limits<Lane>::min();
-  for (int i = 0; i < entries_; ++i) top = std::max(top, block_low_[i]);
+  // Only entries with fewer than plan_.walked_places entries surely ahead
+  // (whose low score beats their high one) can be first, or at a paid
+  // place, in the block; the ranks and ties among them are those of the
+  // pool down to that place: walk their scores alone, packed.
   contender_entries_.clear();
   for (int i = 0; i < entries_; ++i)
-    if (block_high_[i] >= top) contender_entries_.push_back(i);
+    if (above_low_.Count(block_high_[i]) < plan_.walked_places) contender_entries_.push_back(i);
   const int contenders = static_cast<int>(contender_entries_.size());
   const int stride = (contenders + kLanes - 1) / kLanes * kLanes;
   std::fill(contender_scores_.begin(), contender_scores_.begin() + stride,
@@ -423,12 +556,22 @@ inline void ExactWalker<Lane>::WalkBlockImpl(const Lane* base, double chance, ui
     std::fill(packed, packed + stride, Lane{0});
     for (int x = 0; x < contenders; ++x) packed[x] = d[contender_entries_[x]];
   }
-  const bool first_place_only =
+  const bool in_registers =
       !options_.rooting && !(block_levels > 0 && block_[0].champion) && block_levels <= 8;
+  const bool first_place_only = in_registers && !plan_.money;
+  const bool money = in_registers && plan_.money && plan_.top_paid <= kMoneyWalkPlaces;
   if (first_place_only && stride == kLanes)
     WalkFirstPlace<1>(contenders);
   else if (first_place_only && stride == 2 * kLanes)
     WalkFirstPlace<2>(contenders);
+  else if (money && stride == kLanes)
+    WalkMoney<1>(contenders);
+  else if (money && stride == 2 * kLanes)
+    WalkMoney<2>(contenders);
+  else if (money && stride == 3 * kLanes)
+    WalkMoney<3>(contenders);
+  else if (money && stride == 4 * kLanes)
+    WalkMoney<4>(contenders);
   else
     WalkAny(contender_scores_.data(), contenders, contender_diffs_.data(), stride,
             contender_entries_.data());

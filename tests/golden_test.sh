@@ -64,6 +64,11 @@ for format in text csv json; do
 done
 # 31 games left: the exact walk over 2^31 outcomes, once.
 run "r1.outlook.json" r1 outlook --format json
+for format in text csv json; do
+  run "r3.endings.$format" r3 endings --format $format
+done
+run "r3.endings-by-entry.csv" r3 endings --by-entry --format csv
+run "r2.endings" r2 endings
 run "r0.outlook-ratings.csv" r0 outlook --simulate 5000 --seed 3 --model seed --format csv
 pages r2.pages r2
 pages r6.pages r6

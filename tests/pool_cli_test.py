@@ -311,6 +311,51 @@ check(rc == 2 and "another pool" in err, "shards of another pool: %r" % err)
 rc, out, err = run("outlook", "--merge", parts[0], os.path.join(DEMO, "FIELD.DAT"), pool=DEMO)
 check(rc == 2 and "FIELD.DAT: not JSON" in err, "not a shard: %r" % err)
 
+# Prizes: with PRIZES.DAT the outlook counts the money too, no flag needed.
+paid = tempfile.mkdtemp(prefix="tournix-pool-prizes.")
+atexit.register(shutil.rmtree, paid, True)
+for name in os.listdir(DEMO):
+    shutil.copy(os.path.join(DEMO, name), paid)
+plain = run("outlook", "--format", "csv", pool=paid)[1]
+before = []
+for k in (1, 2):
+    before.append(os.path.join(tmp, "before%d.json" % k))
+    with open(before[-1], "wb") as f:
+        f.write(run("outlook", "--shard", "%d/2" % k, pool=paid)[1])
+with open(os.path.join(paid, "PRIZES.DAT"), "wb") as f:
+    f.write(b"FEE 10\r\nPLACE 1 50%\r\nPLACE 2 30%\r\nPLACE 3 20%\r\n")
+rc, out, err = run("outlook", "--format", "csv", pool=paid)
+rows = list(csv.reader(io.StringIO(out.decode(), newline="")))
+check(rc == 0 and rows[0] == OUTLOOK_HEADER + ["can_cash", "in_money", "expected_winnings",
+                                               "place_1", "place_2", "place_3"],
+      "prize columns after today's: %r" % rows[:1])
+check([r[:9] for r in rows] == [r[:9] for r in csv.reader(io.StringIO(plain.decode(), newline=""))],
+      "today's columns unchanged by prizes")
+pot = 10 * (len(rows) - 1)
+check(abs(sum(float(r[11]) for r in rows[1:]) - pot) <= 0.005 * (len(rows) - 1),
+      "the expected winnings add up to the pot: %r" % [r[11] for r in rows[1:]])
+for r in rows[1:]:
+    check(r[9] in ("yes", "no") and (r[9] == "yes") == (int(r[10]) > 0) and
+          int(r[12]) + int(r[13]) + int(r[14]) <= int(r[10]) <= int(r[3]), "prize counts of %r" % r)
+doc = json.loads(run("outlook", "--format", "json", pool=paid)[1])
+check(doc["paid_places"] == [1, 2, 3] and
+      [[e["can_cash"], str(e["in_money"]), "%.2f" % e["expected_winnings"], str(e["place_1"]),
+        str(e["place_2"]), str(e["place_3"])] for e in doc["entries"]] == [r[9:] for r in rows[1:]],
+      "the JSON's prize fields are the CSV's")
+prize_parts = []
+for k in (1, 2, 3):
+    prize_parts.append(os.path.join(tmp, "prizes%d.json" % k))
+    with open(prize_parts[-1], "wb") as f:
+        f.write(run("outlook", "--shard", "%d/3" % k, pool=paid)[1])
+check(run("outlook", "--merge", *prize_parts, "--format", "csv", pool=paid)[1] == out,
+      "shards with prizes merged equal one run")
+rc, out, err = run("outlook", "--merge", *before, pool=paid)
+check(rc == 2 and "another pool" in err, "shards from before the prizes were set: %r" % err)
+with open(os.path.join(paid, "PRIZES.DAT"), "wb") as f:
+    f.write(b"FEE 10\r\nPLACE 1 50%\r\n")
+rc, out, err = run("outlook", pool=paid)
+check(rc == 1 and out == b"" and "PRIZES.DAT" in err, "a PRIZES.DAT that does not read: %d %r" % (rc, err))
+
 # Simulations: the seed is told, and the same seed gives the same bytes.
 a = run("outlook", "--simulate", "20000", "--seed", "3", pool=DEMO)
 check(a[0] == 0 and b"simulated, 20000 tournaments with seed 3" in a[1], "simulated head")

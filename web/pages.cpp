@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "pool/outlook_words.h"
+#include "web/endings_page.h"
+#include "web/page_parts.h"
+#include "web/prize_columns.h"
 
 namespace web {
 namespace {
@@ -75,6 +78,7 @@ dl.summary dd{margin:0;overflow-wrap:anywhere}
 @media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}.wide-note,.bracket-phone{display:block}
 .bracket-wide{display:none}.bracket-phone .bracket{max-height:none}
 table.standings .wide{display:none}th,td{padding:.4rem .3rem}
+table.money th,table.money td{padding:.35rem .12rem;font-size:.8rem}
 tbody th,td:not(.num){overflow-wrap:anywhere}}
 )CSS";
 
@@ -572,6 +576,7 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
   const string as_of = view.outlook.as_of.empty() ? "" : OutlookAsOf(view.outlook) + ": ";
   body += "<p class=\"meta\">" + as_of + OutlookStatus(view.outlook) + "</p>\n";
   body += OutlookUpdating(view);
+  body += EndingsLink(view, ctx);
   // After the final both orders are one: max possible is the score.
   std::vector<StandingsRow> rows = view.standings;
   if (by_score && !view.Over()) {
@@ -590,7 +595,8 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
           (by_score ? "" : " aria-current=\"true\"") + ">max possible</a> | <a href=\"" + ctx.root +
           kStandingsByScorePage + "\"" + (by_score ? " aria-current=\"true\"" : "") +
           ">points</a></p>\n";
-  body += "<div class=\"scroll\"><table class=\"standings\"><caption>Standings, " + order +
+  body += string("<div class=\"scroll\"><table class=\"standings") +
+          (view.outlook.prizes ? " money" : "") + "\"><caption>Standings, " + order +
           "</caption><thead><tr>"
           "<th scope=\"col\" class=\"num\">Rank</th><th scope=\"col\">Player</th>"
           "<th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" class=\"num wide\">Max "
@@ -599,7 +605,8 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
     body += "<th scope=\"col\" class=\"num wide\">R" + Num(r) + "</th>";
   body +=
       "<th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of "
-      "first</th></tr></thead><tbody>\n";
+      "first</th>" +
+      PrizeColumnHeads(view) + "</tr></thead><tbody>\n";
   for (const StandingsRow& row : rows) {
     body += "<tr><td class=\"num\">" + Num(row.rank) + "</td><th scope=\"row\">";
     body += row.entry >= 0 && row.entry < static_cast<int>(view.entries.size())
@@ -612,9 +619,10 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
     Tristate can = o ? o->can_win : Tristate::kUnknown;
     body += string("<td") + (can == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(can) +
             "</td>";
-    body += "<td class=\"num\">" + ChanceText(o) + "</td></tr>\n";
+    body += "<td class=\"num\">" + ChanceText(o) + "</td>" + PrizeColumnCells(view, o) + "</tr>\n";
   }
   body += "</tbody></table></div>\n";
+  body += PrizeColumnsNote(view);
   body +=
       "<p class=\"meta wide-note\">On a narrow screen the max possible and the points of each "
       "round are "
@@ -750,6 +758,7 @@ string EntryPage(const PoolView& view, int entry, const PageContext& ctx) {
     if (o->chance_first) body += "; chance of finishing first " + Percent(*o->chance_first);
     body += ".</p>\n";
   }
+  body += EntryNeeds(view, entry);
   body += "<p class=\"legend\">Picks: <span class=\"right\">\xE2\x9C\x93 right (bold, solid box)</span>"
           "<span class=\"wrong\">\xE2\x9C\x97 wrong (struck out, hatched)</span><span>still open (plain)</span></p>\n";
   body +=
@@ -976,5 +985,17 @@ string MessagePage(const string& title, const string& text, const PageContext& c
   PoolView empty;
   return Layout(empty, ctx, title, "", "<h1>" + HtmlEscape(title) + "</h1>\n<p>" + HtmlEscape(text) + "</p>\n");
 }
+
+// The pieces of every page, for the pages kept in files of their own.
+string PageLayout(const PoolView& view, const PageContext& ctx, const string& title,
+                  const string& current, const string& body) {
+  return Layout(view, ctx, title, current, body);
+}
+string PageNotice(const string& html, bool warn) { return Notice(html, warn); }
+string PagePercent(double chance) { return Percent(chance); }
+string PageEntryLink(const PoolView& view, const PageContext& ctx, int entry) {
+  return EntryLink(view, ctx, entry);
+}
+string PageRoundName(int round) { return RoundName(round); }
 
 }  // namespace web

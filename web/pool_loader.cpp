@@ -198,6 +198,7 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
   o.summary = OutlookSummary(result);
   o.method = OutlookMethodWords(result);
   o.model = OutlookModelWords(result.model);
+  o.prizes = !result.place_amounts.empty();
   for (size_t e = 0; e < result.entries.size() && e < view.entries.size(); ++e) {
     const OutlookEntryResult& r = result.entries[e];
     EntryOutlook eo;
@@ -206,6 +207,10 @@ void FillOutlook(PoolView& view, const OutlookResult& result,
                  : r.can_win == OutlookCanWin::kNo ? Tristate::kNo
                                                    : Tristate::kUnknown;
     eo.chance_first = r.win_chance;
+    if (!result.place_amounts.empty()) {
+      eo.chance_prize = r.in_money_chance;
+      eo.expected_winnings = r.expected_winnings;
+    }
     for (int16_t id : r.champions) {
       if (id >= 0 && static_cast<size_t>(id) < team_names.size())
         eo.champions.push_back(team_names[id]);

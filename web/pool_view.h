@@ -8,10 +8,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pool/endings.h"
 #include "pool/rooting.h"
 #include "pool/scoring.h"
 #include "pool/tournament.h"
@@ -53,6 +55,10 @@ struct EntryOutlook {
   Tristate can_win = Tristate::kUnknown;
   std::optional<double> chance_first;  // 0..1, ties shared; none when unknown
   std::vector<std::string> champions;  // champions with which it can still win
+  // With prizes (Outlook::prizes): the chance of finishing in a paid place
+  // and the expected winnings in currency units; none when unknown.
+  std::optional<double> chance_prize;
+  std::optional<double> expected_winnings;
 };
 
 // For one game of the next round: each entry's chance to finish first if the
@@ -81,8 +87,14 @@ struct Outlook {
   std::string as_of;
   bool updating = false;  // shown while a newer one is computed on newer results
   bool decided = false;   // the tournament is over: each entry's place is known
+  bool prizes = false;    // the outlook counted the prizes of the pool's prizes file
   std::vector<EntryOutlook> entries;
   std::vector<RootingGame> rooting;  // the games of the next round
+  // Every way the games left can go, when at most kEndingsMaxGamesLeft are
+  // left (its entries are indexes into PoolView::entries); else none, and
+  // why in `endings_reason`.
+  std::shared_ptr<const EndingsResult> endings;
+  std::string endings_reason;
 };
 
 struct PoolView {

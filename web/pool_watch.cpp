@@ -10,7 +10,9 @@
 
 #include "pool/outlook_input.h"
 #include "pool/pool_files.h"
+#include "web/endings_page.h"
 #include "web/pool_loader.h"
+#include "web/prize_columns.h"
 
 namespace web {
 
@@ -67,13 +69,17 @@ struct PoolWatcher::Shared {
     OutlookOptions run = options;
     run.rooting = true;
     run.progress = nullptr;
+    run.place_amounts = PoolPlaceAmounts(dir, input.pool.entries.size());
     const bool ok = input.problem.empty() && ComputeOutlook(input.pool, run, &result, &error);
+    const SiteEndings endings =
+        ok ? ReadEndings(dir, static_cast<unsigned>(options.threads)) : SiteEndings();
     std::lock_guard<std::mutex> lock(mutex);
     outlook_running = false;
     if (of_generation == generation && view) {
       auto next = std::make_shared<PoolView>(*view);
       if (ok) {
         FillOutlook(*next, result, input.pool.team_names, LocalTimeText());
+        FillEndings(*next, endings);
       } else {
         next->outlook = Outlook();
         next->outlook.reason = input.problem.empty() ? error : input.problem;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <regex>
 
+#include "web/endings_page.h"
 #include "web/manager_pages.h"
 #include "web/pages.h"
 
@@ -134,6 +135,7 @@ HttpResponse Router::Route(const HttpRequest& req) const {
       {"/results.html", ResultsPage},
       {"/entries.html", EntriesPage},
       {"/outlook.html", OutlookPage},
+      {"/endings.html", EndingsPage},
   };
   if (get) {
     for (const auto& [path, render] : kPages) {

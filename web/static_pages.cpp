@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/durable.h"
+#include "web/endings_page.h"
 #include "web/pages.h"
 #include "web/server.h"
 
@@ -35,6 +36,7 @@ std::string WriteStaticPages(const PoolView& view, const std::string& out_dir) {
   put(kResultsPage, ResultsPage(view, ctx));
   put(kEntriesPage, EntriesPage(view, ctx));
   put(kOutlookPage, OutlookPage(view, ctx));
+  put(kEndingsPage, EndingsPage(view, ctx));
   for (size_t i = 0; i < view.entries.size(); ++i) {
     put(EntryPageName(static_cast<int>(i)), EntryPage(view, static_cast<int>(i), ctx));
   }

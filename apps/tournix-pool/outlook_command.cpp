@@ -23,10 +23,12 @@
 #include "apps/tournix-pool/pool_command.h"
 #include "apps/tournix-pool/progress.h"
 #include "apps/tournix-pool/ratings_csv.h"
+#include "platform/directory.h"
 #include "pool/entry_scan.h"
 #include "pool/outlook_input.h"
 #include "pool/outlook_words.h"
 #include "pool/pool_files.h"
+#include "pool/prizes.h"
 
 namespace {
 
@@ -44,20 +46,28 @@ struct OutlookCommandOptions {
 };
 
 // SHA-256 over the files an outlook reads, in this order: FIELD.DAT,
-// ROUND1.DAT .. ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, GAMES.DAT, FINAL.DAT;
-// for each its name, a NUL, its size in decimal (or "-" when it is not
-// there), a NUL, its bytes. A result recorded between two shards makes them
-// two pools.
+// ROUND1.DAT .. ROUND6.DAT, WEIGHTS.DAT, TOURNIX.DAT, GAMES.DAT, FINAL.DAT,
+// and PRIZES.DAT when it is there (a pool without prizes keeps the hash it
+// had before they were counted); for each its name, a NUL, its size in
+// decimal (or "-" when it is not there), a NUL, its bytes. A result
+// recorded, or prizes set, between two shards makes them two pools.
 // Empty with the reason in `error` when a file cannot be read.
 std::string PoolContentHash(std::string_view dir, std::string* error) {
   std::vector<std::string> names{kFieldFileName};
   for (int r = 1; r <= kRounds; ++r) names.push_back(RoundDataFileName(r));
   names.insert(names.end(), {kWeightsFileName, kPicksFileName, kGamesFileName, kFinalFileName});
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(PoolPath(dir, name));
+  // Found in any letter case, as its reader finds it.
+  if (const std::string prizes = PoolFilePath(dir, kPrizesFileName); FileExists(prizes)) {
+    names.push_back(kPrizesFileName);
+    paths.push_back(prizes);
+  }
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr);
   std::vector<char> buffer(1 << 20);
-  for (const std::string& name : names) {
-    const std::string path = PoolPath(dir, name);
+  for (size_t n = 0; n < names.size(); ++n) {
+    const std::string &name = names[n], &path = paths[n];
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     const std::string size = in ? std::to_string(static_cast<long long>(in.tellg())) : "-";
     const std::string head = name + '\0' + size + '\0';
@@ -105,9 +115,12 @@ std::vector<int> NextGames(const OutlookPool& pool) {
   return games;
 }
 
-// Why `shard` cannot be a part of the outlook of `pool`; empty when it can.
-std::string NotOfThePool(const OutlookShard& shard, const OutlookPool& pool) {
+// Why `shard` cannot be a part of the outlook of `pool`, which pays
+// `place_amounts`; empty when it can.
+std::string NotOfThePool(const OutlookShard& shard, const OutlookPool& pool,
+                         const std::vector<Cents>& place_amounts) {
   const OutlookResult& r = shard.result;
+  if (r.place_amounts != place_amounts) return "computed with other prizes than the pool's";
   if (r.entries.size() != pool.entries.size())
     return "holds " + std::to_string(r.entries.size()) + " entries, the pool " +
            std::to_string(pool.entries.size());
@@ -130,7 +143,8 @@ std::string NotOfThePool(const OutlookShard& shard, const OutlookPool& pool) {
 // other, and merges them. Returns the exit status; kExitOk with `merged`
 // and whether the shards hold the rooting guide.
 int MergeShards(const std::vector<std::string>& files, const std::string& pool_hash,
-                const OutlookPool& pool, OutlookResult* merged, bool* rooting) {
+                const OutlookPool& pool, const std::vector<Cents>& place_amounts,
+                OutlookResult* merged, bool* rooting) {
   std::vector<OutlookShard> shards;
   std::map<int, std::string> file_of;  // by K
   uint64_t outcomes = 0, mass = 0;     // the parts' sums so far
@@ -151,7 +165,7 @@ int MergeShards(const std::vector<std::string>& files, const std::string& pool_h
                "hash is not that of the pool in this directory");
       return kExitUsage;
     }
-    if (const std::string why = NotOfThePool(shard, pool); !why.empty()) {
+    if (const std::string why = NotOfThePool(shard, pool, place_amounts); !why.empty()) {
       Complain(file + ": " + why);
       return kExitUsage;
     }
@@ -295,6 +309,17 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
   OutlookPoolRead read;
   if (!ReadOutlookPool(context.dir, &read)) return kExitPoolError;
   const OutlookPool& pool = read.pool;
+  // With a prizes file the outlook counts the money too; no flag asks for it.
+  const PrizesRead prizes = ReadPrizes(context.dir);
+  if (prizes.status == PrizesRead::Status::kBad ||
+      prizes.status == PrizesRead::Status::kIoFailure) {
+    Complain(PrizesProblem(context.dir, prizes));
+    return kExitPoolError;
+  }
+  const std::vector<Cents> place_amounts =
+      prizes.status == PrizesRead::Status::kComplete
+          ? PlaceAmounts(prizes.plan, static_cast<int>(pool.entries.size()))
+          : std::vector<Cents>();
   OutlookReport report;
   report.pool = &pool;
   report.results = &read.results.results;
@@ -318,7 +343,8 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
   const auto start = std::chrono::steady_clock::now();
   if (!o.merge.empty()) {
     // Whether the guide is wanted is one of the options the shards bring.
-    if (int status = MergeShards(o.merge, pool_hash, pool, &result, &rooting); status != kExitOk)
+    if (int status = MergeShards(o.merge, pool_hash, pool, place_amounts, &result, &rooting);
+        status != kExitOk)
       return status;
   } else {
     OutlookOptions run;
@@ -361,6 +387,7 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
     }
     run.threads = o.threads;
     run.rooting = o.next;
+    run.place_amounts = place_amounts;
     if (o.shard_n > 0) {
       run.shard_index = o.shard_k - 1;
       run.shard_count = o.shard_n;

@@ -26,12 +26,14 @@ struct OutlookReport {
   std::vector<int32_t> max_scores;  // max possible, as the standings give it
 };
 
-// One line per entry in file order under the summary line; each followed by
-// the champions with which it can still come first.
+// One line per entry in file order under the summary line (with prizes,
+// its prize columns too); each followed by the champions with which it can
+// still come first.
 void WriteOutlookText(const OutlookReport& report, ByteSink& sink);
 // name,score,max_score,outcomes,first_alone,first_shared,best_finish,
 // worst_finish,can_win (and first_alone_margin,first_shared_margin when
-// simulated), one row per entry in file order.
+// simulated; then with prizes can_cash,in_money,expected_winnings and
+// place_K for each paid place K), one row per entry in file order.
 void WriteOutlookCsv(const OutlookReport& report, ByteSink& sink);
 // The document described in the manual page: the method, the model, the
 // entries with the CSV's fields, champions, chance_first and share, and with

@@ -98,6 +98,55 @@ TEST(OutlookFormatsTest, EveryFieldHoldsItsOwnCount) {
   EXPECT_EQ(row, "\"Lee, \"\"Jo\"\"\",7,12,2,0,1,1,1,yes\r");
 }
 
+// With prizes each prize field holds its own number too, after the fields
+// of first place, with a column per paid place in the CSV and the table.
+TEST(OutlookFormatsTest, EveryPrizeFieldHoldsItsOwnCount) {
+  Fixture f;
+  f.result.place_amounts = {700, 0, 300};
+  f.result.paid_places = {1, 3};
+  OutlookEntryResult& a = f.result.entries[0];
+  a.can_cash = OutlookCanWin::kYes;
+  a.in_money = 2;
+  a.in_money_chance = 0.75;
+  a.expected_winnings = 4.125;
+  a.place_counts = {1, 0};
+  OutlookEntryResult& b = f.result.entries[1];
+  b.can_cash = OutlookCanWin::kUnknown;
+  b.in_money = 1;
+  b.in_money_chance = 0.375;
+  b.expected_winnings = 5.875;
+  b.place_counts = {0, 1};
+  StringSink csv, json, text;
+  WriteOutlookCsv(f.report, csv);
+  WriteOutlookJson(f.report, false, json);
+  WriteOutlookText(f.report, text);
+  EXPECT_EQ(csv.text,
+            "name,score,max_score,outcomes,first_alone,first_shared,best_finish,worst_finish,"
+            "can_win,can_cash,in_money,expected_winnings,place_1,place_3\r\n"
+            "Pat [140],31,95,2,1,0,1,2,yes,yes,2,4.13,1,0\r\n"
+            "\"Lee, \"\"Jo\"\"\",7,12,2,0,1,1,1,yes,unknown,1,5.88,0,1\r\n");
+  const nlohmann::json doc = nlohmann::json::parse(json.text);
+  EXPECT_EQ(doc["paid_places"], nlohmann::json::array({1, 3}));
+  EXPECT_EQ(doc["prizes_paid"], 10.0);
+  for (size_t i = 0; i < 2; ++i) {
+    const OutlookEntryResult& e = f.result.entries[i];
+    const nlohmann::json& j = doc["entries"][i];
+    EXPECT_EQ(j["can_cash"], i == 0 ? "yes" : "unknown");
+    EXPECT_EQ(j["in_money"], e.in_money);
+    EXPECT_EQ(j["in_money_chance"], e.in_money_chance);
+    EXPECT_EQ(j["expected_winnings"], e.expected_winnings);
+    EXPECT_EQ(j["place_1"], e.place_counts[0]);
+    EXPECT_EQ(j["place_3"], e.place_counts[1]);
+    EXPECT_FALSE(j.contains("place_2"));
+  }
+  EXPECT_NE(text.text.find("Can cash  In money  Prize chance  Expected  1st  3rd  Entry"),
+            std::string::npos)
+      << text.text;
+  EXPECT_NE(text.text.find("unknown         1        37.50%      5.88    0    1  Lee"),
+            std::string::npos)
+      << text.text;
+}
+
 // The heading names the round, "1 game left" in the singular, the method
 // and the model; the guide's game is the pool's own next game.
 TEST(OutlookFormatsTest, TextHeadsWithTheSummaryAndTheGuideWithTheNextGame) {

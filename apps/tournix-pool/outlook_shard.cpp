@@ -61,12 +61,44 @@ size_t Word(const Json& j, std::initializer_list<const char*> words) {
   throw BadValue{"is not one of " + list + ": " + j.dump()};
 }
 
-// A field of the file: its name, how it is written, how it is read back.
+// A 128-bit count as a decimal string: JSON numbers stop at 64 bits.
+Json Count128(unsigned __int128 n) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  return digits;
+}
+
+unsigned __int128 Count128(const Json& j) {
+  const std::string text = j.is_string() ? j.get<std::string>() : "";
+  unsigned __int128 n = 0;
+  const unsigned __int128 most = ~static_cast<unsigned __int128>(0);
+  for (char c : text) {
+    if (c < '0' || c > '9' || n > (most - (c - '0')) / 10) {
+      n = most;
+      break;
+    }
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (text.empty() || n == most || (text.size() > 1 && text[0] == '0'))
+    throw BadValue{"is not a whole number from 0 below 2^128 in a string: " + j.dump()};
+  return n;
+}
+
+const OutlookCanWin kCanWinOf[] = {OutlookCanWin::kYes, OutlookCanWin::kNo,
+                                   OutlookCanWin::kUnknown};
+
+// A field of the file: its name, how it is written, how it is read back,
+// and whether only a run with prizes has it (a run without keeps the file
+// it had before prizes were counted).
 template <class Of>
 struct Field {
   const char* name;
   Json (*write)(const Of&);
   void (*read)(const Json&, Of&);
+  bool prizes = false;
 };
 
 // The fields of an entry, in the order written.
@@ -85,9 +117,7 @@ const Field<OutlookEntryResult> kEntryFields[] = {
      }},
     {"search", [](const OutlookEntryResult& e) { return Json(CanWinWord(e.search)); },
      [](const Json& j, OutlookEntryResult& e) {
-       const OutlookCanWin words[] = {OutlookCanWin::kYes, OutlookCanWin::kNo,
-                                      OutlookCanWin::kUnknown};
-       e.search = words[Word(j, {"yes", "no", "unknown"})];
+       e.search = kCanWinOf[Word(j, {"yes", "no", "unknown"})];
      }},
     {"champion_slots", [](const OutlookEntryResult& e) { return Json(e.champion_slots); },
      [](const Json& j, OutlookEntryResult& e) { e.champion_slots = Count(j); }},
@@ -101,7 +131,42 @@ const Field<OutlookEntryResult> kEntryFields[] = {
      [](const Json& j, OutlookEntryResult& e) { e.share_mass = Count(j); }},
     {"next_first_mass", [](const OutlookEntryResult& e) { return Json(e.next_first_mass); },
      [](const Json& j, OutlookEntryResult& e) { e.next_first_mass = Counts(j); }},
+    {"cash_search", [](const OutlookEntryResult& e) { return Json(CanWinWord(e.cash_search)); },
+     [](const Json& j, OutlookEntryResult& e) {
+       e.cash_search = kCanWinOf[Word(j, {"yes", "no", "unknown"})];
+     },
+     true},
+    {"in_money", [](const OutlookEntryResult& e) { return Json(e.in_money); },
+     [](const Json& j, OutlookEntryResult& e) { e.in_money = Count(j); }, true},
+    {"in_money_mass", [](const OutlookEntryResult& e) { return Json(e.in_money_mass); },
+     [](const Json& j, OutlookEntryResult& e) { e.in_money_mass = Count(j); }, true},
+    {"place_counts", [](const OutlookEntryResult& e) { return Json(e.place_counts); },
+     [](const Json& j, OutlookEntryResult& e) { e.place_counts = Counts(j); }, true},
+    // [tie, "mass times cents"] by tie, ascending.
+    {"winnings",
+     [](const OutlookEntryResult& e) {
+       Json list = Json::array();
+       for (const OutlookTieWinnings& w : e.winnings)
+         list.push_back(Json::array({w.tie, Count128(w.mass_cents)}));
+       return list;
+     },
+     [](const Json& j, OutlookEntryResult& e) {
+       if (!j.is_array()) throw BadValue{"is not a list"};
+       e.winnings.clear();
+       for (const Json& w : j) {
+         if (!w.is_array() || w.size() != 2)
+           throw BadValue{"holds " + w.dump() + ", not [tie, sum]"};
+         const auto tie = static_cast<int32_t>(Whole(w[0], 1, INT32_MAX));
+         if (!e.winnings.empty() && e.winnings.back().tie >= tie)
+           throw BadValue{"ties are not ascending"};
+         e.winnings.push_back({tie, Count128(w[1])});
+       }
+     },
+     true},
 };
+
+// A shard file holds the prize fields when it has place amounts.
+constexpr char kPrizesField[] = "place_amounts";
 
 Json EntriesJson(const OutlookShard& s);
 void ReadEntries(const Json& j, OutlookShard& s);
@@ -165,21 +230,29 @@ const Field<OutlookShard> kShardFields[] = {
      }},
     {"next_first_mass", [](const OutlookShard& s) { return Json(s.result.next_first_mass); },
      [](const Json& j, OutlookShard& s) { s.result.next_first_mass = Counts(j); }},
+    {kPrizesField, [](const OutlookShard& s) { return Json(s.result.place_amounts); },
+     [](const Json& j, OutlookShard& s) {
+       s.result.place_amounts = Wholes<Cents>(j, 0, kOutlookMaxPrizeCents);
+     },
+     true},
     {"entries", EntriesJson, ReadEntries},
 };
 
 template <class Of, size_t n>
-Json Write(const Field<Of> (&fields)[n], const Of& of, Json doc = Json::object()) {
-  for (const Field<Of>& f : fields) doc[f.name] = f.write(of);
+Json Write(const Field<Of> (&fields)[n], const Of& of, bool prizes, Json doc = Json::object()) {
+  for (const Field<Of>& f : fields)
+    if (prizes || !f.prizes) doc[f.name] = f.write(of);
   return doc;
 }
 
-// Reads every field of `fields` from `doc`; `where` names the object in a
-// reason ("entry 3: ").
+// Reads every field of `fields` from `doc` (those of prizes only with
+// `prizes`); `where` names the object in a reason ("entry 3: ").
 template <class Of, size_t n>
-void Read(const Field<Of> (&fields)[n], const Json& doc, Of& of, const std::string& where) {
+void Read(const Field<Of> (&fields)[n], const Json& doc, Of& of, const std::string& where,
+          bool prizes) {
   if (!doc.is_object()) throw BadValue{where + "is not an object"};
   for (const Field<Of>& f : fields) {
+    if (f.prizes && !prizes) continue;
     const auto at = doc.find(f.name);
     if (at == doc.end()) throw BadValue{where + "the field " + f.name + " is missing"};
     try {
@@ -194,7 +267,9 @@ void Read(const Field<Of> (&fields)[n], const Json& doc, Of& of, const std::stri
 
 Json EntriesJson(const OutlookShard& s) {
   Json entries = Json::array();
-  for (const OutlookEntryResult& e : s.result.entries) entries.push_back(Write(kEntryFields, e));
+  const bool prizes = !s.result.place_amounts.empty();
+  for (const OutlookEntryResult& e : s.result.entries)
+    entries.push_back(Write(kEntryFields, e, prizes));
   return entries;
 }
 
@@ -203,7 +278,7 @@ void ReadEntries(const Json& j, OutlookShard& s) {
   s.result.entries.clear();
   for (const Json& e : j) {
     const std::string where = "entry " + std::to_string(s.result.entries.size() + 1) + ": ";
-    Read(kEntryFields, e, s.result.entries.emplace_back(), where);
+    Read(kEntryFields, e, s.result.entries.emplace_back(), where, !s.result.place_amounts.empty());
   }
 }
 
@@ -252,6 +327,20 @@ std::string Inconsistency(const OutlookShard& s) {
       if (mine > e.win_mass || mine > side || e.win_mass - mine > r.mass_total - side)
         return where + "next_first_mass does not fit win_mass and the game's masses";
     }
+    if (r.place_amounts.empty()) continue;
+    if (e.in_money > r.outcomes || e.in_money_mass > r.mass_total ||
+        (e.in_money == 0) != (e.in_money_mass == 0))
+      return where + "in_money and in_money_mass do not fit the part's outcomes and mass";
+    if (e.place_counts.size() != r.paid_places.size())
+      return where + "place_counts are not one for each paid place";
+    uint64_t placed = 0;
+    for (uint64_t count : e.place_counts)
+      if (__builtin_add_overflow(placed, count, &placed)) placed = UINT64_MAX;
+    if (placed > e.in_money) return where + "place_counts add up to more than in_money";
+    if (e.winnings.empty() != (e.in_money == 0))
+      return where + "winnings without an outcome in the money, or none with";
+    for (const OutlookTieWinnings& w : e.winnings)
+      if (static_cast<uint64_t>(w.tie) > entries) return where + "a tie of more than every entry";
   }
   return "";
 }
@@ -261,7 +350,8 @@ std::string Inconsistency(const OutlookShard& s) {
 std::string OutlookShardJson(const OutlookShard& shard) {
   Json doc;
   doc["format"] = kShardFormat;
-  return Write(kShardFields, shard, std::move(doc)).dump() + "\n";
+  return Write(kShardFields, shard, !shard.result.place_amounts.empty(), std::move(doc)).dump() +
+         "\n";
 }
 
 bool ParseOutlookShard(std::string_view text, OutlookShard* shard, std::string* error) {
@@ -277,12 +367,13 @@ bool ParseOutlookShard(std::string_view text, OutlookShard* shard, std::string* 
   }
   OutlookShard s;
   try {
-    Read(kShardFields, doc, s, "");
+    Read(kShardFields, doc, s, "", doc.contains(kPrizesField));
   } catch (const BadValue& bad) {
     *error = bad.what;
     return false;
   }
   for (OutlookEntryResult& e : s.result.entries) e.outcomes = s.result.outcomes;
+  s.result.paid_places = OutlookPaidPlaces(s.result.place_amounts, s.result.entries.size());
   if (std::string why = Inconsistency(s); !why.empty()) {
     *error = why;
     return false;

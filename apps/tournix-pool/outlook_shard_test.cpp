@@ -46,8 +46,12 @@ struct Demo {
 // of the whole run: the integers survive the file exactly.
 TEST(OutlookShardTest, ShardFilesReadBackMergeToTheWholeRun) {
   const Demo demo;
-  for (bool simulate : {false, true}) {
+  for (int run = 0; run < 4; ++run) {
+    const bool simulate = run % 2 == 1;
     OutlookOptions options;
+    // With prizes too, whose winnings pass 64 bits: the cents of a big pot
+    // times masses near 2^62.
+    if (run >= 2) options.place_amounts = {500000000000, 300000000000, 0, 200000000000};
     options.simulate = simulate;
     options.tournaments = 20000;
     options.seed = 99;
@@ -75,7 +79,11 @@ TEST(OutlookShardTest, ShardFilesReadBackMergeToTheWholeRun) {
     }
     OutlookResult merged;
     ASSERT_TRUE(MergeOutlook(parts, &merged, &error)) << error;
-    EXPECT_EQ(demo.Forms(merged), demo.Forms(whole)) << "simulate " << simulate;
+    EXPECT_EQ(demo.Forms(merged), demo.Forms(whole)) << "run " << run;
+    for (size_t i = 0; i < whole.entries.size(); ++i) {
+      EXPECT_EQ(merged.entries[i].winnings, whole.entries[i].winnings) << "run " << run;
+      EXPECT_EQ(merged.entries[i].place_counts, whole.entries[i].place_counts) << "run " << run;
+    }
   }
 }
 
@@ -97,6 +105,7 @@ TEST(OutlookShardTest, RefusesCountsOutOfRangeOrThatDoNotAddUp) {
   OutlookOptions options;
   options.rooting = true;
   options.shard_count = 2;
+  options.place_amounts = {600, 300, 100};
   OutlookShard shard;
   std::string error;
   ASSERT_TRUE(ComputeOutlook(demo.pool, options, &shard.result, &error)) << error;
@@ -140,6 +149,19 @@ TEST(OutlookShardTest, RefusesCountsOutOfRangeOrThatDoNotAddUp) {
       {"a model", "/model"_json_pointer, "elo", "model is not one of coin, seed, ratings"},
       {"a field gone", "/entries/0"_json_pointer, nlohmann::json::object(),
        "entry 1: the field first_alone is missing"},
+      {"in money above the outcomes", "/entries/0/in_money"_json_pointer, outcomes + 1,
+       "entry 1: in_money and in_money_mass do not fit"},
+      {"a place above in money", "/entries/0/place_counts/0"_json_pointer, outcomes,
+       "entry 1: place_counts add up to more than in_money"},
+      {"a paid place too few", "/entries/0/place_counts"_json_pointer,
+       nlohmann::json::array({0, 0}), "entry 1: place_counts are not one for each paid place"},
+      {"winnings as a number", "/entries/0/winnings/0/1"_json_pointer, 5,
+       "entry 1: winnings is not a whole number from 0 below 2^128 in a string: 5"},
+      {"winnings of 2^128", "/entries/0/winnings/0/1"_json_pointer,
+       "340282366920938463463374607431768211456", "below 2^128"},
+      {"a tie of none", "/entries/0/winnings/0/0"_json_pointer, 0, "entry 1: winnings is not"},
+      {"a negative prize", "/place_amounts/1"_json_pointer, -300,
+       "place_amounts is not a whole number from 0"},
   };
   for (const Case& c : cases) {
     nlohmann::json edited = good;

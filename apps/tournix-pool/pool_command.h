@@ -67,6 +67,7 @@ void AddResultCommand(CLI::App& app, CommandContext& context);
 void AddEntryCommand(CLI::App& app, CommandContext& context);
 void AddTeamCommand(CLI::App& app, CommandContext& context);
 void AddPrizesCommand(CLI::App& app, CommandContext& context);
+void AddEndingsCommand(CLI::App& app, CommandContext& context);
 
 // The program: parses the command line, runs the subcommand, returns the
 // exit status.

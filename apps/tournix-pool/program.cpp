@@ -133,6 +133,7 @@ int RunPoolProgram(int argc, char** argv) {
   AddEntryCommand(app, context);
   AddTeamCommand(app, context);
   AddPrizesCommand(app, context);
+  AddEndingsCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RequiredError& e) {

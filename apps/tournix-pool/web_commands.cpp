@@ -6,8 +6,10 @@
 
 #include "apps/tournix-pool/pool_command.h"
 #include "pool/outlook_input.h"
+#include "web/endings_page.h"
 #include "web/pool_loader.h"
 #include "web/pool_watch.h"
+#include "web/prize_columns.h"
 #include "web/server.h"
 
 namespace {
@@ -48,8 +50,10 @@ int RunPage(const CommandContext& context, const std::string& out_dir,
     std::string error;
     OutlookOptions run = outlook;
     run.rooting = true;
+    run.place_amounts = web::PoolPlaceAmounts(context.dir, input.pool.entries.size());
     if (input.problem.empty() && ComputeOutlook(input.pool, run, &result, &error)) {
       web::FillOutlook(*view, result, input.pool.team_names, web::LocalTimeText());
+      web::FillEndings(*view, web::ReadEndings(context.dir, static_cast<unsigned>(run.threads)));
     } else {
       view->outlook = web::Outlook();
       view->outlook.reason = input.problem.empty() ? error : input.problem;
