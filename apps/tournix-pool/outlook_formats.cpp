@@ -63,9 +63,13 @@ void WriteTextTable(const std::vector<std::vector<std::string>>& rows,
   sink.Write(out);
 }
 
+std::string WhatIfLine(const OutlookReport& report) {
+  return report.what_if.empty() ? "" : "What if: " + Joined(report.what_if) + "\n";
+}
+
 void WriteOutlookText(const OutlookReport& report, ByteSink& sink) {
   const OutlookResult& r = *report.result;
-  sink.Write(OutlookSummary(r) + "\n\n");
+  sink.Write(WhatIfLine(report) + OutlookSummary(r) + "\n\n");
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> champions{""};
   std::vector<std::string> head{"Score", "Max", "Outcomes", "First alone", "First shared"};
@@ -133,6 +137,7 @@ void WriteOutlookJson(const OutlookReport& report, bool rooting, ByteSink& sink)
     doc["seed"] = r.seed;
   }
   doc["model"] = OutlookModelName(r.model);
+  if (!report.what_if.empty()) doc["if"] = report.what_if;
   Json entries = Json::array();
   for (size_t i = 0; i < r.entries.size(); ++i) {
     const OutlookEntryResult& e = r.entries[i];
