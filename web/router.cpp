@@ -86,12 +86,14 @@ HttpResponse ErrorResponse(int status) {
 }
 
 Router::Router(ViewProvider provider, FormFlow& form, const HostCheck& hosts,
-               GuessThrottle& guesses, std::function<void(const std::string&)> log)
+               GuessThrottle& guesses, std::function<void(const std::string&)> log,
+               WhatIfPages* what_if)
     : provider_(std::move(provider)),
       form_(form),
       hosts_(hosts),
       guesses_(guesses),
-      log_(std::move(log)) {}
+      log_(std::move(log)),
+      what_if_(what_if) {}
 
 std::shared_ptr<const PoolView> Router::View() const {
   std::shared_ptr<const PoolView> v = provider_ ? provider_() : nullptr;
@@ -130,6 +132,11 @@ HttpResponse Router::Route(const HttpRequest& req) const {
     for (const auto& [path, render] : kPages) {
       if (req.path == path) return Page(200, render(*View(), top), false);
     }
+  }
+  if (get && what_if_ && req.path == string("/") + kWhatIfPage) {
+    HttpResponse res = FromReply(what_if_->Answer(*View(), req.fields, req.client, top));
+    if (res.status == 429) res.headers.emplace_back("Retry-After", "1");  // busy: its last one runs
+    return res;
   }
   static const std::regex kEntry(R"(/entry-(\d{1,7})\.html)");
   static const std::regex kStep(R"(/enter/([0-9a-f]{64}))");

@@ -16,6 +16,7 @@
 #include "web/form_flow.h"
 #include "web/limits.h"
 #include "web/server.h"
+#include "web/what_if_page.h"
 
 namespace web {
 
@@ -41,9 +42,10 @@ HttpResponse ErrorResponse(int status);
 class Router {
  public:
   // `form`, `hosts` and `guesses` must outlive the router; `log` takes the
-  // manager's messages (one line per burst of refused passcode tries).
+  // manager's messages (one line per burst of refused passcode tries);
+  // `what_if`, when given, answers "/what-if" and must outlive it too.
   Router(ViewProvider provider, FormFlow& form, const HostCheck& hosts, GuessThrottle& guesses,
-         std::function<void(const std::string&)> log);
+         std::function<void(const std::string&)> log, WhatIfPages* what_if = nullptr);
   // Never throws: a failure inside a page is a 500.
   HttpResponse Answer(const HttpRequest& request) const;
 
@@ -56,6 +58,7 @@ class Router {
   const HostCheck& hosts_;
   GuessThrottle& guesses_;
   std::function<void(const std::string&)> log_;
+  WhatIfPages* what_if_;
 };
 
 }  // namespace web

@@ -301,7 +301,10 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
   GuessThrottle guesses;
   MemoryLinkStore links;
   FormFlow form(std::move(form_settings), links);
-  Router router(std::move(provider), form, hosts, guesses, options.log);
+  OutlookOptions what_if_run;
+  what_if_run.threads = options.outlook_threads;
+  WhatIfPages what_if(options.pool_dir, what_if_run);
+  Router router(std::move(provider), form, hosts, guesses, options.log, &what_if);
   Daemon daemon(router, https);
 
   unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC;
