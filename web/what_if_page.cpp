@@ -72,7 +72,8 @@ string GameRows(const OutlookPool& shown, int game, const string& problem) {
       if (DecidedIn(shown, before)) {
         slot = WinnerSlot(shown, before);
       } else {
-        feed = "Winner of " + GameWords(before);
+        const GameRef ref = GameOfNumber(before + 1);
+        feed = "Winner of round " + Num(ref.round) + ", game " + Num(ref.game);
       }
     }
     const string value = slot >= 0 ? shown.team_names[shown.field[slot]] : "";
