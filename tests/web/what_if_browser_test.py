@@ -130,6 +130,8 @@ try:
     assert row(driver, 57, "Florida Atlantic").find_element(By.TAG_NAME, "input").is_enabled()
     check_phone(driver, "fixed")
     shoot(driver, "no-script-fixed")
+    driver.execute_script("document.getElementById('row-g49').scrollIntoView()")
+    shoot(driver, "no-script-fixed-rows")
     fixed_url = driver.current_url
 
     # Florida Atlantic to the final four, then round 3 game 1 given to the
