@@ -9,10 +9,6 @@ namespace {
 // The game of round r that the team of field slot s plays, if it gets there.
 int GameOfSlot(int slot, int round) { return FirstGameOfRound(round) + (slot >> round); }
 
-bool DecidedIn(const OutlookPool& pool, int game) {
-  return RoundOfGame(game) <= pool.results_through_round || pool.decided[game];
-}
-
 const std::string& SlotName(const OutlookPool& pool, int slot) {
   return pool.team_names[pool.field[slot]];
 }
@@ -27,19 +23,23 @@ std::string GameWords(int game) { return "game " + GameText(GameOfNumber(game + 
 int LostGame(const OutlookPool& pool, int slot, int through) {
   for (int r = 1; r <= through; ++r) {
     const int g = GameOfSlot(slot, r);
-    if (DecidedIn(pool, g) && pool.winners[g] != pool.field[slot]) return g;
+    if (GameDecidedIn(pool, g) && pool.winners[g] != pool.field[slot]) return g;
   }
   return -1;
 }
 
 }  // namespace
 
-std::vector<int> WhatIfContenders(int game, const OutlookPool& pool) {
+bool GameDecidedIn(const OutlookPool& pool, int game) {
+  return RoundOfGame(game) <= pool.results_through_round || pool.decided[game];
+}
+
+int WinnerSlotOf(const OutlookPool& pool, int game) {
   const int round = RoundOfGame(game), j = game - FirstGameOfRound(round);
-  std::vector<int> slots;
+  if (!GameDecidedIn(pool, game)) return -1;
   for (int s = j << round; s < (j + 1) << round; ++s)
-    if (LostGame(pool, s, round) < 0) slots.push_back(s);
-  return slots;
+    if (LostGame(pool, s, round) < 0) return s;
+  return -1;
 }
 
 WhatIfParse MatchWhatIfFix(std::string_view game_text, std::string_view winner,
@@ -95,7 +95,7 @@ WhatIf ApplyWhatIf(const OutlookPool& pool, const std::vector<WhatIfFix>& fixes)
     // The fix's game and every game its team must win on the way there.
     for (int r = 1; r <= RoundOfGame(fix.game); ++r) {
       const int g = GameOfSlot(fix.slot, r);
-      if (DecidedIn(pool, g)) {
+      if (GameDecidedIn(pool, g)) {
         if (pool.winners[g] == pool.field[fix.slot]) continue;
         const std::string winner = NameOf(pool, pool.winners[g]);
         w.problems.push_back(g == fix.game

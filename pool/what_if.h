@@ -49,6 +49,9 @@ WhatIf ApplyWhatIf(const OutlookPool& pool, const std::vector<WhatIfFix>& fixes)
 
 // "2.1=Houston": a fix in the words ParseWhatIfFix reads back.
 std::string WhatIfFixText(const WhatIfFix& fix, const OutlookPool& pool);
-// The slots of the teams that can still win `game` in `pool`: those that
-// start below it and lost no decided game on the way. In field order.
-std::vector<int> WhatIfContenders(int game, const OutlookPool& pool);
+// Whether `game` is decided in `pool`: a game of a whole round decided, or
+// one of pool.decided.
+bool GameDecidedIn(const OutlookPool& pool, int game);
+// The field slot of the winner of `game` in `pool`: the team that starts
+// below it and won it and every game on the way; -1 when it is not decided.
+int WinnerSlotOf(const OutlookPool& pool, int game);

@@ -131,13 +131,21 @@ TEST(WhatIfTest, WhatIsNoFixSaysWhy) {
   }
 }
 
-TEST(WhatIfTest, ContendersAreTheTeamsStillInBelowTheGame) {
+TEST(WhatIfTest, TheWinnerOfAGameIsTheTeamThatWonItsWayThere) {
   const OutlookPool pool = SmallPool();
-  const std::vector<int> semi = WhatIfContenders(GameIndex(3, 1), pool);
-  EXPECT_EQ(semi, (std::vector<int>{0, 4, 6}));  // S01, S05, S07
-  const WhatIf w = ApplyWhatIf(pool, {{GameIndex(2, 2), 6}});
-  EXPECT_EQ(WhatIfContenders(GameIndex(3, 1), w.pool), (std::vector<int>{0, 6}));
-  EXPECT_EQ(WhatIfContenders(GameIndex(1, 1), pool), (std::vector<int>{0}));
+  const WhatIf w = ApplyWhatIf(pool, {{GameIndex(4, 1), 8}});  // S09 to the last 8
+  const struct {
+    int round, game;
+    int in_pool, fixed;  // slots; -1: not decided
+  } cases[] = {
+      {1, 1, 0, 0},  {1, 2, 2, 2},  {2, 1, 0, 0},   {2, 2, -1, -1}, {2, 3, -1, 8},
+      {3, 2, -1, 8}, {4, 1, -1, 8}, {3, 1, -1, -1}, {5, 1, -1, -1}, {6, 1, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.round) + "." + std::to_string(c.game));
+    EXPECT_EQ(WinnerSlotOf(pool, GameIndex(c.round, c.game)), c.in_pool);
+    EXPECT_EQ(WinnerSlotOf(w.pool, GameIndex(c.round, c.game)), c.fixed);
+  }
 }
 
 }  // namespace

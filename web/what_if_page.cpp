@@ -25,29 +25,11 @@ string GameWords(int game) {
   return "Round " + Num(ref.round) + ", game " + Num(ref.game);
 }
 
-bool DecidedIn(const OutlookPool& pool, int game) {
-  return RoundOfGame(game) <= pool.results_through_round || pool.decided[game];
-}
-
 // A team of the field as the entry form shows it: seed, name, region.
 string TeamRow(const OutlookPool& pool, int slot) {
   return "<span class=\"seed\">" + Num(SeedOfLine(slot % kRegionSize)) +
          "</span><span class=\"team\">" + HtmlEscape(pool.team_names[pool.field[slot]]) +
          "</span><span class=\"region\">Region " + Num(slot / kRegionSize + 1) + "</span>";
-}
-
-// The field slot of the winner of decided game g of `pool`.
-int WinnerSlot(const OutlookPool& pool, int game) {
-  const int round = RoundOfGame(game), j = game - FirstGameOfRound(round);
-  for (int s = j << round; s < (j + 1) << round; ++s) {
-    bool won = true;
-    for (int r = 1; r <= round && won; ++r) {
-      const int g = FirstGameOfRound(r) + (s >> r);
-      won = DecidedIn(pool, g) && pool.winners[g] == pool.field[s];
-    }
-    if (won) return s;
-  }
-  return -1;
 }
 
 // One game's rows: its two teams when known (else the game whose winner it
@@ -61,7 +43,7 @@ string GameRows(const OutlookPool& shown, int game, const string& problem) {
   html += "><legend>" + GameWords(game) + "</legend>";
   if (!problem.empty())
     html += "<span class=\"error\" id=\"" + id + "-error\">" + HtmlEscape(problem) + "</span>";
-  const int winner = DecidedIn(shown, game) ? WinnerSlot(shown, game) : -1;
+  const int winner = WinnerSlotOf(shown, game);
   for (int side = 0; side < 2; ++side) {
     int slot = -1;
     string feed;
@@ -69,9 +51,8 @@ string GameRows(const OutlookPool& shown, int game, const string& problem) {
       slot = 2 * j + side;
     } else {
       const int before = FirstGameOfRound(round - 1) + 2 * j + side;
-      if (DecidedIn(shown, before)) {
-        slot = WinnerSlot(shown, before);
-      } else {
+      slot = WinnerSlotOf(shown, before);
+      if (slot < 0) {
         const GameRef ref = GameOfNumber(before + 1);
         feed = "Winner of round " + Num(ref.round) + ", game " + Num(ref.game);
       }

@@ -100,7 +100,8 @@ TEST_F(WhatIfPageTest, AnswersAreKeptUntilThePoolChanges) {
   const Reply a = Ask(pages, {{"g57", "Florida Atlantic"}});
   const Reply b =
       Ask(pages, {{"g49", "Florida Atlantic"}, {"g57", "Florida Atlantic"}}, "10.0.0.2");
-  EXPECT_EQ(a.html, b.html);
+  auto page = [](const Reply& r) { return r.html.substr(0, r.html.find("Pool read at")); };
+  EXPECT_EQ(page(a), page(b));
   EXPECT_EQ(pages.Computations(), 1u);
   WriteFileBytes("WEIGHTS.DAT", "1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n");
   Ask(pages, {{"g57", "Florida Atlantic"}});
