@@ -68,8 +68,9 @@ void DecideGames(OutlookPool* pool, const std::vector<int>& games, uint32_t seed
   for (int g : games) {
     const int r = Round(g), j = g - FirstGameOfRound(r);
     auto known = [&](int side) {
+      if (r == 1) return true;
       const int before = FirstGameOfRound(r - 1) + 2 * j + side;
-      return r == 1 || Round(before) <= pool->results_through_round || pool->decided[before];
+      return Round(before) <= pool->results_through_round || pool->decided[before];
     };
     int side = static_cast<int>(rng() & 1);
     if (!known(side)) side = 1 - side;
