@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DEMO_COPY ?= $(BUILD)/demo-pool
 
-.PHONY: all run test unit-asan fuzz build deps install uninstall bench bench-outlook clean
+.PHONY: all run test unit-asan fuzz build deps install uninstall bench bench-outlook bench-what-if clean
 
 all: build
 
@@ -56,6 +56,13 @@ bench-outlook:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
 	cmake --build build-bench -j $(JOBS) --target tournix_outlook_bench
 	build-bench/tournix_outlook_bench $(BENCH_ARGS)
+
+# The site's what-if page over HTTP: 100 entries, 20 of 31 games fixed.
+bench-what-if:
+	@tools/install-deps.sh
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOURNIX_TESTS_ENABLED=OFF >/dev/null
+	cmake --build build-bench -j $(JOBS) --target tournix_what_if_bench
+	build-bench/tournix_what_if_bench $(BENCH_ARGS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip

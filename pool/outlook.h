@@ -63,8 +63,9 @@ struct OutlookPool {
   std::vector<std::string> team_names;             // by team id
   int results_through_round = 0;                   // rounds 1..k decided, 0..6
   std::array<int16_t, kOutlookGames> winners{};    // winner id of every decided game
-  // Games of later rounds decided too (their winners in `winners`); a game's
-  // two teams must be known: round k+1, or the two games before it decided.
+  // Games of later rounds decided too (their winners in `winners`); the
+  // winner's side must be known: round k+1, or the game before it on that
+  // side decided (the other side may still be open).
   std::array<bool, kOutlookGames> decided{};
   std::array<int32_t, kRounds + 1> weights{};  // points per correct pick, rounds 1..6 ([0] unused)
   std::vector<OutlookEntry> entries;

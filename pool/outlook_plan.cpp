@@ -49,18 +49,18 @@ bool ValidateOutlook(const OutlookPool& pool, const OutlookOptions& options, std
   for (int g = FirstGameOfRound(k + 1); g < kGames; ++g) {
     if (!pool.decided[g]) continue;
     const int r = RoundOf(g), j = g - FirstGameOfRound(r);
+    // Only the winner's side need be known (a what-if fixes a team's way up
+    // and leaves its opponents open); the walks keep every path consistent.
+    bool known[2];
     int16_t teams[2];
     for (int side = 0; side < 2; ++side) {
-      if (r == 1) {
-        teams[side] = pool.field[2 * j + side];
-        continue;
-      }
-      const int before = FirstGameOfRound(r - 1) + 2 * j + side;
-      if (RoundOf(before) > k && !pool.decided[before])
-        return fail("game " + std::to_string(g + 1) + " is decided before its teams are known");
-      teams[side] = pool.winners[before];
+      const int before = r == 1 ? -1 : FirstGameOfRound(r - 1) + 2 * j + side;
+      known[side] = r == 1 || RoundOf(before) <= k || pool.decided[before];
+      teams[side] = r == 1 ? pool.field[2 * j + side] : pool.winners[before];
     }
-    if (pool.winners[g] != teams[0] && pool.winners[g] != teams[1])
+    if (!known[0] && !known[1])
+      return fail("game " + std::to_string(g + 1) + " is decided before its teams are known");
+    if (!(known[0] && pool.winners[g] == teams[0]) && !(known[1] && pool.winners[g] == teams[1]))
       return fail("winner of game " + std::to_string(g + 1) + " is not one of its two teams");
   }
   int64_t bound = 0;
@@ -115,7 +115,9 @@ OutlookPlan PlanOutlook(const OutlookPool& pool, const OutlookOptions& options) 
     const int b = r == k + 1 ? 2 * j + 1 : plan.decided_winner[FirstGameOfRound(r - 1) + 2 * j + 1];
     plan.decided[g] = true;
     plan.any_decided = true;
-    plan.decided_winner[g] = static_cast<int8_t>(plan.alive_ids[a] == pool.winners[g] ? a : b);
+    // A side not decided yet is -1: the winner is then the other side's.
+    plan.decided_winner[g] =
+        static_cast<int8_t>(a >= 0 && plan.alive_ids[a] == pool.winners[g] ? a : b);
   }
   plan.win_chances.assign(static_cast<size_t>(plan.alive) * plan.alive, 0.5);
   for (int a = 0; a < plan.alive; ++a)

@@ -62,12 +62,19 @@ OutlookPool MakePool(uint32_t seed, int k, int entries, std::array<int32_t, 7> w
 }
 
 // Decides `games` (indices after round k, in game order) too, each won by
-// one of its two teams at random.
+// one of its two teams at random; by the known one when the game before it
+// on the other side is still open.
 void DecideGames(OutlookPool* pool, const std::vector<int>& games, uint32_t seed) {
   std::mt19937 rng(seed);
   for (int g : games) {
     const int r = Round(g), j = g - FirstGameOfRound(r);
-    const int side = static_cast<int>(rng() & 1);
+    auto known = [&](int side) {
+      if (r == 1) return true;
+      const int before = FirstGameOfRound(r - 1) + 2 * j + side;
+      return Round(before) <= pool->results_through_round || pool->decided[before];
+    };
+    int side = static_cast<int>(rng() & 1);
+    if (!known(side)) side = 1 - side;
     pool->winners[g] =
         r == 1 ? pool->field[2 * j + side] : pool->winners[FirstGameOfRound(r - 1) + 2 * j + side];
     pool->decided[g] = true;
@@ -307,6 +314,21 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
        OutlookModel::kCoin,
        {56, 59}},
       {"every game decided", 5, 3, {0, 1, 2, 4, 8, 16, 32}, false, OutlookModel::kCoin, {62}},
+      // One team's way to the title decided, its opponents still open.
+      {"a champion's way decided, its opponents open",
+       2,
+       6,
+       {0, 1, 2, 4, 8, 16, 32},
+       true,
+       OutlookModel::kRatings,
+       {48, 56, 60, 62}},
+      {"one way to a semi-final, one to a quarter-final",
+       2,
+       7,
+       {0, 3, -1, 0, 2, -4, 5},
+       false,
+       OutlookModel::kSeed,
+       {50, 54, 57, 60}},
   };
   uint32_t seed = 7;
   for (const auto& c : cases) {
@@ -600,7 +622,9 @@ TEST(OutlookTest, ThreadCountAndShardSplitDoNotChangeOneBit) {
 }
 
 TEST(OutlookTest, SimulationRepeatsItsSeedAndLiesWithinItsMarginsOfTheExactCounts) {
-  for (const std::vector<int>& decided : {std::vector<int>{}, std::vector<int>{48, 50, 51, 57}}) {
+  // The last: one team's way up to the final decided, its opponents open.
+  for (const std::vector<int>& decided :
+       {std::vector<int>{}, std::vector<int>{48, 50, 51, 57}, std::vector<int>{48, 56, 60}}) {
     SCOPED_TRACE(std::to_string(decided.size()) + " games decided after round 2");
     OutlookPool pool = MakePool(5, 2, 12, {0, 1, 2, 4, 8, 16, 32}, false);
     DecideGames(&pool, decided, 5);
@@ -638,13 +662,14 @@ TEST(OutlookTest, SimulationRepeatsItsSeedAndLiesWithinItsMarginsOfTheExactCount
 
 TEST(OutlookTest, CanWinSearchAgreesWithTheExactAnswer) {
   // One sample only, so the search decides nearly every entry.
-  // Each pool also with two games decided after round 3: the search must
-  // not put an entry first through a game its team lost.
+  // Each pool also with games decided after round 3, among them a
+  // semi-final whose other side is still open: the search must not put an
+  // entry first through a game its team lost.
   for (int run = 0; run < 6; ++run) {
     const uint32_t seed = 11 + run / 2;
     SCOPED_TRACE(std::to_string(seed) + (run % 2 ? ", games decided" : ""));
     OutlookPool pool = MakePool(seed, 3, 30, {0, 1, 2, 4, 8, 16, 32}, true);
-    if (run % 2) DecideGames(&pool, {56, 58}, seed);
+    if (run % 2) DecideGames(&pool, {56, 58, 60}, seed);
     OutlookOptions o;
     OutlookResult exact = Outlook(pool, o);
     o.simulate = true;

@@ -258,7 +258,9 @@ for g in doc["rooting"]:
         check(abs((a + b) / 2 - e["chance_first"]) < 1e-9, "rooting sides average to the chance")
 
 # Threads and shards never change the bytes.
-for args in (["--format", "json", "--next"], ["--simulate", "30000", "--seed", "7", "--format", "csv"]):
+for args in (["--format", "json", "--next"], ["--simulate", "30000", "--seed", "7", "--format", "csv"],
+             ["--if", "3.1=Florida", "--if", "6.1=Houston", "--next", "--format", "json"],
+             ["--if", "4.1=Flor", "--simulate", "30000", "--seed", "7", "--model", "seed", "--format", "csv"]):
     whole = run("outlook", *args, pool=DEMO)
     check(whole[0] == 0 and run("outlook", "--threads", "1", *args, pool=DEMO)[1] == whole[1],
           "one thread, the same bytes: %r" % args)
@@ -280,8 +282,18 @@ for args in (["--format", "json", "--next"], ["--simulate", "30000", "--seed", "
         rc, out, err = run("outlook", "--merge", *parts, "--next", pool=DEMO)
         check(rc == 2 and out == b"" and "--next" in err, "--next again with --merge: %r" % err)
         merged = run("outlook", "--merge", *parts, pool=DEMO)
-        check(merged[0] == 0 and merged[1] == run("outlook", "--next", pool=DEMO)[1],
+        check(merged[0] == 0 and merged[1] == run("outlook", *compute, pool=DEMO)[1],
               "merged --next shards give the rooting guide as text")
+    if "--if" in args:
+        # The fixes come from the shards too; shards of other fixes are refused.
+        rc, out, err = run("outlook", "--merge", *parts, "--if", "3.1=Florida", pool=DEMO)
+        check(rc == 2 and out == b"" and "--if" in err, "--if again with --merge: %r" % err)
+        other_fixes = [a for a in compute if a != "--if" and "=" not in a] + ["--if", "4.1=Tennessee"]
+        rc, out, err = run("outlook", "--shard", "5/5", *other_fixes, pool=DEMO)
+        with open(parts[4], "wb") as f:
+            f.write(out)
+        rc, out, err = run("outlook", "--merge", *parts, pool=DEMO)
+        check(rc == 2 and "other games fixed (--if)" in err, "shards of other fixes: %r" % err)
     rc, out, err = run("outlook", "--merge", *parts[:4], pool=DEMO)
     check(rc == 2 and "shard 5 of 5 is missing" in err, "a shard missing: %r" % err)
     rc, out, err = run("outlook", "--merge", parts[0], *parts, pool=DEMO)
@@ -355,6 +367,35 @@ with open(os.path.join(paid, "PRIZES.DAT"), "wb") as f:
     f.write(b"FEE 10\r\nPLACE 1 50%\r\n")
 rc, out, err = run("outlook", pool=paid)
 check(rc == 1 and out == b"" and "PRIZES.DAT" in err, "a PRIZES.DAT that does not read: %d %r" % (rc, err))
+# --if: the outlook with some games fixed, the way up fixed too; what cannot
+# be fixed is named, every one, with exit status 2.
+rc, out, err = run("outlook", "--if", "6.1=Houston", "--format", "json", pool=DEMO)
+doc = json.loads(out)
+check(rc == 0 and doc["if"] == ["3.5=Houston", "4.3=Houston", "5.2=Houston", "6.1=Houston"]
+      and doc["games_left"] == 11 and doc["outcomes"] == 2048
+      and all(e["champions"] in ([], ["Houston"]) for e in doc["entries"]),
+      "--if fixes the champion's way: %r" % doc.get("if"))
+plain = run("outlook", pool=DEMO)[1]
+rc, out, err = run("outlook", "--if", "6.1=Houston", pool=DEMO)
+check(rc == 0 and out.startswith(b"What if: 3.5=Houston, 4.3=Houston, 5.2=Houston, 6.1=Houston\n"
+                                 b"Outlook after round 2 and 4 games of round 3, 11 games left"),
+      "--if heads the text: %r" % out[:160])
+check(run("outlook", "--format", "csv", pool=DEMO)[1].split(b"\n")[0]
+      == run("outlook", "--if", "2.1=Flor", "--format", "csv", pool=DEMO)[1].split(b"\n")[0],
+      "--if keeps the CSV's columns")
+for fixes, reasons in (
+        (["3.1=Purdue"], ["--if 3.1=Purdue: Purdue is out: it lost game 1.1 to Fairleigh Dickinson"]),
+        (["2.1=Fairleigh", "6.1=Duke"], ["--if 2.1=Fairleigh Dickinson: game 2.1 is decided: Florida Atlantic won it",
+                                       "--if 6.1=Duke: Duke is out: it lost game 2.2 to Tennessee"]),
+        (["3.1=Flor", "4.1=Tenn"], ["--if 4.1=Tennessee conflicts with 3.1=Florida Atlantic: game 3.1 "
+                                    "cannot be won by both Tennessee and Florida Atlantic"]),
+        (["3.1=Zzz"], ["--if 3.1=Zzz: \"Zzz\" is not a team of game 3.1"]),
+        (["3.1"], ["--if 3.1: \"3.1\" is not GAME=WINNER"])):
+    rc, out, err = run("outlook", *sum([["--if", f] for f in fixes], []), pool=DEMO)
+    lines = err.splitlines()
+    check(rc == 2 and out == b"" and len(lines) == len(reasons)
+          and all(l.startswith("tournix-pool: " + r) for l, r in zip(lines, reasons)),
+          "--if %r refused: %d %r" % (fixes, rc, err))
 
 # Simulations: the seed is told, and the same seed gives the same bytes.
 a = run("outlook", "--simulate", "20000", "--seed", "3", pool=DEMO)

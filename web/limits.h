@@ -35,6 +35,11 @@ constexpr size_t kDrafts = 10000;
 // kGuessRefillSeconds.
 constexpr int kGuessBurst = 10;
 constexpr int kGuessRefillSeconds = 6;
+// The what-if page computes only when at most this many games stay open
+// (2^20 outcomes), one computation at a time per address, and keeps this
+// many answers.
+constexpr int kWhatIfMaxOpenGames = 20;
+constexpr size_t kWhatIfCachedAnswers = 64;
 
 // The host names a request may carry in its Host header: a page asked for
 // under any other name came through a name the manager never gave (DNS

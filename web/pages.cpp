@@ -798,25 +798,10 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
       body += "<dt>Computed at</dt><dd>" + HtmlEscape(o.computed_at) + "</dd>";
     body += "</dl>\n";
   }
-  body +=
-      "<div class=\"scroll\"><table><caption>Each entry's chances, highest chance of first "
-      "first</caption><thead><tr>"
-      "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" "
-      "class=\"num\">Chance of first</th>"
-      "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
-  for (const EntryOutlook& e : ByChance(o.entries)) {
-    string champions;
-    for (const string& c : e.champions)
-      champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
-    body += "<tr><th scope=\"row\">" + EntryLink(view, ctx, e.entry) + "</th><td" +
-            (e.can_win == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(e.can_win) +
-            "</td><td class=\"num\">" + ChanceText(&e) + "</td><td>" +
-            (o.decided           ? string(e.can_win == Tristate::kYes ? "won" : "none")
-             : champions.empty() ? string("none")
-                                 : champions) +
-            "</td></tr>\n";
-  }
-  body += "</tbody></table></div>\n";
+  body += OutlookChancesTable(view, ctx);
+  if (ctx.with_form && !o.decided)  // the live site: its what-if page computes
+    body += "<p><a href=\"" + ctx.root + kWhatIfPage +
+            "\">What if? Choose the winners of games left and see the chances</a></p>\n";
   if (!o.rooting.empty()) {
     body +=
         "<h2>Rooting guide for the next round</h2><p>Each entry's chance of finishing first if one "
@@ -845,6 +830,34 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
     }
   }
   return Layout(view, ctx, "Who can win", kOutlookPage, body);
+}
+
+string OutlookChancesTable(const PoolView& view, const PageContext& ctx) {
+  const Outlook& o = view.outlook;
+  string body =
+      "<div class=\"scroll\"><table><caption>Each entry's chances, highest chance of first "
+      "first</caption><thead><tr>"
+      "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" "
+      "class=\"num\">Chance of first</th>"
+      "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
+  for (const EntryOutlook& e : ByChance(o.entries)) {
+    string champions;
+    for (const string& c : e.champions)
+      champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
+    body += "<tr><th scope=\"row\">" + EntryLink(view, ctx, e.entry) + "</th><td" +
+            (e.can_win == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(e.can_win) +
+            "</td><td class=\"num\">" + ChanceText(&e) + "</td><td>" +
+            (o.decided           ? string(e.can_win == Tristate::kYes ? "won" : "none")
+             : champions.empty() ? string("none")
+                                 : champions) +
+            "</td></tr>\n";
+  }
+  return body + "</tbody></table></div>\n";
+}
+
+string SitePage(const PoolView& view, const PageContext& ctx, const string& title,
+                const string& body, const string& script) {
+  return Layout(view, ctx, title, "", body, script);
 }
 
 string FormPage(const PoolView& view, const FormState& form, const PageContext& ctx) {
@@ -974,11 +987,6 @@ string ReceiptPage(const PoolView& view, const Receipt& receipt, const PageConte
   body += "<h2>Your bracket</h2><div class=\"bracket\" tabindex=\"0\" aria-label=\"Bracket picture, scrolls\">" +
           BracketSvg(view.field, receipt.picks, nullptr, "Bracket of " + receipt.player_line) + "</div>\n";
   return Layout(view, ctx, "Your bracket is in", kFormPage, body);
-}
-
-string SitePage(const PoolView& view, const PageContext& ctx, const string& title,
-                const string& body) {
-  return Layout(view, ctx, title, "", body);
 }
 
 string MessagePage(const string& title, const string& text, const PageContext& ctx) {

@@ -35,6 +35,7 @@ constexpr const char* kResultsPage = "results.html";
 constexpr const char* kEntriesPage = "entries.html";
 constexpr const char* kOutlookPage = "outlook.html";
 constexpr const char* kFormPage = "enter";
+constexpr const char* kWhatIfPage = "what-if";  // the live site's only
 
 // The standings in the pool's order (highest max possible first, as the
 // console's report), or by points, highest first.
@@ -48,6 +49,13 @@ std::string EntriesPage(const PoolView& view, const PageContext& ctx);
 // REQUIRES: 0 <= entry < view.entries.size().
 std::string EntryPage(const PoolView& view, int entry, const PageContext& ctx);
 std::string OutlookPage(const PoolView& view, const PageContext& ctx);
+// The outlook page's table of every entry's chances, of view.outlook.
+std::string OutlookChancesTable(const PoolView& view, const PageContext& ctx);
+// A page of the site around `body` (HTML, its strings escaped): the heading
+// and menu, the stylesheet, `script` when not empty; for the pages made in
+// other files. `title` is text.
+std::string SitePage(const PoolView& view, const PageContext& ctx, const std::string& title,
+                     const std::string& body, const std::string& script = "");
 
 // The 64-team bracket as inline SVG: the field on the left, then one column
 // a round. `states` may be null (every pick still open).
@@ -92,11 +100,6 @@ struct Receipt {
   std::string closes;
 };
 std::string ReceiptPage(const PoolView& view, const Receipt& receipt, const PageContext& ctx);
-
-// A page of the site around `body` (HTML, its strings escaped): the
-// stylesheet, the header and the menu. `title` is text.
-std::string SitePage(const PoolView& view, const PageContext& ctx, const std::string& title,
-                     const std::string& body);
 
 // A page with a heading and one paragraph (errors such as a bad link).
 std::string MessagePage(const std::string& title, const std::string& text, const PageContext& ctx);

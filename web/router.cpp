@@ -95,13 +95,14 @@ HttpResponse ErrorResponse(int status) {
 
 Router::Router(ViewProvider provider, FormFlow& form, const HostCheck& hosts,
                GuessThrottle& guesses, std::function<void(const std::string&)> log,
-               ManagerPages* manager)
+               ManagerPages* manager, WhatIfPages* what_if)
     : provider_(std::move(provider)),
       form_(form),
       hosts_(hosts),
       guesses_(guesses),
       log_(std::move(log)),
-      manager_(manager) {}
+      manager_(manager),
+      what_if_(what_if) {}
 
 std::shared_ptr<const PoolView> Router::View() const {
   std::shared_ptr<const PoolView> v = provider_ ? provider_() : nullptr;
@@ -145,6 +146,11 @@ HttpResponse Router::Route(const HttpRequest& req) const {
   if (req.path == "/manage" || req.path.rfind("/manage/", 0) == 0) {
     if (!manager_) return ErrorResponse(404);
     return manager_->Answer(req, *View());
+  }
+  if (get && what_if_ && req.path == string("/") + kWhatIfPage) {
+    HttpResponse res = FromReply(what_if_->Answer(*View(), req.fields, req.client, top));
+    if (res.status == 429) res.headers.emplace_back("Retry-After", "1");  // busy: its last one runs
+    return res;
   }
   static const std::regex kEntry(R"(/entry-(\d{1,7})\.html)");
   static const std::regex kStep(R"(/enter/([0-9a-f]{64}))");

@@ -17,6 +17,7 @@
 #include "web/form_flow.h"
 #include "web/limits.h"
 #include "web/server.h"
+#include "web/what_if_page.h"
 
 namespace web {
 
@@ -51,11 +52,13 @@ class ManagerPages;
 
 class Router {
  public:
-  // `form`, `hosts`, `guesses` and `manager` must outlive the router; `log`
-  // takes the manager's messages (one line per burst of refused passcode
-  // tries). Without `manager` the site has no "/manage" pages.
+  // `form`, `hosts` and `guesses` must outlive the router, and `manager` and
+  // `what_if` when given; `log` takes the manager's messages (one line per
+  // burst of refused passcode tries). Without `manager` the site has no
+  // "/manage" pages; `what_if` answers "/what-if".
   Router(ViewProvider provider, FormFlow& form, const HostCheck& hosts, GuessThrottle& guesses,
-         std::function<void(const std::string&)> log, ManagerPages* manager = nullptr);
+         std::function<void(const std::string&)> log, ManagerPages* manager = nullptr,
+         WhatIfPages* what_if = nullptr);
   // Never throws: a failure inside a page is a 500.
   HttpResponse Answer(const HttpRequest& request) const;
 
@@ -69,6 +72,7 @@ class Router {
   GuessThrottle& guesses_;
   std::function<void(const std::string&)> log_;
   ManagerPages* manager_;
+  WhatIfPages* what_if_;
 };
 
 }  // namespace web

@@ -319,8 +319,11 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider) {
   for (const string& line : CleanWebLeftovers(options.pool_dir)) log(line);
   LinkStore links(options.pool_dir);
   FormFlow form(std::move(form_settings), links);
+  OutlookOptions what_if_run;
+  what_if_run.threads = options.outlook_threads;
+  WhatIfPages what_if(options.pool_dir, what_if_run);
   Router router(std::move(provider), form, hosts, guesses, options.log,
-                manager ? &*manager : nullptr);
+                manager ? &*manager : nullptr, &what_if);
   Daemon daemon(router, https);
 
   unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC;

@@ -37,6 +37,7 @@ struct ServerOptions {
   // on and the machine's own names (limits.h's HostCheck).
   std::vector<std::string> hosts;
   int threads = 4;             // event loops; each holds many connections
+  int outlook_threads = 0;     // threads of a what-if page's computation (0: every core)
   bool handle_signals = true;  // SIGINT and SIGTERM stop the server
   // Messages for the manager (the address, warnings, refused passcode
   // tries); never a passcode.

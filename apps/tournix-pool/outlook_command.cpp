@@ -29,6 +29,7 @@
 #include "pool/outlook_words.h"
 #include "pool/pool_files.h"
 #include "pool/prizes.h"
+#include "pool/what_if.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct OutlookCommandOptions {
   int threads = 0;
   int shard_k = 0, shard_n = 0;  // 1-based K of N; 0 when not given
   std::vector<std::string> merge;
+  std::vector<std::string> fixes;  // --if GAME=WINNER
 };
 
 // SHA-256 over the files an outlook reads, in this order: FIELD.DAT,
@@ -139,12 +141,13 @@ std::string NotOfThePool(const OutlookShard& shard, const OutlookPool& pool,
   return "";
 }
 
-// Reads and checks the shard files of --merge against the pool and each
-// other, and merges them. Returns the exit status; kExitOk with `merged`
-// and whether the shards hold the rooting guide.
+// Reads and checks the shard files of --merge against the pool (with the
+// games each fixes) and each other, and merges them. Returns the exit
+// status; kExitOk with `merged`, whether the shards hold the rooting guide
+// and the games they fix.
 int MergeShards(const std::vector<std::string>& files, const std::string& pool_hash,
                 const OutlookPool& pool, const std::vector<Cents>& place_amounts,
-                OutlookResult* merged, bool* rooting) {
+                OutlookResult* merged, bool* rooting, std::vector<WhatIfFix>* fixes) {
   std::vector<OutlookShard> shards;
   std::map<int, std::string> file_of;  // by K
   uint64_t outcomes = 0, mass = 0;     // the parts' sums so far
@@ -165,7 +168,13 @@ int MergeShards(const std::vector<std::string>& files, const std::string& pool_h
                "hash is not that of the pool in this directory");
       return kExitUsage;
     }
-    if (const std::string why = NotOfThePool(shard, pool, place_amounts); !why.empty()) {
+    const WhatIf what_if = ApplyWhatIf(pool, shard.fixes);
+    if (!what_if.problems.empty() || what_if.fixed != shard.fixes) {
+      Complain(file + ": its fixed games (--if) do not fit the pool" +
+               (what_if.problems.empty() ? "" : ": " + what_if.problems[0]));
+      return kExitUsage;
+    }
+    if (const std::string why = NotOfThePool(shard, what_if.pool, place_amounts); !why.empty()) {
       Complain(file + ": " + why);
       return kExitUsage;
     }
@@ -182,6 +191,10 @@ int MergeShards(const std::vector<std::string>& files, const std::string& pool_h
           shard.rooting != a.rooting) {
         Complain(file + ": computed with other options than " + files[0] +
                  " (method, model, ratings, seed, tournaments or --next)");
+        return kExitUsage;
+      }
+      if (shard.fixes != a.fixes) {
+        Complain(file + ": computed with other games fixed (--if) than " + files[0]);
         return kExitUsage;
       }
     }
@@ -210,6 +223,7 @@ int MergeShards(const std::vector<std::string>& files, const std::string& pool_h
     }
   }
   *rooting = shards[0].rooting;
+  *fixes = shards[0].fixes;
   std::vector<OutlookResult> parts;
   for (OutlookShard& s : shards) parts.push_back(std::move(s.result));
   std::string error;
@@ -305,9 +319,37 @@ OutlookResult EmptyOutlook(const OutlookPool& pool, const OutlookOptions& run) {
   return r;
 }
 
+// The games of --if fixed in `pool`; false, with every reason on standard
+// error, when a fix names no game or team or the fixes do not hold together.
+bool FixGames(const std::vector<std::string>& texts, OutlookPool* pool,
+              std::vector<WhatIfFix>* fixed) {
+  std::vector<WhatIfFix> fixes;
+  bool ok = true;
+  for (const std::string& text : texts) {
+    const WhatIfParse parse = ParseWhatIfFix(text, *pool);
+    if (parse.fix) {
+      fixes.push_back(*parse.fix);
+    } else {
+      Complain("--if " + text + ": " + parse.error);
+      ok = false;
+    }
+  }
+  if (!ok) return false;
+  WhatIf what_if = ApplyWhatIf(*pool, fixes);
+  for (const std::string& problem : what_if.problems) Complain("--if " + problem);
+  if (!what_if.problems.empty()) return false;
+  *pool = std::move(what_if.pool);
+  *fixed = std::move(what_if.fixed);
+  return true;
+}
+
 int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
   OutlookPoolRead read;
   if (!ReadOutlookPool(context.dir, &read)) return kExitPoolError;
+  // The scores stay those of the results recorded; the outlook is that of
+  // the pool with the games of --if fixed.
+  std::vector<WhatIfFix> fixed;
+  if (!FixGames(o.fixes, &read.pool, &fixed)) return kExitUsage;
   const OutlookPool& pool = read.pool;
   // With a prizes file the outlook counts the money too; no flag asks for it.
   const PrizesRead prizes = ReadPrizes(context.dir);
@@ -343,9 +385,10 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
   const auto start = std::chrono::steady_clock::now();
   if (!o.merge.empty()) {
     // Whether the guide is wanted is one of the options the shards bring.
-    if (int status = MergeShards(o.merge, pool_hash, pool, place_amounts, &result, &rooting);
+    if (int status = MergeShards(o.merge, pool_hash, pool, place_amounts, &result, &rooting, &fixed);
         status != kExitOk)
       return status;
+    read.pool = ApplyWhatIf(read.pool, fixed).pool;  // MergeShards checked that they fit
   } else {
     OutlookOptions run;
     const int left = OutlookGamesLeft(pool);
@@ -425,12 +468,14 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
     shard.pool_hash = pool_hash;
     shard.rooting = rooting;
     shard.ratings = std::move(ratings);  // part of the options that change the answer
+    shard.fixes = fixed;
     shard.result = std::move(result);
     sink.Write(OutlookShardJson(shard));
     sink.Flush();
     return kExitOk;
   }
   report.result = &result;
+  for (const WhatIfFix& fix : fixed) report.what_if.push_back(WhatIfFixText(fix, pool));
   switch (o.format) {
     case Format::kText:
       rooting ? WriteRootingText(report, sink) : WriteOutlookText(report, sink);
@@ -528,7 +573,14 @@ void AddOutlookCommand(CLI::App& app, CommandContext& context) {
           ->type_name("FILES")
           ->expected(1, -1)
           ->check(CLI::ExistingFile);
-  for (CLI::Option* other : {exact, simulate, seed, model, ratings, next, shard})
+  CLI::Option* fixes =
+      command
+          ->add_option("--if", o->fixes,
+                       "the outlook if these games are won so: GAME (3.2 or 1..63) and a team "
+                       "of it, as `result` takes them; a game's team wins its games on the way "
+                       "too (repeatable)")
+          ->type_name("GAME=WINNER");
+  for (CLI::Option* other : {exact, simulate, seed, model, ratings, next, shard, fixes})
     merge->excludes(other);
   command->callback(
       [&context, o] { context.run = [&context, o] { return RunOutlook(context, *o); }; });

@@ -87,9 +87,13 @@ void WriteTextTable(const std::vector<std::vector<std::string>>& rows,
   sink.Write(out);
 }
 
+std::string WhatIfLine(const OutlookReport& report) {
+  return report.what_if.empty() ? "" : "What if: " + Joined(report.what_if) + "\n";
+}
+
 void WriteOutlookText(const OutlookReport& report, ByteSink& sink) {
   const OutlookResult& r = *report.result;
-  sink.Write(OutlookSummary(r) + "\n\n");
+  sink.Write(WhatIfLine(report) + OutlookSummary(r) + "\n\n");
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> champions{""};
   std::vector<std::string> head{"Score", "Max", "Outcomes", "First alone", "First shared"};
@@ -178,6 +182,7 @@ void WriteOutlookJson(const OutlookReport& report, bool rooting, ByteSink& sink)
     doc["seed"] = r.seed;
   }
   doc["model"] = OutlookModelName(r.model);
+  if (!report.what_if.empty()) doc["if"] = report.what_if;
   const bool prizes = !r.place_amounts.empty();
   const std::vector<std::string> place_names = PlaceNames(r);
   if (prizes) {

@@ -22,8 +22,9 @@ struct OutlookReport {
   const OutlookPool* pool = nullptr;
   const Bracket* results = nullptr;  // the decided rounds, for the games still to play
   const OutlookResult* result = nullptr;
-  std::vector<int32_t> scores;      // points from the decided games
-  std::vector<int32_t> max_scores;  // max possible, as the standings give it
+  std::vector<int32_t> scores;       // points from the decided games
+  std::vector<int32_t> max_scores;   // max possible, as the standings give it
+  std::vector<std::string> what_if;  // the games fixed by --if, "2.1=Houston"; heads the forms
 };
 
 // One line per entry in file order under the summary line (with prizes,
@@ -40,6 +41,8 @@ void WriteOutlookCsv(const OutlookReport& report, ByteSink& sink);
 // `rooting` the guide for the next round's games.
 void WriteOutlookJson(const OutlookReport& report, bool rooting, ByteSink& sink);
 
+// "What if: 2.1=Houston, 3.1=Houston" and a line end; empty without --if.
+std::string WhatIfLine(const OutlookReport& report);
 // "yes", "no" or "unknown".
 const char* CanWinWord(OutlookCanWin can_win);
 // `x` with `decimals` decimals ("%.*f").

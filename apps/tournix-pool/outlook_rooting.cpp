@@ -38,7 +38,7 @@ std::vector<RootingGame> RootingGames(const OutlookReport& report) {
 
 void WriteRootingText(const OutlookReport& report, ByteSink& sink) {
   const OutlookResult& r = *report.result;
-  sink.Write(OutlookSummary(r) + "\n");
+  sink.Write(WhatIfLine(report) + OutlookSummary(r) + "\n");
   const std::vector<RootingGame> games = RootingGames(report);
   for (size_t n = 0; n < games.size(); ++n) {
     const RootingGame& g = games[n];

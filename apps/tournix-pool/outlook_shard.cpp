@@ -91,14 +91,17 @@ const OutlookCanWin kCanWinOf[] = {OutlookCanWin::kYes, OutlookCanWin::kNo,
                                    OutlookCanWin::kUnknown};
 
 // A field of the file: its name, how it is written, how it is read back,
-// and whether only a run with prizes has it (a run without keeps the file
-// it had before prizes were counted).
+// whether only a run with prizes has it (a run without keeps the file it had
+// before prizes were counted), and with `written`, only when that says so
+// (a shard without it keeps the bytes it had before the field was), and then
+// it may be missing.
 template <class Of>
 struct Field {
   const char* name;
   Json (*write)(const Of&);
   void (*read)(const Json&, Of&);
   bool prizes = false;
+  bool (*written)(const Of&) = nullptr;
 };
 
 // The fields of an entry, in the order written.
@@ -214,6 +217,24 @@ const Field<OutlookShard> kShardFields[] = {
        if (!j.is_boolean()) throw BadValue{"is not true or false"};
        s.rooting = j.get<bool>();
      }},
+    {"if",
+     [](const OutlookShard& s) {
+       Json fixes = Json::array();
+       for (const WhatIfFix& f : s.fixes)
+         fixes.push_back({{"game", f.game + 1}, {"slot", f.slot + 1}});
+       return fixes;
+     },
+     [](const Json& j, OutlookShard& s) {
+       if (!j.is_array()) throw BadValue{"is not a list"};
+       s.fixes.clear();
+       for (const Json& f : j) {
+         if (!f.is_object() || !f.contains("game") || !f.contains("slot"))
+           throw BadValue{"holds " + f.dump() + ", not a game and a slot"};
+         s.fixes.push_back({static_cast<int>(Whole(f["game"], 1, kOutlookGames)) - 1,
+                            static_cast<int>(Whole(f["slot"], 1, kOutlookFieldSize)) - 1});
+       }
+     },
+     false, [](const OutlookShard& s) { return !s.fixes.empty(); }},
     {"games_left", [](const OutlookShard& s) { return Json(s.result.games_left); },
      [](const Json& j, OutlookShard& s) {
        s.result.games_left = static_cast<int>(Whole(j, 0, kOutlookGames));
@@ -241,7 +262,7 @@ const Field<OutlookShard> kShardFields[] = {
 template <class Of, size_t n>
 Json Write(const Field<Of> (&fields)[n], const Of& of, bool prizes, Json doc = Json::object()) {
   for (const Field<Of>& f : fields)
-    if (prizes || !f.prizes) doc[f.name] = f.write(of);
+    if ((prizes || !f.prizes) && (!f.written || f.written(of))) doc[f.name] = f.write(of);
   return doc;
 }
 
@@ -254,6 +275,7 @@ void Read(const Field<Of> (&fields)[n], const Json& doc, Of& of, const std::stri
   for (const Field<Of>& f : fields) {
     if (f.prizes && !prizes) continue;
     const auto at = doc.find(f.name);
+    if (at == doc.end() && f.written) continue;
     if (at == doc.end()) throw BadValue{where + "the field " + f.name + " is missing"};
     try {
       f.read(*at, of);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pool/outlook.h"
+#include "pool/what_if.h"
 
 // One shard file: the pool's content hash, the options that change the
 // answer, and the engine's part with its exact integers.
@@ -17,7 +18,10 @@ struct OutlookShard {
   std::string pool_hash;        // hex SHA-256, see PoolContentHash
   bool rooting = false;         // computed with --next
   std::vector<double> ratings;  // by team id, the ratings model only
-  OutlookResult result;         // a part: shard_index of shard_count
+  // The games fixed by --if (ApplyWhatIf's `fixed`, in game order): written
+  // as {"game": 1..63, "slot": 1..64}, the winner's field slot.
+  std::vector<WhatIfFix> fixes;
+  OutlookResult result;  // a part: shard_index of shard_count
 };
 
 // The most parts one run may be split into (--shard K/N: N at most this).

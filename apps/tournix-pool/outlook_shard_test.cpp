@@ -66,6 +66,7 @@ TEST(OutlookShardTest, ShardFilesReadBackMergeToTheWholeRun) {
       shard.pool_hash = "abc";
       shard.rooting = true;
       shard.ratings = {1500.25, 1e-300};
+      if (k == 1) shard.fixes = {{GameIndex(3, 2), 9}, {GameIndex(6, 1), 63}};
       options.shard_index = k;
       options.shard_count = 3;
       ASSERT_TRUE(ComputeOutlook(demo.pool, options, &shard.result, &error)) << error;
@@ -73,6 +74,7 @@ TEST(OutlookShardTest, ShardFilesReadBackMergeToTheWholeRun) {
       ASSERT_TRUE(ParseOutlookShard(OutlookShardJson(shard), &back, &error)) << error;
       EXPECT_EQ(back.pool_hash, "abc");
       EXPECT_EQ(back.ratings, shard.ratings);
+      EXPECT_EQ(back.fixes, shard.fixes);  // and none written when there are none
       EXPECT_EQ(back.result.shard_index, k);
       EXPECT_TRUE(back.rooting);
       parts.push_back(std::move(back.result));
@@ -147,6 +149,12 @@ TEST(OutlookShardTest, RefusesCountsOutOfRangeOrThatDoNotAddUp) {
        "games_left is not a whole number from 0 to 63"},
       {"a method", "/method"_json_pointer, "guessed", "method is not one of exact, simulated"},
       {"a model", "/model"_json_pointer, "elo", "model is not one of coin, seed, ratings"},
+      {"a fix's game", "/if"_json_pointer, R"([{"game": 64, "slot": 1}])"_json,
+       "if is not a whole number from 1 to 63: 64"},
+      {"a fix's slot", "/if"_json_pointer, R"([{"game": 63, "slot": 0}])"_json,
+       "if is not a whole number from 1 to 64: 0"},
+      {"a fix without its slot", "/if"_json_pointer, R"([{"game": 63}])"_json,
+       "not a game and a slot"},
       {"a field gone", "/entries/0"_json_pointer, nlohmann::json::object(),
        "entry 1: the field first_alone is missing"},
       {"in money above the outcomes", "/entries/0/in_money"_json_pointer, outcomes + 1,

@@ -31,6 +31,7 @@ int RunServe(const CommandContext& context, ServeOptions& options) {
     }
   }
   server.log = [](const std::string& text) { Complain(text); };
+  server.outlook_threads = options.outlook.threads;
   web::PoolWatcher watcher(context.dir, options.outlook);
   const web::ServeResult result = web::RunServer(server, [&watcher] { return watcher.Current(); });
   switch (result.status) {
