@@ -142,6 +142,7 @@ class ExactWalker {
     if constexpr (kRooting)
       for (int l = 0; l < block_levels; ++l) {
         for (int v = 0; v < NV; ++v) top_open[l][v] = top_clear[l][v] = Vec{};
+        if (plan_.coin) continue;
         mass_open_[l] = mass_clear_[l] = 0;
         std::fill_n(win_open_[l].begin(), contenders, 0);
         std::fill_n(win_clear_[l].begin(), contenders, 0);
@@ -236,36 +237,36 @@ class ExactWalker {
       tally.champion_slots[i] |= champion_bit;
     }
     if constexpr (kRooting) {
-      if (plan_.coin)  // every outcome of one mass; each bit is clear in half of them
-        for (int l = 0; l < block_levels; ++l) {
-          mass_clear_[l] = plan_.coin_mass * (outcomes / 2);
-          for (int x = 0; x < contenders; ++x)
-            win_clear_[l][x] =
-                static_cast<uint16_t>(top_clear[l][x / kLanes][x % kLanes]) * plan_.coin_mass;
-        }
+      // The masses with level l's bit clear: in the coin model every outcome
+      // has one mass, and each bit is clear in half of them.
+      auto mass_clear = [&](int l) {
+        return plan_.coin ? plan_.coin_mass * (outcomes / 2) : mass_clear_[l];
+      };
+      auto win_clear = [&](int l, int x) {
+        return plan_.coin
+                   ? static_cast<uint16_t>(top_clear[l][x / kLanes][x % kLanes]) * plan_.coin_mass
+                   : win_clear_[l][x];
+      };
       // A game's first team wins where its bit of the outcome's next_mask is
       // set: always or never for a game fixed in the block; for a level's
       // game, with the level's bit clear when the block's mask sets it.
-      const int next_games = plan_.next_games;
       uint32_t fixed = block_next_mask_;
       for (int l = 0; l < block_levels; ++l) fixed &= ~(uint32_t{1} << block_[l].next_bit);
-      for (int gi = 0; gi < next_games; ++gi)
-        if ((fixed >> gi) & 1) tally.next_side_mass[gi] += mass;
+      for (uint32_t f = fixed; f; f &= f - 1) tally.next_side_mass[std::countr_zero(f)] += mass;
       for (int l = 0; l < block_levels; ++l) {
         const int gi = block_[l].next_bit;
         const bool clear_sets = (block_next_mask_ >> gi) & 1;
-        tally.next_side_mass[gi] += clear_sets ? mass_clear_[l] : mass - mass_clear_[l];
+        tally.next_side_mass[gi] += clear_sets ? mass_clear(l) : mass - mass_clear(l);
       }
       for (int x = 0; x < contenders; ++x) {
         if (alone[x] + shared[x] == 0) continue;
         uint64_t* first_mass =
-            &tally.next_first_mass[static_cast<size_t>(contender_entries_[x]) * next_games];
-        for (int gi = 0; gi < next_games; ++gi)
-          if ((fixed >> gi) & 1) first_mass[gi] += win_mass[x];
+            &tally.next_first_mass[static_cast<size_t>(contender_entries_[x]) * plan_.next_games];
+        for (uint32_t f = fixed; f; f &= f - 1) first_mass[std::countr_zero(f)] += win_mass[x];
         for (int l = 0; l < block_levels; ++l) {
           const int gi = block_[l].next_bit;
           const bool clear_sets = (block_next_mask_ >> gi) & 1;
-          first_mass[gi] += clear_sets ? win_clear_[l][x] : win_mass[x] - win_clear_[l][x];
+          first_mass[gi] += clear_sets ? win_clear(l, x) : win_mass[x] - win_clear(l, x);
         }
       }
     }
@@ -388,8 +389,8 @@ class ExactWalker {
   // The entries that can be first in the block, and their scores and differences packed.
   std::vector<int> contender_entries_;
   std::vector<Lane> contender_scores_, contender_diffs_;
-  // The rooting guide's sums of WalkFirstPlace, per level of the block (at
-  // most 8) and contender.
+  // The rooting guide's sums of WalkFirstPlace outside the coin model (whose
+  // counts stay in lanes), per level of the block (at most 8) and contender.
   std::array<std::array<uint64_t, 2 * 32>, 8> win_open_, win_clear_;
   std::array<uint64_t, 8> mass_open_, mass_clear_;
 };
