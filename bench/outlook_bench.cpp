@@ -6,10 +6,13 @@
 // Usage: tournix_outlook_bench [--threads N] [--only CASE] [--help]
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "pool/outlook.h"
+#include "pool/outlook_input.h"
 #include "pool/tournament.h"
 
 namespace {
@@ -79,6 +83,73 @@ OutlookPool MakePool(int decided, int entries, uint64_t seed) {
   return pool;
 }
 
+// The demo pool after round 1 (its files but ROUND2.DAT, in a new
+// directory): 31 games left, the exact walk of 2^31 outcomes. False when the
+// source tree is not at hand.
+bool DemoPoolAfterRound1(OutlookPool* pool, std::string* error) {
+#ifdef TOURNIX_SOURCE_DIR
+  namespace fs = std::filesystem;
+  const fs::path demo = fs::path(TOURNIX_SOURCE_DIR) / "demo";
+  std::string name = (fs::temp_directory_path() / "tournix-bench-demo-XXXXXX").string();
+  if (!mkdtemp(name.data())) {
+    *error = "no temporary directory: " + std::string(std::strerror(errno));
+    return false;
+  }
+  const fs::path dir = name;
+  for (const char* name : {"FIELD.DAT", "ROUND1.DAT", "WEIGHTS.DAT", "SYNONYMS.DAT", "TOURNIX.DAT"})
+    fs::copy_file(demo / name, dir / name, fs::copy_options::overwrite_existing);
+  OutlookInput input = ReadOutlookInput(dir.string(), ReadPoolBasics(dir.string()));
+  fs::remove_all(dir);
+  *error = input.problem;
+  *pool = std::move(input.pool);
+  return input.problem.empty();
+#else
+  (void)pool;
+  *error = "the source tree's demo pool is not at hand";
+  return false;
+#endif
+}
+
+// outlook --next against the outlook it is based on, on the demo pool after
+// round 1: each timed `runs` times, alternately, their medians compared with
+// the target of at most twice the outlook.
+bool CompareNextWithOutlook(int threads, int runs) {
+  OutlookPool pool;
+  std::string error;
+  if (!DemoPoolAfterRound1(&pool, &error)) {
+    std::printf("next-demo: skipped (%s)\n", error.c_str());
+    return true;
+  }
+  std::vector<double> times[2];
+  OutlookResult r;
+  for (int run = 0; run < runs; ++run)
+    for (int next = 0; next < 2; ++next) {
+      OutlookOptions o;
+      o.threads = threads;
+      o.rooting = next == 1;
+      auto t0 = std::chrono::steady_clock::now();
+      if (!ComputeOutlook(pool, o, &r, &error)) {
+        std::fprintf(stderr, "next-demo: %s\n", error.c_str());
+        return false;
+      }
+      times[next].push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double plain = median(times[0]), next = median(times[1]), ratio = next / plain;
+  constexpr double kTargetRatio = 2.0;
+  std::printf(
+      "next-demo %6zu entries, %2d games left, outlook %.3f s, outlook --next %.3f s "
+      "(medians of %d): x%.2f (target <= x%.0f)%s\n",
+      pool.entries.size(), r.games_left, plain, next, runs, ratio, kTargetRatio,
+      ratio <= kTargetRatio ? "" : "  NOT MET");
+  std::fflush(stdout);
+  return true;
+}
+
 long PeakKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -122,6 +193,8 @@ int main(int argc, char** argv) {
           "  sim10k     10,000 entries, 1,000,000 simulated tournaments\n"
           "  money100   exact100 with three paid places (target: at most 2x exact100)\n"
           "  money10k   exact10k with three paid places (target: at most 2x exact10k)\n"
+          "  next-demo  outlook --next against outlook on the demo pool after round 1\n"
+          "             (31 games left; medians of 3 runs each; target at most 2x)\n"
           "--threads N  worker threads (0, the default: all cores)\n");
       return 0;
     } else {
@@ -194,6 +267,7 @@ int main(int argc, char** argv) {
         unknown);
     std::fflush(stdout);
   }
+  if ((only.empty() || only == "next-demo") && !CompareNextWithOutlook(threads, 3)) return 1;
   std::printf("peak memory: %ld MB\n", PeakKb() / 1024);
   std::printf("again: make bench-outlook BENCH_ARGS=\"--threads %d%s%s\"\n", threads,
               only.empty() ? "" : " --only ", only.c_str());

@@ -285,6 +285,7 @@ TEST(OutlookTest, ExactRunsMatchEveryOutcomeCountedByHand) {
       {"zero and negative weights", 3, 7, {0, 3, -1, 0, 2, -4, 5}, true, OutlookModel::kSeed},
       {"equal weights, many ties", 3, 9, {0, 1, 1, 1, 1, 1, 1}, true, OutlookModel::kCoin},
       {"sweet sixteen", 2, 6, {0, 1, 2, 3, 4, 5, 6}, true, OutlookModel::kRatings},
+      {"sweet sixteen by coin, ties", 2, 10, {0, 1, 1, 1, 1, 1, 1}, true, OutlookModel::kCoin},
       {"all zero", 4, 3, {0, 0, 0, 0, 0, 0, 0}, false, OutlookModel::kCoin},
       {"wide lanes", 4, 4, {0, 1000, 2000, 3000, 4000, 5000, 6000}, true, OutlookModel::kSeed},
       // Games decided one by one after the last whole round: those of the

@@ -108,9 +108,18 @@ class ExactWalker {
   }
 
   // The common case: the contenders fit one or two vectors, kept in
-  // registers, and only first place is asked for. Tallies per contender,
-  // added once.
-  template <int NV>
+  // registers, and only first place (with kRooting, also the rooting
+  // guide's sides) is asked for. Tallies per contender, added once.
+  //
+  // The rooting guide needs, per game of round k+1, the mass in which an
+  // entry is first and that game's first team wins. In the block, each such
+  // game is either fixed (the same side in every outcome) or set by one
+  // level's bit. So the walk keeps only running sums of first places (per
+  // lane in the coin model, per contender and the block's mass otherwise)
+  // and, at each flip of a level's bit, closes or opens that level's span of
+  // "bit clear": the sums over the outcomes with the bit clear cost one step
+  // per flip, not one per game and outcome.
+  template <int NV, bool kRooting>
   [[gnu::always_inline]] inline void WalkFirstPlace(int contenders) {
     const int block_levels = levels_;
     std::array<std::array<Vec, NV>, 32> step;  // level l: + difference at 2l+1, - at 2l
@@ -123,11 +132,39 @@ class ExactWalker {
       }
     std::array<uint64_t, 2 * 32> alone{}, shared{}, win_mass{}, share_mass{};
     Vec lane_alone[NV] = {};  // coin: outcomes in which each lane is first alone
+    uint32_t mask = 0;
+    uint64_t mass = 0;
+    // kRooting: the running sums, and per level where its span of "bit
+    // clear" opened and what its closed spans held (the masses in members,
+    // reset here for the levels and contenders of the block alone).
+    Vec lane_top[NV] = {};  // coin: outcomes in which each lane is first
+    std::array<std::array<Vec, NV>, 8> top_open, top_clear;
+    if constexpr (kRooting)
+      for (int l = 0; l < block_levels; ++l) {
+        for (int v = 0; v < NV; ++v) top_open[l][v] = top_clear[l][v] = Vec{};
+        if (plan_.coin) continue;
+        mass_open_[l] = mass_clear_[l] = 0;
+        std::fill_n(win_open_[l].begin(), contenders, 0);
+        std::fill_n(win_clear_[l].begin(), contenders, 0);
+      }
+    auto flip = [&](int l, bool set) {
+      if (plan_.coin) {
+        for (int v = 0; v < NV; ++v)
+          if (set)
+            top_clear[l][v] += lane_top[v] - top_open[l][v];
+          else
+            top_open[l][v] = lane_top[v];
+      } else if (set) {
+        mass_clear_[l] += mass - mass_open_[l];
+        for (int x = 0; x < contenders; ++x) win_clear_[l][x] += win_mass[x] - win_open_[l][x];
+      } else {
+        mass_open_[l] = mass;
+        for (int x = 0; x < contenders; ++x) win_open_[l][x] = win_mass[x];
+      }
+    };
     Vec scores[NV];
     for (int v = 0; v < NV; ++v) scores[v] = L::Load(contender_scores_.data() + v * kLanes);
     const uint32_t outcomes = uint32_t{1} << block_levels;
-    uint32_t mask = 0;
-    uint64_t mass = 0;
     for (uint32_t j = 0;;) {
       Vec most = scores[0];
       for (int v = 1; v < NV; ++v) most = L::Max(most, scores[v]);
@@ -145,6 +182,8 @@ class ExactWalker {
         // so int16 lanes do not overflow); only ties leave them.
         const Vec is_alone = sum == L::Splat(-1);
         for (int v = 0; v < NV; ++v) lane_alone[v] -= is_top[v] & is_alone;
+        if constexpr (kRooting)
+          for (int v = 0; v < NV; ++v) lane_top[v] -= is_top[v];
         if (ties != 1) {
           const uint64_t share = counter_.ShareOf(plan_.coin_mass, ties);
           for (int x = 0; x < contenders; ++x)
@@ -164,9 +203,15 @@ class ExactWalker {
             share_mass[x] += share;
           }
       }
-      if (++j == outcomes) break;
+      if (++j == outcomes) {
+        if constexpr (kRooting)
+          for (int l = 0; l < block_levels; ++l)
+            if (!((mask >> l) & 1)) flip(l, true);  // close the spans still open
+        break;
+      }
       const int l = std::countr_zero(j);
       mask ^= 1u << l;
+      if constexpr (kRooting) flip(l, (mask >> l) & 1);
       const auto& st = step[2 * l + ((mask >> l) & 1)];
       for (int v = 0; v < NV; ++v) scores[v] += st[v];
     }
@@ -190,6 +235,40 @@ class ExactWalker {
       tally.win_mass[i] += win_mass[x];
       tally.share_mass[i] += share_mass[x];
       tally.champion_slots[i] |= champion_bit;
+    }
+    if constexpr (kRooting) {
+      // The masses with level l's bit clear: in the coin model every outcome
+      // has one mass, and each bit is clear in half of them.
+      auto mass_clear = [&](int l) {
+        return plan_.coin ? plan_.coin_mass * (outcomes / 2) : mass_clear_[l];
+      };
+      auto win_clear = [&](int l, int x) {
+        return plan_.coin
+                   ? static_cast<uint16_t>(top_clear[l][x / kLanes][x % kLanes]) * plan_.coin_mass
+                   : win_clear_[l][x];
+      };
+      // A game's first team wins where its bit of the outcome's next_mask is
+      // set: always or never for a game fixed in the block; for a level's
+      // game, with the level's bit clear when the block's mask sets it.
+      uint32_t fixed = block_next_mask_;
+      for (int l = 0; l < block_levels; ++l) fixed &= ~(uint32_t{1} << block_[l].next_bit);
+      for (uint32_t f = fixed; f; f &= f - 1) tally.next_side_mass[std::countr_zero(f)] += mass;
+      for (int l = 0; l < block_levels; ++l) {
+        const int gi = block_[l].next_bit;
+        const bool clear_sets = (block_next_mask_ >> gi) & 1;
+        tally.next_side_mass[gi] += clear_sets ? mass_clear(l) : mass - mass_clear(l);
+      }
+      for (int x = 0; x < contenders; ++x) {
+        if (alone[x] + shared[x] == 0) continue;
+        uint64_t* first_mass =
+            &tally.next_first_mass[static_cast<size_t>(contender_entries_[x]) * plan_.next_games];
+        for (uint32_t f = fixed; f; f &= f - 1) first_mass[std::countr_zero(f)] += win_mass[x];
+        for (int l = 0; l < block_levels; ++l) {
+          const int gi = block_[l].next_bit;
+          const bool clear_sets = (block_next_mask_ >> gi) & 1;
+          first_mass[gi] += clear_sets ? win_clear(l, x) : win_mass[x] - win_clear(l, x);
+        }
+      }
     }
   }
 
@@ -443,6 +522,10 @@ class ExactWalker {
   enum : int { kAlone, kShared, kWinMass, kShareMass, kInMoney, kInMoneyMass, kMoneySlots };
   std::vector<uint64_t> money_;
   std::vector<unsigned __int128> winnings_;
+  // The rooting guide's sums of WalkFirstPlace outside the coin model (whose
+  // counts stay in lanes), per level of the block (at most 8) and contender.
+  std::array<std::array<uint64_t, 2 * 32>, 8> win_open_, win_clear_;
+  std::array<uint64_t, 8> mass_open_, mass_clear_;
 };
 
 template <class Lane>
@@ -556,14 +639,15 @@ inline void ExactWalker<Lane>::WalkBlockImpl(const Lane* base, double chance, ui
     std::fill(packed, packed + stride, Lane{0});
     for (int x = 0; x < contenders; ++x) packed[x] = d[contender_entries_[x]];
   }
-  const bool in_registers =
-      !options_.rooting && !(block_levels > 0 && block_[0].champion) && block_levels <= 8;
+  const bool in_registers = !(block_levels > 0 && block_[0].champion) && block_levels <= 8;
   const bool first_place_only = in_registers && !plan_.money;
-  const bool money = in_registers && plan_.money && plan_.top_paid <= kMoneyWalkPlaces;
+  // The money walk keeps no rooting sums: with the guide asked, WalkAny.
+  const bool money =
+      in_registers && !options_.rooting && plan_.money && plan_.top_paid <= kMoneyWalkPlaces;
   if (first_place_only && stride == kLanes)
-    WalkFirstPlace<1>(contenders);
+    options_.rooting ? WalkFirstPlace<1, true>(contenders) : WalkFirstPlace<1, false>(contenders);
   else if (first_place_only && stride == 2 * kLanes)
-    WalkFirstPlace<2>(contenders);
+    options_.rooting ? WalkFirstPlace<2, true>(contenders) : WalkFirstPlace<2, false>(contenders);
   else if (money && stride == kLanes)
     WalkMoney<1>(contenders);
   else if (money && stride == 2 * kLanes)

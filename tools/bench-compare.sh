@@ -30,6 +30,10 @@ def figures(path):
         m = re.match(r"^(\S+)\s+(\d+) entries,\s+(\d+) games left.*?:\s+([\d.]+) s", line)
         if m:
             found["outlook %s, %s entries, %s left" % m.group(1, 2, 3)] = float(m.group(4))
+        m = re.match(r"^next-demo\s+(\d+) entries,.*? outlook ([\d.]+) s, outlook --next ([\d.]+) s", line)
+        if m:
+            found["outlook, demo pool after round 1"] = float(m.group(2))
+            found["outlook --next, demo pool after round 1"] = float(m.group(3))
     return found
 sides = {}
 for side in ("before", "after"):
