@@ -352,16 +352,10 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
   if (!FixGames(o.fixes, &read.pool, &fixed)) return kExitUsage;
   const OutlookPool& pool = read.pool;
   // With a prizes file the outlook counts the money too; no flag asks for it.
-  const PrizesRead prizes = ReadPrizes(context.dir);
-  if (prizes.status == PrizesRead::Status::kBad ||
-      prizes.status == PrizesRead::Status::kIoFailure) {
-    Complain(PrizesProblem(context.dir, prizes));
-    return kExitPoolError;
-  }
+  std::optional<PrizePlan> prizes;
+  if (!LoadPoolPrizes(context.dir, prizes)) return kExitPoolError;
   const std::vector<Cents> place_amounts =
-      prizes.status == PrizesRead::Status::kComplete
-          ? PlaceAmounts(prizes.plan, static_cast<int>(pool.entries.size()))
-          : std::vector<Cents>();
+      prizes ? PlaceAmounts(*prizes, static_cast<int>(pool.entries.size())) : std::vector<Cents>();
   OutlookReport report;
   report.pool = &pool;
   report.results = &read.results.results;
