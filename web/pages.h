@@ -22,6 +22,9 @@ std::string HtmlEscape(std::string_view text);
 struct PageContext {
   std::string root;        // relative path to the site's top: "" or "../"
   bool with_form = false;  // the site takes entries: the menu links to the form
+  // Each entry has its page (EntryPageName); else its bracket is shown on
+  // the page of the brackets list that lists it, and links go there.
+  bool entry_pages = true;
 };
 
 // File names of the pages, relative to the top.
@@ -33,15 +36,27 @@ constexpr const char* kEntriesPage = "entries.html";
 constexpr const char* kOutlookPage = "outlook.html";
 constexpr const char* kFormPage = "enter";
 
+// The standings and the brackets list go by pages of this many rows: the
+// first page is the file above, page n > 1 "index-n.html" and so on.
+constexpr int kRowsPerPage = 100;
+// The pages of a list of `rows` rows; at least 1.
+int ListPages(size_t rows);
+// Page `page` of the list whose first page is `first`: ("index.html", 3) is
+// "index-3.html".
+std::string ListPageName(const char* first, int page);
+
 // The standings in the pool's order (highest max possible first, as the
 // console's report), or by points, highest first.
 enum class StandingsSort { kMaxPossible, kScore };
+// `page` 1-based, out-of-range pages taken as the nearest.
 std::string StandingsPage(const PoolView& view, const PageContext& ctx,
-                          StandingsSort sort = StandingsSort::kMaxPossible);
+                          StandingsSort sort = StandingsSort::kMaxPossible, int page = 1);
 // The standings by points: the page at kStandingsByScorePage.
 std::string StandingsByScorePage(const PoolView& view, const PageContext& ctx);
 std::string ResultsPage(const PoolView& view, const PageContext& ctx);
-std::string EntriesPage(const PoolView& view, const PageContext& ctx);
+// The brackets list, page `page`; without entry pages (ctx) it holds each
+// listed entry's picks too.
+std::string EntriesPage(const PoolView& view, const PageContext& ctx, int page = 1);
 // REQUIRES: 0 <= entry < view.entries.size().
 std::string EntryPage(const PoolView& view, int entry, const PageContext& ctx);
 std::string OutlookPage(const PoolView& view, const PageContext& ctx);

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pool/rooting.h"
@@ -106,6 +107,13 @@ struct PoolView {
 
   std::vector<StandingsRow> standings;
   std::string standings_reason;  // e.g. "Did not find enough picks for player X"
+  // The standings by points, highest first (equal points by max possible):
+  // each an index into `standings` and its rank by points. The loader fills
+  // it; the pages compute it when it is empty.
+  std::vector<std::pair<int, int>> by_score;
+  // Entry -> index into `standings`, so that an entry's page finds its row
+  // at once; filled by the loader, looked for in `standings` when empty.
+  std::vector<int> standing_of;
 
   std::vector<Entry> entries;
   std::string entries_reason;
@@ -125,13 +133,26 @@ struct PoolView {
   // True when the entry form should not take brackets any more for reasons
   // of the pool itself (round 1 has results, or a game's result is
   // recorded); the server adds its close time.
-  // The results the standings count, as an outlook's "as of" says them.
+  // The results the standings count, as an outlook's "as of" says them:
+  // "round 2", or "game 3.4" (the last game recorded) when GAMES.DAT holds
+  // games of a round not yet whole.
   std::string ResultsWords() const {
+    if (recorded_games > 0 && !results.empty()) {
+      const GameResult& last = results.back();
+      if (static_cast<int>(results.size()) != GameIndex(last.round, GamesInRound(last.round)) + 1)
+        return "game " + std::to_string(last.round) + "." + std::to_string(last.game);
+      return "round " + std::to_string(last.round);
+    }
     return results_through > 0 ? "round " + std::to_string(results_through) : "no results";
   }
   bool Over() const { return results_through >= kRounds; }
 
   bool Round1Decided() const { return results_through >= 1 || recorded_games > 0; }
 };
+
+// The order of `standings` (in the pool's order) by points, highest first,
+// equal points in the pool's order, with the ranks it gives: each an index
+// into `standings` and its rank. Cost: one sort.
+std::vector<std::pair<int, int>> StandingsByScore(const std::vector<StandingsRow>& standings);
 
 }  // namespace web

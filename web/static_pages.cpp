@@ -24,20 +24,27 @@ std::string WriteFile(const std::string& dir, const std::string& name, const std
 
 }  // namespace
 
-std::string WriteStaticPages(const PoolView& view, const std::string& out_dir) {
-  const PageContext ctx;  // no form, links from the top
+std::string WriteStaticPages(const PoolView& view, const std::string& out_dir, bool entry_pages) {
+  PageContext ctx;  // no form, links from the top
+  ctx.entry_pages = entry_pages;
   std::string error;
   auto put = [&](const std::string& name, const std::string& html) {
     if (error.empty()) error = WriteFile(out_dir, name, html);
   };
-  put(kStandingsPage, StandingsPage(view, ctx));
-  put(kStandingsByScorePage, StandingsByScorePage(view, ctx));
-  put(kResultsPage, ResultsPage(view, ctx));
-  put(kEntriesPage, EntriesPage(view, ctx));
-  put(kOutlookPage, OutlookPage(view, ctx));
-  for (size_t i = 0; i < view.entries.size(); ++i) {
-    put(EntryPageName(static_cast<int>(i)), EntryPage(view, static_cast<int>(i), ctx));
+  const int standings = ListPages(view.standings.size());
+  for (int page = 1; page <= standings && error.empty(); ++page) {
+    put(ListPageName(kStandingsPage, page),
+        StandingsPage(view, ctx, StandingsSort::kMaxPossible, page));
+    put(ListPageName(kStandingsByScorePage, page),
+        StandingsPage(view, ctx, StandingsSort::kScore, page));
   }
+  put(kResultsPage, ResultsPage(view, ctx));
+  const int brackets = ListPages(view.entries.size());
+  for (int page = 1; page <= brackets && error.empty(); ++page)
+    put(ListPageName(kEntriesPage, page), EntriesPage(view, ctx, page));
+  put(kOutlookPage, OutlookPage(view, ctx));
+  for (size_t i = 0; entry_pages && i < view.entries.size() && error.empty(); ++i)
+    put(EntryPageName(static_cast<int>(i)), EntryPage(view, static_cast<int>(i), ctx));
   return error;
 }
 
