@@ -23,6 +23,12 @@ struct OutlookTally {
   uint64_t mass_total = 0;
   uint64_t outcomes = 0;
 
+  // The memory of one tally of `entries` entries.
+  static size_t Bytes(int entries, int next_games) {
+    return static_cast<size_t>(entries) *
+               (5 * sizeof(uint64_t) + 2 * sizeof(int32_t) + next_games * sizeof(uint64_t)) +
+           next_games * sizeof(uint64_t);
+  }
   void Init(int entries, int next_games) {
     first_alone.assign(entries, 0);
     first_shared.assign(entries, 0);

@@ -71,6 +71,8 @@ dl.summary dd{margin:0;overflow-wrap:anywhere}
 .private{overflow-wrap:anywhere;font-family:monospace;background:#f3f2f1;padding:.4rem}
 .sort a[aria-current]{font-weight:700;color:#0b0c0c;text-decoration:none}
 .winner{border-left-color:#00703c;background:#e6f3ec}
+.pager a{display:inline-flex;align-items:center;justify-content:center;min-height:2.75rem;min-width:2.75rem}
+.pager a[aria-current]{font-weight:700;color:#0b0c0c}
 .wide-note,.bracket-phone{display:none}
 @media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}.wide-note,.bracket-phone{display:block}
 .bracket-wide{display:none}.bracket-phone .bracket{max-height:none}
@@ -171,13 +173,13 @@ string Pager(const PageContext& ctx, const char* first, int page, int pages) {
   if (pages <= 1) return "";
   string html = "<nav class=\"pager\" aria-label=\"Pages of this list\"><p>Page " + Num(page) +
                 " of " + Num(pages) + ":";
-  auto link = [&](int to, const string& text) {
+  auto add = [&](int to, const string& text) {
     html += " <a href=\"" + ctx.root + ListPageName(first, to) + "\"" +
             (to == page ? " aria-current=\"page\"" : "") + ">" + text + "</a>";
   };
-  if (page > 1) link(1, "first"), link(page - 1, "previous");
-  for (int to = std::max(1, page - 2); to <= std::min(pages, page + 2); ++to) link(to, Num(to));
-  if (page < pages) link(page + 1, "next"), link(pages, "last");
+  if (page > 1) add(1, "first"), add(page - 1, "previous");
+  for (int to = std::max(1, page - 2); to <= std::min(pages, page + 2); ++to) add(to, Num(to));
+  if (page < pages) add(page + 1, "next"), add(pages, "last");
   return html + "</p></nav>\n";
 }
 
@@ -259,12 +261,24 @@ string WinnerNotice(const PoolView& view, const PageContext& ctx) {
 }
 
 // Highest chance of first first; unknown chances last; ties in file order.
-std::vector<EntryOutlook> ByChance(std::vector<EntryOutlook> entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const EntryOutlook& a, const EntryOutlook& b) {
-                     return a.chance_first.value_or(-1) > b.chance_first.value_or(-1);
-                   });
-  return entries;
+// Indices into `entries`.
+std::vector<int> ByChance(const std::vector<EntryOutlook>& entries) {
+  std::vector<int> order(entries.size());
+  for (size_t n = 0; n < order.size(); ++n) order[n] = static_cast<int>(n);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return entries[a].chance_first.value_or(-1) > entries[b].chance_first.value_or(-1);
+  });
+  return order;
+}
+
+// The row of `entry` in a game of the rooting guide, or null. The loader
+// lays the rows in entry order: found at once on a large pool.
+const RootingGame::Row* RootingRow(const RootingGame& game, int entry) {
+  if (entry >= 0 && entry < static_cast<int>(game.rows.size()) && game.rows[entry].entry == entry)
+    return &game.rows[entry];
+  for (const RootingGame::Row& row : game.rows)
+    if (row.entry == entry) return &row;
+  return nullptr;
 }
 
 string RoundName(int r) {
@@ -473,12 +487,13 @@ size_t Characters(const string& text) {
 }
 
 // The whole bracket two-sided, for a wide screen: regions 1 and 2 from the
-// left, 3 and 4 from the right, the final in the middle. At most 1081 px
-// wide, so that it fits the page's widest column (70rem less its padding) on
-// a 1280 px desktop; a name too long for its box is narrowed to fit it.
-string TwoSidedBracketSvg(const std::vector<string>& field, const std::array<string, kPicks>& picks,
+// left, 3 and 4 from the right, the final in the middle. 1068 px wide, so
+// that it fits the page's widest column on a 1280 px desktop (70rem less its
+// padding and the box's border, 1086 px, less a scroll bar's 15 px); a name
+// too long for its box is narrowed to fit it.
+string TwoSidedBracketSvg(const std::vector<string>& field, const PickTexts& picks,
                           const std::array<PickState, kPicks>& states, const string& label) {
-  constexpr int kRow = 20, kCol = 83, kBox = 77, kTop = 28, kLeft = 4, kColumns = 2 * kRounds + 1;
+  constexpr int kRow = 20, kCol = 82, kBox = 76, kTop = 28, kLeft = 4, kColumns = 2 * kRounds + 1;
   // Room for the text in a box, in characters of the 10 px font.
   constexpr int kTextRoom = kBox - 8;
   constexpr double kCharWidth = 5.8;
@@ -562,7 +577,7 @@ string TwoSidedBracketSvg(const std::vector<string>& field, const std::array<str
 // The bracket for a narrow screen: each region (16 lines of the field) on
 // its own, then the final four, with links from one to the next; shown in
 // place of the whole picture by the stylesheet, no script needed.
-string PhoneBracket(const std::vector<string>& field, const std::array<string, kPicks>& picks,
+string PhoneBracket(const std::vector<string>& field, const PickTexts& picks,
                     const std::array<PickState, kPicks>& states, const string& label) {
   auto pick = [&](int r, int g) { return Box{picks[PickIndex(r, g)], states[PickIndex(r, g)]}; };
   string chooser = "<p class=\"regions\">";
@@ -886,7 +901,7 @@ string EntryPage(const PoolView& view, int entry, const PageContext& ctx) {
   return Layout(view, ctx, "Bracket of " + e.player, "", body);
 }
 
-string OutlookPage(const PoolView& view, const PageContext& ctx) {
+string OutlookPage(const PoolView& view, const PageContext& ctx, int page) {
   const Outlook& o = view.outlook;
   string body = "<h1>Who can still win</h1>\n";
   if (o.computing || !o.reason.empty()) {
@@ -904,13 +919,20 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
       body += "<dt>Computed at</dt><dd>" + HtmlEscape(o.computed_at) + "</dd>";
     body += "</dl>\n";
   }
-  body +=
+  // A page of entries by chance, and the rooting guide for the same entries.
+  const std::vector<int> order = ByChance(o.entries);
+  const int pages = ListPages(order.size());
+  page = std::clamp(page, 1, pages);
+  const auto [begin, end] = PageRows(order.size(), page);
+  const string pager = Pager(ctx, kOutlookPage, page, pages);
+  body += pager +
       "<div class=\"scroll\"><table><caption>Each entry's chances, highest chance of first "
       "first</caption><thead><tr>"
       "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" "
       "class=\"num\">Chance of first</th>"
       "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
-  for (const EntryOutlook& e : ByChance(o.entries)) {
+  for (size_t n = begin; n < end; ++n) {
+    const EntryOutlook& e = o.entries[order[n]];
     string champions;
     for (const string& c : e.champions)
       champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
@@ -939,7 +961,10 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
               HtmlEscape(g.team_b) +
               " wins</th><th scope=\"col\">Root for</th>"
               "</tr></thead><tbody>\n";
-      for (const RootingGame::Row& row : g.rows) {
+      for (size_t n = begin; n < end; ++n) {
+        const RootingGame::Row* found = RootingRow(g, o.entries[order[n]].entry);
+        if (!found) continue;
+        const RootingGame::Row& row = *found;
         string pick = row.root == RootFor::kFirstTeam    ? HtmlEscape(g.team_a)
                       : row.root == RootFor::kSecondTeam ? HtmlEscape(g.team_b)
                                                          : "either";
@@ -950,6 +975,7 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
       body += "</tbody></table></div>\n";
     }
   }
+  body += pager;
   return Layout(view, ctx, "Who can win", kOutlookPage, body);
 }
 

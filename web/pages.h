@@ -36,7 +36,7 @@ constexpr const char* kEntriesPage = "entries.html";
 constexpr const char* kOutlookPage = "outlook.html";
 constexpr const char* kFormPage = "enter";
 
-// The standings and the brackets list go by pages of this many rows: the
+// The standings, the brackets list and the outlook go by pages of this many rows: the
 // first page is the file above, page n > 1 "index-n.html" and so on.
 constexpr int kRowsPerPage = 100;
 // The pages of a list of `rows` rows; at least 1.
@@ -59,7 +59,9 @@ std::string ResultsPage(const PoolView& view, const PageContext& ctx);
 std::string EntriesPage(const PoolView& view, const PageContext& ctx, int page = 1);
 // REQUIRES: 0 <= entry < view.entries.size().
 std::string EntryPage(const PoolView& view, int entry, const PageContext& ctx);
-std::string OutlookPage(const PoolView& view, const PageContext& ctx);
+// Each entry's chances, highest first, and the rooting guide, for the
+// entries of page `page` of that order.
+std::string OutlookPage(const PoolView& view, const PageContext& ctx, int page = 1);
 
 // The 64-team bracket as inline SVG: the field on the left, then one column
 // a round. `states` may be null (every pick still open).

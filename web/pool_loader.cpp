@@ -140,7 +140,7 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
       EntryScore score;
       scorer.Score(lines_of, score);
       for (int at = 0; at < kPicks; ++at) {
-        entry.picks[at] = std::string(Scorer::PickText(lines_of[at + 1]));
+        entry.picks.Set(at, Scorer::PickText(lines_of[at + 1]));
         entry.state[at] = scorer.Status(at + 1, lines_of[at + 1]);
       }
       standings.Add(MakeStanding(lines_of[0], score));

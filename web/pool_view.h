@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,9 +44,22 @@ struct StandingsRow {
   std::array<long, kRounds> per_round{};  // points won in each round
 };
 
+// The 63 picks of an entry, round by round. Each distinct text is held once
+// for the whole process and every entry points at it: a pool of 100,000
+// entries costs 0.5 KB an entry, not 2 KB. Thread-safe.
+class PickTexts {
+ public:
+  PickTexts();  // every pick ""
+  const std::string& operator[](int i) const { return *text_[i]; }
+  void Set(int i, std::string_view text);
+
+ private:
+  std::array<const std::string*, kPicks> text_;
+};
+
 struct Entry {
-  std::string player;                     // the player line, "Name [tiebreaker]"
-  std::array<std::string, kPicks> picks;  // round by round
+  std::string player;  // the player line, "Name [tiebreaker]"
+  PickTexts picks;
   std::array<PickState, kPicks> state{};  // right, wrong or still open
 };
 
@@ -76,7 +90,7 @@ struct Outlook {
   std::string method;      // e.g. "exact, every one of the 32768 outcomes"
   std::string model;       // e.g. "coin (every game even)"
   int games_left = 0;
-  std::string computed_at;   // local time the result was computed
+  std::string computed_at;  // local time the result was computed
   // The results it was computed on, as the pages head it: "round 2", or
   // "no results" before round 1 (PoolView::ResultsWords).
   std::string as_of;
@@ -94,7 +108,7 @@ struct PoolView {
   std::vector<std::string> field;
   std::string field_reason;
 
-  int results_through = 0;              // rounds with results, 0..6
+  int results_through = 0;  // rounds with results, 0..6
   // The games of those rounds, then those of GAMES.DAT beyond them, in game order.
   std::vector<GameResult> results;
   // The field and the winners of every decided game, in the core's bracket

@@ -43,6 +43,7 @@ HttpResponse FromReply(const Reply& reply) {
 
 string Standings(const PoolView& view, const PageContext& ctx) { return StandingsPage(view, ctx); }
 string Entries(const PoolView& view, const PageContext& ctx) { return EntriesPage(view, ctx); }
+string Chances(const PoolView& view, const PageContext& ctx) { return OutlookPage(view, ctx); }
 
 HttpResponse NotFound() {
   return Page(
@@ -125,7 +126,7 @@ HttpResponse Router::Route(const HttpRequest& req) const {
       {"/by-score.html", StandingsByScorePage},
       {"/results.html", ResultsPage},
       {"/entries.html", Entries},
-      {"/outlook.html", OutlookPage},
+      {"/outlook.html", Chances},
   };
   if (get) {
     for (const auto& [path, render] : kPages) {
@@ -133,7 +134,7 @@ HttpResponse Router::Route(const HttpRequest& req) const {
     }
   }
   static const std::regex kEntry(R"(/entry-(\d{1,7})\.html)");
-  static const std::regex kListPage(R"(/(index|by-score|entries)-(\d{1,7})\.html)");
+  static const std::regex kListPage(R"(/(index|by-score|entries|outlook)-(\d{1,7})\.html)");
   static const std::regex kStep(R"(/enter/([0-9a-f]{64}))");
   static const std::regex kMine(R"(/mine/([0-9a-f]{64}))");
   std::smatch m;
@@ -146,11 +147,14 @@ HttpResponse Router::Route(const HttpRequest& req) const {
   if (get && std::regex_match(req.path, m, kListPage)) {
     auto v = View();
     const long n = std::stol(m[2]);
-    const bool entries = m[1] == "entries";
-    if (n < 2 || n > ListPages(entries ? v->entries.size() : v->standings.size()))
-      return NotFound();
+    const bool entries = m[1] == "entries", outlook = m[1] == "outlook";
+    const size_t rows = entries   ? v->entries.size()
+                        : outlook ? v->outlook.entries.size()
+                                  : v->standings.size();
+    if (n < 2 || n > ListPages(rows)) return NotFound();
     const int page = static_cast<int>(n);
     if (entries) return Page(200, EntriesPage(*v, top, page), false);
+    if (outlook) return Page(200, OutlookPage(*v, top, page), false);
     return Page(
         200,
         StandingsPage(*v, top,

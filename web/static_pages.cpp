@@ -1,7 +1,11 @@
 // The pages as files, for a file share or any web host.
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 #include "platform/durable.h"
+#include "pool/parallel.h"
 #include "web/pages.h"
 #include "web/server.h"
 
@@ -27,24 +31,44 @@ std::string WriteFile(const std::string& dir, const std::string& name, const std
 std::string WriteStaticPages(const PoolView& view, const std::string& out_dir, bool entry_pages) {
   PageContext ctx;  // no form, links from the top
   ctx.entry_pages = entry_pages;
-  std::string error;
-  auto put = [&](const std::string& name, const std::string& html) {
-    if (error.empty()) error = WriteFile(out_dir, name, html);
+  struct Job {
+    std::string name;
+    std::function<std::string()> render;
   };
-  const int standings = ListPages(view.standings.size());
-  for (int page = 1; page <= standings && error.empty(); ++page) {
-    put(ListPageName(kStandingsPage, page),
-        StandingsPage(view, ctx, StandingsSort::kMaxPossible, page));
-    put(ListPageName(kStandingsByScorePage, page),
-        StandingsPage(view, ctx, StandingsSort::kScore, page));
+  std::vector<Job> jobs;
+  for (int page = 1; page <= ListPages(view.standings.size()); ++page) {
+    jobs.push_back({ListPageName(kStandingsPage, page), [&, page] {
+                      return StandingsPage(view, ctx, StandingsSort::kMaxPossible, page);
+                    }});
+    jobs.push_back({ListPageName(kStandingsByScorePage, page),
+                    [&, page] { return StandingsPage(view, ctx, StandingsSort::kScore, page); }});
   }
-  put(kResultsPage, ResultsPage(view, ctx));
-  const int brackets = ListPages(view.entries.size());
-  for (int page = 1; page <= brackets && error.empty(); ++page)
-    put(ListPageName(kEntriesPage, page), EntriesPage(view, ctx, page));
-  put(kOutlookPage, OutlookPage(view, ctx));
-  for (size_t i = 0; entry_pages && i < view.entries.size() && error.empty(); ++i)
-    put(EntryPageName(static_cast<int>(i)), EntryPage(view, static_cast<int>(i), ctx));
+  jobs.push_back({kResultsPage, [&] { return ResultsPage(view, ctx); }});
+  for (int page = 1; page <= ListPages(view.entries.size()); ++page)
+    jobs.push_back(
+        {ListPageName(kEntriesPage, page), [&, page] { return EntriesPage(view, ctx, page); }});
+  for (int page = 1; page <= ListPages(view.outlook.entries.size()); ++page)
+    jobs.push_back(
+        {ListPageName(kOutlookPage, page), [&, page] { return OutlookPage(view, ctx, page); }});
+  for (int i = 0; entry_pages && i < static_cast<int>(view.entries.size()); ++i)
+    jobs.push_back({EntryPageName(i), [&, i] { return EntryPage(view, i, ctx); }});
+  // The pages are made and written on every core; the error reported is
+  // that of the first page in the order above that failed.
+  std::mutex mutex;
+  size_t failed = jobs.size();
+  std::string error;
+  EachWork each;
+  each.work = [&](size_t i, unsigned) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (failed < i) return;
+    }
+    std::string problem = WriteFile(out_dir, jobs[i].name, jobs[i].render());
+    if (problem.empty()) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (i < failed) failed = i, error = std::move(problem);
+  };
+  RunEach(jobs.size(), PassThreads(0), each);
   return error;
 }
 

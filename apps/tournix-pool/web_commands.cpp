@@ -1,5 +1,7 @@
 // tournix-pool serve and page: the pool's web site, live over HTTP(S) or
 // written once as static files.
+#include <malloc.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -40,6 +42,11 @@ int RunServe(const CommandContext& context, ServeOptions& options) {
   return kExitOk;
 }
 
+// The outlook of `page` on every core but a large pool's: its threads'
+// tallies stay within this, so that the whole run fits in 300 MB on
+// 100,000 entries.
+constexpr size_t kPageTallyMemory = size_t{128} << 20;
+
 struct PageOptions {
   std::string out_dir;
   bool entry_pages = false;  // --entry-pages
@@ -59,12 +66,16 @@ int RunPage(const CommandContext& context, const PageOptions& options) {
     OutlookInput input = ReadOutlookInput(context.dir, ReadPoolBasics(context.dir));
     OutlookOptions run = outlook;
     run.rooting = true;
+    if (run.threads == 0) run.tally_memory = kPageTallyMemory;
     if (!input.problem.empty())
       reason = input.problem;
     else if (!ComputeOutlook(input.pool, run, &result, &reason) && reason.empty())
       reason = "the outlook could not be computed";
     team_names = std::move(input.pool.team_names);
   }
+  // The outlook's threads leave their freed memory in their own arenas:
+  // given back before the view takes its share.
+  malloc_trim(0);
   std::shared_ptr<web::PoolView> view = web::LoadPoolView(context.dir);
   if (view->outlook.computing) {
     if (reason.empty()) {
@@ -146,7 +157,8 @@ void AddPageCommand(CLI::App& app, CommandContext& context) {
                     "a page of its own for every entry, with the bracket's picture (without it "
                     "each bracket is a table on the page of the brackets list that lists it)");
   command->add_option("--threads", options->outlook.threads,
-                      "threads of the outlook (default: every core)");
+                      "threads of the outlook (default: every core, fewer on a large pool so that "
+                      "their tallies take at most 128 MiB)");
   command->callback([&context, options] {
     context.run = [&context, options] { return RunPage(context, *options); };
   });
