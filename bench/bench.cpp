@@ -453,7 +453,7 @@ PagesFigures MeasurePages(const std::string& work, const std::vector<std::string
   for (int i = 0; i < 40 && port != 0; ++i) {
     const std::string path = i % 4 == 0   ? "/"
                              : i % 4 == 1 ? "/by-score.html"
-                             : i % 4 == 2 ? "/index-" + std::to_string(2 + 37 * i) + ".html"
+                             : i % 4 == 2 ? "/index-" + std::to_string(2 + 37 * i % 999) + ".html"
                                           : "/by-score-" + std::to_string(1000 - 23 * i) + ".html";
     const double ms = GetMs(port, path);
     if (ms < 0) Fail("serve: no standings at " + path);
