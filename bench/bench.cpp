@@ -6,9 +6,13 @@
 // by the first (standings, all-picks, start-up or import), for a profiler or
 // for the peak memory, which the benchmark measures in a fresh process of
 // that form.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +64,11 @@ const char kUsage[] =
     "on 1,000,000 entries measured in a fresh process.\n"
     "\n"
     "--run OPERATION POOL-DIR runs standings, all-picks, start-up or import\n"
-    "once in a pool the first form made, for a profiler.\n";
+    "once in a pool the first form made, for a profiler.\n"
+    "\n"
+    "With N >= 100000, the site's pages on 100,000 entries after round 2 too:\n"
+    "`tournix-pool page --out` (time and peak memory) and the paginated\n"
+    "standings answered by `tournix-pool serve` (the slowest of 40 requests).\n";
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
@@ -333,6 +341,135 @@ int RunOne(const std::string& operation, const std::string& dir) {
   return 0;
 }
 
+// The site's pages at scale: `page --out` and the paginated standings of
+// `serve`, on 100,000 entries after round 2.
+struct PagesFigures {
+  double page_seconds = 0, page_mib = 0;  // tournix-pool page --out
+  double standings_ms = 0;                // the slowest standings page answered
+};
+
+// Runs `args` and prints its peak memory in KiB on standard error: a fresh,
+// small process spawns it, so the child's peak counts little of the parent's.
+int RunMeasured(char** args) {
+  struct rusage usage {};
+  std::vector<std::string> command;
+  for (char** arg = args; *arg; ++arg) command.push_back(*arg);
+  RunProcess(command, &usage);
+  std::fprintf(stderr, "peak %ld KiB\n", usage.ru_maxrss);
+  return 0;
+}
+
+// One GET of `path` from 127.0.0.1:`port`, the whole answer read; its
+// milliseconds, or -1 when it failed or was not a 200.
+double GetMs(int port, const std::string& path, std::string* body = nullptr) {
+  const auto start = Clock::now();
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  const std::string request =
+      "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  std::string answer;
+  if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    char buf[65536];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) answer.append(buf, n);
+  }
+  close(fd);
+  const double ms = 1000 * Seconds(start);
+  if (answer.rfind("HTTP/1.1 200", 0) != 0) return -1;
+  if (body) *body = answer;
+  return ms;
+}
+
+PagesFigures MeasurePages(const std::string& work, const std::vector<std::string>& field,
+                          const std::string& self) {
+  const std::string source = TOURNIX_SOURCE_DIR;
+  const std::string pool = work + "/pages-100000", out = work + "/pages-100000-out";
+  fs::create_directories(pool);
+  if (!fs::exists(pool + "/TOURNIX.DAT")) WritePool(pool + "/TOURNIX.DAT", field, 100000);
+  fs::copy_file(source + "/demo/FIELD.DAT", pool + "/FIELD.DAT",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(pool + "/WEIGHTS.DAT", std::ios::binary) << "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n";
+  for (int r = 1; r <= 2; ++r)
+    fs::copy_file(source + "/tests/data/2023/ROUND" + std::to_string(r) + ".DAT",
+                  pool + "/ROUND" + std::to_string(r) + ".DAT",
+                  fs::copy_options::overwrite_existing);
+  PagesFigures f;
+  // page --out, in a fresh small process that reports the peak.
+  fs::remove_all(out);
+  const std::string report = work + "/pages-peak.txt";
+  f.page_seconds = RunProcess(
+      {self, "--measure", TOURNIX_POOL_BINARY, "--quiet", "--dir", pool, "page", "--out", out},
+      nullptr, report);
+  std::ifstream in(report);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = text.find("peak ");
+  if (at == std::string::npos) Fail("page --out: no peak memory reported");
+  f.page_mib = std::atol(text.c_str() + at + 5) / 1024.0;
+  fs::remove(report);
+  fs::remove_all(out);
+  std::printf("%-30s %9d  round 2  %9.4f s   peak %.1f MiB\n", "tournix-pool page --out", 100000,
+              f.page_seconds, f.page_mib);
+
+  // serve: the first request reads the pool, the outlook runs behind it;
+  // the standings are timed once it is done, as a visitor finds them.
+  const std::string errors = work + "/serve-errors.txt";
+  std::vector<std::string> args = {TOURNIX_POOL_BINARY, "--dir",      pool, "serve",
+                                   "--listen",          "127.0.0.1:0"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    Fail("cannot start tournix-pool serve");
+  posix_spawn_file_actions_destroy(&actions);
+  int port = 0;
+  for (int i = 0; i < 100 && port == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream log(errors);
+    std::string line;
+    std::getline(log, line);
+    const size_t colon = line.find("127.0.0.1:");
+    if (colon != std::string::npos) port = std::atoi(line.c_str() + colon + 10);
+  }
+  std::string body;
+  for (int i = 0; i < 600 && port != 0; ++i) {
+    if (GetMs(port, "/outlook.html", &body) >= 0 &&
+        body.find("being computed") == std::string::npos)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  double worst = -1;
+  for (int i = 0; i < 40 && port != 0; ++i) {
+    const std::string path = i % 4 == 0   ? "/"
+                             : i % 4 == 1 ? "/by-score.html"
+                             : i % 4 == 2 ? "/index-" + std::to_string(2 + 37 * i % 999) + ".html"
+                                          : "/by-score-" + std::to_string(1000 - 23 * i) + ".html";
+    const double ms = GetMs(port, path);
+    if (ms < 0) Fail("serve: no standings at " + path);
+    worst = std::max(worst, ms);
+  }
+  kill(pid, SIGTERM);
+  int status;
+  waitpid(pid, &status, 0);
+  fs::remove(errors);
+  if (port == 0) Fail("serve did not start");
+  f.standings_ms = worst;
+  std::printf("%-30s %9d  round 2  %9.2f ms  (slowest of 40 pages)\n", "serve: standings page",
+              100000, worst);
+  return f;
+}
+
 // The figures that the targets are judged by.
 struct Figures {
   std::map<std::pair<long, int>, double> standings, standings_ratio, all_picks, all_picks_ratio,
@@ -423,6 +560,12 @@ double TimeEndings(const std::string& pool, const std::string& source, int repea
   return endings / outlook;
 }
 
+void PrintPagesTargets(const PagesFigures& f) {
+  Target("page --out of 100,000 entries after round 2", f.page_seconds, 10, " s");
+  Target("  its peak memory", f.page_mib, 300, " MiB");
+  Target("serve: a standings page of 100,000 entries", f.standings_ms, 100, " ms");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -437,6 +580,8 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--run") && i + 2 < argc) {
       PassThreadCount = threads;
       return RunOne(argv[i + 1], fs::canonical(argv[i + 2]));
+    } else if (!std::strcmp(argv[i], "--measure") && i + 1 < argc) {
+      return RunMeasured(argv + i + 1);
     } else if (!std::strcmp(argv[i], "--max") && i + 1 < argc) {
       max_entries = std::atol(argv[++i]);
     } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
@@ -568,7 +713,13 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   std::printf("\n");
+  PagesFigures pages;
+  if (max_entries >= 100000) {
+    pages = MeasurePages(work, field, self);
+    std::printf("\n");
+  }
   PrintTargets(figures, max_entries, used);
+  if (max_entries >= 100000) PrintPagesTargets(pages);
   std::printf("\nto run again: %s %s --max %ld --repeat %d%s\n", self.c_str(), work.c_str(),
               max_entries, repeat,
               threads ? (" --threads " + std::to_string(threads)).c_str() : "");

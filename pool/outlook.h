@@ -90,6 +90,9 @@ struct OutlookOptions {
   int shard_index = 0;             // this run computes part shard_index (0-based) ...
   int shard_count = 1;             // ... of shard_count disjoint parts
   bool rooting = false;            // also the rooting guide for the next round's games
+  // At most this many bytes of the threads' tallies together (one each, in
+  // proportion to the entries): fewer threads when more. 0: no bound.
+  size_t tally_memory = 0;
   uint64_t can_win_budget = kOutlookCanWinBudget;  // search nodes per entry (and per search)
   // What places 1, 2, ... win, in cents, as PlaceAmounts (pool/prizes.h)
   // gives them; a place is paid when its amount is above 0, and places

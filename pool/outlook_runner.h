@@ -30,7 +30,12 @@ template <class Worker, class Make, class Work>
 OutlookTally RunOutlookTasks(const OutlookPlan& plan, const OutlookOptions& options, uint64_t first,
                              uint64_t last, uint64_t outcomes_per_task, uint64_t total_outcomes,
                              Make make, Work work) {
-  const unsigned threads = OutlookThreads(options, last - first);
+  unsigned threads = OutlookThreads(options, last - first);
+  if (options.tally_memory > 0)
+    threads = static_cast<unsigned>(std::clamp<size_t>(
+        options.tally_memory / OutlookTally::Bytes(plan.entries, plan.next_games, plan.money,
+                                                   static_cast<int>(plan.paid_places.size())),
+        1, threads));
   std::vector<std::unique_ptr<Worker>> workers(threads);
   std::atomic<uint64_t> done{0};
   EachWork each;

@@ -70,6 +70,15 @@ struct OutlookTally {
   std::vector<uint64_t> place_counts;  // entry x paid place
   WinningsTally winnings;
 
+  // The memory of one tally of `entries` entries, with the money's counts
+  // when `money`.
+  static size_t Bytes(int entries, int next_games, bool money = false, int paid_places = 0) {
+    size_t per_entry = 5 * sizeof(uint64_t) + 2 * sizeof(int32_t) + next_games * sizeof(uint64_t);
+    if (money)
+      per_entry += (2 + paid_places) * sizeof(uint64_t) +
+                   WinningsTally::kDenseTies * sizeof(unsigned __int128);
+    return static_cast<size_t>(entries) * per_entry + next_games * sizeof(uint64_t);
+  }
   void Init(int entries, int next_games, bool money = false, int paid_places = 0) {
     in_money.assign(money ? entries : 0, 0);
     in_money_mass.assign(money ? entries : 0, 0);

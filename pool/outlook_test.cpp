@@ -9,6 +9,8 @@
 #include <random>
 #include <set>
 
+#include "pool/outlook_tally.h"
+
 namespace {
 
 int Round(int g) { return RoundOfGame(g); }
@@ -604,6 +606,12 @@ TEST(OutlookTest, ThreadCountAndShardSplitDoNotChangeOneBit) {
     OutlookResult one = Outlook(pool, o);
     o.threads = 7;
     ExpectIdentical(one, Outlook(pool, o));
+    // Threads cut to what their tallies may take: one tally's worth, 2.5.
+    o.tally_memory = OutlookTally::Bytes(40, 8) * 5 / 2;
+    ExpectIdentical(one, Outlook(pool, o));
+    o.tally_memory = 1;  // less than one tally: still one thread
+    ExpectIdentical(one, Outlook(pool, o));
+    o.tally_memory = 0;
     for (int n : {2, 5}) {
       std::vector<OutlookResult> parts;
       for (int s = n - 1; s >= 0; --s) {  // any order

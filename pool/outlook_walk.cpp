@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "pool/outlook_counter.h"
@@ -41,7 +42,14 @@ class ExactWalker {
         entries_(p.entries),
         padded_(p.padded_entries),
         vectors_(p.padded_entries / kLanes) {
-    picks_.assign(plan_.picks.begin(), plan_.picks.end());
+    // The plan's own picks when they are of the lanes' type: one copy for
+    // every thread, not one each (12.6 MB a thread on 100,000 entries).
+    if constexpr (std::is_same_v<Lane, int16_t>) {
+      picks_ = plan_.picks.data();
+    } else {
+      own_picks_.assign(plan_.picks.begin(), plan_.picks.end());
+      picks_ = own_picks_.data();
+    }
     const int levels = plan_.upper_levels + plan_.block_levels;
     depth_scores_.assign(static_cast<size_t>(levels + 2) * padded_,
                          std::numeric_limits<Lane>::min());
@@ -498,7 +506,8 @@ class ExactWalker {
   const OutlookOptions& options_;
   OutcomeCounter<Lane> counter_;
   const int entries_, padded_, vectors_;
-  std::vector<Lane> picks_;  // kGames x padded_
+  const Lane* picks_;            // kGames x padded_
+  std::vector<Lane> own_picks_;  // the picks as lanes wider than the plan's
   std::vector<Lane>
       depth_scores_;  // per level, padded_ each: the scores with the levels above fixed
   std::vector<double> depth_chance_;       // per level: the chance of the choices above

@@ -34,16 +34,17 @@ run() {  # case name, pool, arguments...
   (cd "$work/pools/$pool" && "$pool_bin" --quiet "$@") >"$out/$name.out" 2>/dev/null || status=$?
   printf '[exit %d]\n' "$status" >>"$out/$name.out"
 }
-pages() {  # case name, pool
-  local dir="$work/pages-$1" status=0 f
-  (cd "$work/pools/$2" && "$pool_bin" --quiet page --out "$dir") >/dev/null 2>&1 || status=$?
+pages() {  # case name, pool, arguments of page...
+  local name=$1 dir="$work/pages-$1" pool=$2 status=0 f
+  shift 2
+  (cd "$work/pools/$pool" && "$pool_bin" --quiet page --out "$dir" "$@") >/dev/null 2>&1 || status=$?
   {
     for f in $(cd "$dir" && ls | sort); do
       printf '=== %s\n' "$f"
       sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} UTC/TIME/g' "$dir/$f"
     done
     printf '[exit %d]\n' "$status"
-  } >"$out/$1.out"
+  } >"$out/$name.out"
 }
 
 for pool in r0 r1 r2 r3 r6; do
@@ -71,6 +72,7 @@ run "r3.endings-by-entry.csv" r3 endings --by-entry --format csv
 run "r2.endings" r2 endings
 run "r0.outlook-ratings.csv" r0 outlook --simulate 5000 --seed 3 --model seed --format csv
 pages r2.pages r2
+pages r2.entry-pages r2 --entry-pages
 pages r6.pages r6
 
 if [[ $update == --update ]]; then

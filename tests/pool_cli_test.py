@@ -940,7 +940,8 @@ doc = json.loads(run("standings", "--format", "json", pool=pool)[1])
 pat = [row for row in doc["standings"] if row["name"] == "Pat Doe [145]"][0]
 check(pat["score"] == 32 + 2 * 16 + 3 and
       ('Pat Doe [145]</a></th><td class="num">%d<' % pat["score"]).encode() in html and
-      b"Outlook after round 2 and 1 game of round 3, 14 games left" in html,
+      b"Outlook as of game 3.1, 14 games left: " in html and
+      b"Outlook after" not in html,
       "standings page scores the recorded game: %r" % pat)
 
 # A bad line of GAMES.DAT: the outlook counts that file, so it refuses the

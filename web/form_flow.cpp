@@ -62,7 +62,9 @@ std::optional<string> BytesOfLink(const string& dir, const PoolView& view, const
   waiting = bytes.has_value();
   if (bytes) return bytes;
   for (const Entry& e : view.entries) {
-    string entry = PixBytes(e.player, e.picks);
+    std::array<string, kPicks> picks;
+    for (int i = 0; i < kPicks; ++i) picks[i] = e.picks[i];
+    string entry = PixBytes(e.player, picks);
     if (SameDigest(Sha256(entry), link.content)) return entry;
   }
   return std::nullopt;

@@ -74,6 +74,8 @@ dl.summary dd{margin:0;overflow-wrap:anywhere}
 .private{overflow-wrap:anywhere;font-family:monospace;background:#f3f2f1;padding:.4rem}
 .sort a[aria-current]{font-weight:700;color:#0b0c0c;text-decoration:none}
 .winner{border-left-color:#00703c;background:#e6f3ec}
+.pager a{display:inline-flex;align-items:center;justify-content:center;min-height:2.75rem;min-width:2.75rem}
+.pager a[aria-current]{font-weight:700;color:#0b0c0c}
 .wide-note,.bracket-phone{display:none}
 @media (max-width:40rem){main{padding:.8rem}h1{font-size:1.35rem}.wide-note,.bracket-phone{display:block}
 .bracket-wide{display:none}.bracket-phone .bracket{max-height:none}
@@ -141,7 +143,11 @@ string Notice(const string& text, bool warn = false) {
 }
 
 const EntryOutlook* OutlookOf(const PoolView& view, int entry) {
-  for (const EntryOutlook& o : view.outlook.entries) {
+  // The loader lays them in entry order: found at once on a large pool.
+  const auto& all = view.outlook.entries;
+  if (entry >= 0 && entry < static_cast<int>(all.size()) && all[entry].entry == entry)
+    return &all[entry];
+  for (const EntryOutlook& o : all) {
     if (o.entry == entry) return &o;
   }
   return nullptr;
@@ -152,9 +158,39 @@ string EntryName(const PoolView& view, int entry) {
   return view.entries[entry].player;
 }
 
+// Where an entry's bracket is: its own page, or its place on the brackets
+// page that lists it.
+string EntryHref(const PageContext& ctx, int entry) {
+  if (ctx.entry_pages) return ctx.root + EntryPageName(entry);
+  return ctx.root + ListPageName(kEntriesPage, entry / kRowsPerPage + 1) + "#entry-" +
+         std::to_string(entry + 1);
+}
+
 string EntryLink(const PoolView& view, const PageContext& ctx, int entry) {
-  return "<a href=\"" + ctx.root + EntryPageName(entry) + "\">" +
-         HtmlEscape(EntryName(view, entry)) + "</a>";
+  return "<a href=\"" + EntryHref(ctx, entry) + "\">" + HtmlEscape(EntryName(view, entry)) + "</a>";
+}
+
+// Links to the other pages of a list (`first` names its first page), when
+// it has more than one: the first, the previous, a few around `page`, the
+// next and the last.
+string Pager(const PageContext& ctx, const char* first, int page, int pages) {
+  if (pages <= 1) return "";
+  string html = "<nav class=\"pager\" aria-label=\"Pages of this list\"><p>Page " + Num(page) +
+                " of " + Num(pages) + ":";
+  auto add = [&](int to, const string& text) {
+    html += " <a href=\"" + ctx.root + ListPageName(first, to) + "\"" +
+            (to == page ? " aria-current=\"page\"" : "") + ">" + text + "</a>";
+  };
+  if (page > 1) add(1, "first"), add(page - 1, "previous");
+  for (int to = std::max(1, page - 2); to <= std::min(pages, page + 2); ++to) add(to, Num(to));
+  if (page < pages) add(page + 1, "next"), add(pages, "last");
+  return html + "</p></nav>\n";
+}
+
+// The rows of page `page` (1-based) of a list of `rows`: [begin, end).
+std::pair<size_t, size_t> PageRows(size_t rows, int page) {
+  const size_t begin = std::min(rows, static_cast<size_t>(page - 1) * kRowsPerPage);
+  return {begin, std::min(rows, begin + kRowsPerPage)};
 }
 
 // The brackets sent and not yet added to the pool, when there are any.
@@ -178,6 +214,18 @@ string OutlookStatus(const Outlook& o) {
 // "Outlook as of round 2", the heading of every outlook shown.
 string OutlookAsOf(const Outlook& o) {
   return o.as_of.empty() ? string("Outlook") : "Outlook as of " + HtmlEscape(o.as_of);
+}
+
+// The outlook in one line, headed by the results it counts: "Outlook as of
+// round 2, 15 games left: exact, ...; model coin (...). Computed at ...".
+string OutlookLine(const Outlook& o) {
+  if (o.as_of.empty() || o.computing || !o.reason.empty()) return OutlookStatus(o);
+  string text = OutlookAsOf(o) + ": " + HtmlEscape(o.summary);
+  if (!o.decided && !o.method.empty())
+    text = OutlookAsOf(o) + ", " + HtmlEscape(GamesLeftWords(o.games_left)) + ": " +
+           HtmlEscape(o.method) + "; model " + HtmlEscape(o.model) + ".";
+  if (!o.computed_at.empty()) text += " Computed at " + HtmlEscape(o.computed_at) + ".";
+  return text;
 }
 
 // Said while a newer outlook is computed: the one shown is of older results.
@@ -217,12 +265,24 @@ string WinnerNotice(const PoolView& view, const PageContext& ctx) {
 }
 
 // Highest chance of first first; unknown chances last; ties in file order.
-std::vector<EntryOutlook> ByChance(std::vector<EntryOutlook> entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const EntryOutlook& a, const EntryOutlook& b) {
-                     return a.chance_first.value_or(-1) > b.chance_first.value_or(-1);
-                   });
-  return entries;
+// Indices into `entries`.
+std::vector<int> ByChance(const std::vector<EntryOutlook>& entries) {
+  std::vector<int> order(entries.size());
+  for (size_t n = 0; n < order.size(); ++n) order[n] = static_cast<int>(n);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return entries[a].chance_first.value_or(-1) > entries[b].chance_first.value_or(-1);
+  });
+  return order;
+}
+
+// The row of `entry` in a game of the rooting guide, or null. The loader
+// lays the rows in entry order: found at once on a large pool.
+const RootingGame::Row* RootingRow(const RootingGame& game, int entry) {
+  if (entry >= 0 && entry < static_cast<int>(game.rows.size()) && game.rows[entry].entry == entry)
+    return &game.rows[entry];
+  for (const RootingGame::Row& row : game.rows)
+    if (row.entry == entry) return &row;
+  return nullptr;
 }
 
 string RoundName(int r) {
@@ -423,17 +483,30 @@ string PartSvg(const std::vector<Box>& leaves, const std::vector<std::vector<Box
   return svg + "</g></svg>";
 }
 
+// The characters of UTF-8 `text`.
+size_t Characters(const string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // The whole bracket two-sided, for a wide screen: regions 1 and 2 from the
-// left, 3 and 4 from the right, the final in the middle.
-string TwoSidedBracketSvg(const std::vector<string>& field, const std::array<string, kPicks>& picks,
+// left, 3 and 4 from the right, the final in the middle. 1068 px wide, so
+// that it fits the page's widest column on a 1280 px desktop (70rem less its
+// padding and the box's border, 1086 px, less a scroll bar's 15 px); a name
+// too long for its box is narrowed to fit it.
+string TwoSidedBracketSvg(const std::vector<string>& field, const PickTexts& picks,
                           const std::array<PickState, kPicks>& states, const string& label) {
-  constexpr int kRow = 20, kCol = 112, kBox = 104, kTop = 28, kLeft = 4, kColumns = 2 * kRounds + 1;
+  constexpr int kRow = 20, kCol = 82, kBox = 76, kTop = 28, kLeft = 4, kColumns = 2 * kRounds + 1;
+  // Room for the text in a box, in characters of the 10 px font.
+  constexpr int kTextRoom = kBox - 8;
+  constexpr double kCharWidth = 5.8;
   const int width = kLeft * 2 + kCol * (kColumns - 1) + kBox, height = kTop + kRow * kTeams / 2 + 8;
   string svg =
       "<svg width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " +
       Num(width) + " " + Num(height) +
       "\" role=\"img\" aria-labelledby=\"whole-title\" "
-      "font-family=\"system-ui,sans-serif\" font-size=\"11\"><title id=\"whole-title\">" +
+      "font-family=\"system-ui,sans-serif\" font-size=\"10\"><title id=\"whole-title\">" +
       HtmlEscape(label) +
       "</title><defs><pattern id=\"whole-hatch\" width=\"6\" height=\"6\" "
       "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\"><rect width=\"6\" "
@@ -464,9 +537,14 @@ string TwoSidedBracketSvg(const std::vector<string>& field, const std::array<str
     string mark = state == PickState::kRight   ? "\xE2\x9C\x93 "
                   : state == PickState::kWrong ? "\xE2\x9C\x97 "
                                                : "";
+    const string shown = mark + text;
+    const string fit =
+        Characters(shown) * kCharWidth > kTextRoom
+            ? "\" textLength=\"" + Num(kTextRoom) + "\" lengthAdjust=\"spacingAndGlyphs"
+            : "";
     return string("<g class=\"") + cls + "\"><rect class=\"b\" x=\"" + Num(x) + "\" y=\"" +
            Num(y - 8) + "\" width=\"" + Num(kBox) + "\" height=\"17\" rx=\"2\"/><text x=\"" +
-           Num(x + 4) + "\" y=\"" + Num(y + 5) + "\">" + HtmlEscape(mark + text) + "</text>" +
+           Num(x + 4) + "\" y=\"" + Num(y + 5) + fit + "\">" + HtmlEscape(shown) + "</text>" +
            (pick ? "<title>" + HtmlEscape(text) + " (" + cls + ")</title>" : "") + "</g>";
   };
   for (int t = 1; t <= kTeams; ++t) {
@@ -503,7 +581,7 @@ string TwoSidedBracketSvg(const std::vector<string>& field, const std::array<str
 // The bracket for a narrow screen: each region (16 lines of the field) on
 // its own, then the final four, with links from one to the next; shown in
 // place of the whole picture by the stylesheet, no script needed.
-string PhoneBracket(const std::vector<string>& field, const std::array<string, kPicks>& picks,
+string PhoneBracket(const std::vector<string>& field, const PickTexts& picks,
                     const std::array<PickState, kPicks>& states, const string& label) {
   auto pick = [&](int r, int g) { return Box{picks[PickIndex(r, g)], states[PickIndex(r, g)]}; };
   string chooser = "<p class=\"regions\">";
@@ -536,6 +614,49 @@ string PhoneBracket(const std::vector<string>& field, const std::array<string, k
   return html;
 }
 
+// An entry's rank, score and max possible, and its outlook.
+string EntrySummary(const PoolView& view, int entry) {
+  string html;
+  const auto row_at = [&](int n) -> const StandingsRow* {
+    return n >= 0 && n < static_cast<int>(view.standings.size()) && view.standings[n].entry == entry
+               ? &view.standings[n]
+               : nullptr;
+  };
+  const StandingsRow* row =
+      entry < static_cast<int>(view.standing_of.size()) ? row_at(view.standing_of[entry]) : nullptr;
+  for (int n = 0; !row && view.standing_of.empty() && n < static_cast<int>(view.standings.size());
+       ++n)
+    row = row_at(n);
+  if (row)
+    html += "<p>Rank " + Num(row->rank) + ", score " + Num(row->score) + ", max possible " +
+            Num(row->max_possible) + ".</p>\n";
+  if (const EntryOutlook* o = OutlookOf(view, entry)) {
+    html += string("<p>Can still win: ") + YesNo(o->can_win);
+    if (o->chance_first) html += "; chance of finishing first " + Percent(*o->chance_first);
+    html += ".</p>\n";
+  }
+  return html;
+}
+
+// Every pick of an entry with how it stands, a row a game; `folded`: behind
+// a summary to open.
+string PicksTable(const Entry& e, bool folded) {
+  string html = folded ? "<details><summary>The picks as a table</summary>" : "";
+  html +=
+      "<div class=\"scroll\"><table><thead><tr>"
+      "<th scope=\"col\">Round</th><th scope=\"col\" class=\"num\">Game</th><th "
+      "scope=\"col\">Pick</th>"
+      "<th scope=\"col\">So far</th></tr></thead><tbody>\n";
+  for (int r = 1; r <= kRounds; ++r) {
+    for (int g = 1; g <= GamesInRound(r); ++g) {
+      const int i = PickIndex(r, g);
+      html += "<tr><td>" + Num(r) + "</td><td class=\"num\">" + Num(g) + "</td><td>" +
+              HtmlEscape(e.picks[i]) + "</td><td>" + PickStatusWord(e.state[i]) + "</td></tr>\n";
+    }
+  }
+  return html + "</tbody></table></div>" + (folded ? "</details>" : "") + "\n";
+}
+
 }  // namespace
 
 string HtmlEscape(std::string_view text) {
@@ -556,8 +677,9 @@ string HtmlEscape(std::string_view text) {
 
 string EntryPageName(int entry) { return "entry-" + std::to_string(entry + 1) + ".html"; }
 
-string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort sort) {
+string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort sort, int page) {
   const bool by_score = sort == StandingsSort::kScore;
+  const char* first = by_score ? kStandingsByScorePage : kStandingsPage;
   string body = "<h1>Standings</h1>\n";
   if (view.results_through > 0) {
     body += "<p>After " + Num(view.results_through) + " of 6 rounds.</p>\n";
@@ -573,20 +695,18 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
     return Layout(view, ctx, "Standings", kStandingsPage, body);
   }
   body += WinnerNotice(view, ctx);
-  const string as_of = view.outlook.as_of.empty() ? "" : OutlookAsOf(view.outlook) + ": ";
-  body += "<p class=\"meta\">" + as_of + OutlookStatus(view.outlook) + "</p>\n";
+  body += "<p class=\"meta\">" + OutlookLine(view.outlook) + "</p>\n";
   body += OutlookUpdating(view);
   body += EndingsLink(view, ctx);
   // After the final both orders are one: max possible is the score.
-  std::vector<StandingsRow> rows = view.standings;
-  if (by_score && !view.Over()) {
-    std::stable_sort(rows.begin(), rows.end(), [](const StandingsRow& a, const StandingsRow& b) {
-      return a.score > b.score;
-    });
-    for (size_t n = 0; n < rows.size(); ++n)
-      rows[n].rank =
-          n > 0 && rows[n].score == rows[n - 1].score ? rows[n - 1].rank : static_cast<int>(n + 1);
-  }
+  const bool reorder = by_score && !view.Over();
+  std::vector<std::pair<int, int>> computed;
+  if (reorder && view.by_score.size() != view.standings.size())
+    computed = StandingsByScore(view.standings);
+  const auto& score_order = computed.empty() ? view.by_score : computed;
+  const int pages = ListPages(view.standings.size());
+  page = std::clamp(page, 1, pages);
+  const auto [begin, end] = PageRows(view.standings.size(), page);
   const string order = view.Over() && view.final_points
                            ? "highest score first, ties on points ordered by the tiebreaker"
                        : by_score ? "highest score first, equal scores by max possible"
@@ -595,6 +715,8 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
           (by_score ? "" : " aria-current=\"true\"") + ">max possible</a> | <a href=\"" + ctx.root +
           kStandingsByScorePage + "\"" + (by_score ? " aria-current=\"true\"" : "") +
           ">points</a></p>\n";
+  const string pager = Pager(ctx, first, page, pages);
+  body += pager;
   body += string("<div class=\"scroll\"><table class=\"standings") +
           (view.outlook.prizes ? " money" : "") + "\"><caption>Standings, " + order +
           "</caption><thead><tr>"
@@ -607,8 +729,10 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
       "<th scope=\"col\">Can win</th><th scope=\"col\" class=\"num\">Chance of "
       "first</th>" +
       PrizeColumnHeads(view) + "</tr></thead><tbody>\n";
-  for (const StandingsRow& row : rows) {
-    body += "<tr><td class=\"num\">" + Num(row.rank) + "</td><th scope=\"row\">";
+  for (size_t n = begin; n < end; ++n) {
+    const StandingsRow& row = view.standings[reorder ? score_order[n].first : n];
+    const int rank = reorder ? score_order[n].second : row.rank;
+    body += "<tr><td class=\"num\">" + Num(rank) + "</td><th scope=\"row\">";
     body += row.entry >= 0 && row.entry < static_cast<int>(view.entries.size())
                 ? EntryLink(view, ctx, row.entry)
                 : HtmlEscape(row.name);
@@ -621,7 +745,7 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
             "</td>";
     body += "<td class=\"num\">" + ChanceText(o) + "</td>" + PrizeColumnCells(view, o) + "</tr>\n";
   }
-  body += "</tbody></table></div>\n";
+  body += "</tbody></table></div>\n" + pager;
   body += PrizeColumnsNote(view);
   body +=
       "<p class=\"meta wide-note\">On a narrow screen the max possible and the points of each "
@@ -633,6 +757,16 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
 
 string StandingsByScorePage(const PoolView& view, const PageContext& ctx) {
   return StandingsPage(view, ctx, StandingsSort::kScore);
+}
+
+int ListPages(size_t rows) {
+  return std::max(1, static_cast<int>((rows + kRowsPerPage - 1) / kRowsPerPage));
+}
+
+string ListPageName(const char* first, int page) {
+  const string name = first;
+  if (page <= 1) return name;
+  return name.substr(0, name.rfind('.')) + "-" + std::to_string(page) + ".html";
 }
 
 string ResultsPage(const PoolView& view, const PageContext& ctx) {
@@ -672,21 +806,36 @@ string ResultsPage(const PoolView& view, const PageContext& ctx) {
   return Layout(view, ctx, "Results", kResultsPage, body);
 }
 
-string EntriesPage(const PoolView& view, const PageContext& ctx) {
+string EntriesPage(const PoolView& view, const PageContext& ctx, int page) {
   string body = "<h1>Brackets</h1>\n";
   if (!view.entries_reason.empty()) body += Notice(HtmlEscape(view.entries_reason), true);
   if (view.entries.empty()) {
     body += "<p>There are no entries yet.</p>\n" + Waiting(view);
     return Layout(view, ctx, "Brackets", kEntriesPage, body);
   }
-  body += "<div class=\"scroll\"><table><thead><tr><th scope=\"col\" class=\"num\">Entry</th>"
+  const int pages = ListPages(view.entries.size());
+  page = std::clamp(page, 1, pages);
+  const auto [begin, end] = PageRows(view.entries.size(), page);
+  const string pager = Pager(ctx, kEntriesPage, page, pages);
+  body += pager +
+          "<div class=\"scroll\"><table><thead><tr><th scope=\"col\" class=\"num\">Entry</th>"
           "<th scope=\"col\">Player</th><th scope=\"col\">Champion</th></tr></thead><tbody>\n";
-  for (size_t i = 0; i < view.entries.size(); ++i) {
+  for (size_t i = begin; i < end; ++i) {
     body += "<tr><td class=\"num\">" + Num(static_cast<long>(i + 1)) + "</td><td>" +
             EntryLink(view, ctx, static_cast<int>(i)) + "</td><td>" +
             HtmlEscape(view.entries[i].picks[kPicks - 1]) + "</td></tr>\n";
   }
-  body += "</tbody></table></div>\n" + Waiting(view);
+  body += "</tbody></table></div>\n";
+  // Without a page of its own, each bracket of the page is here.
+  if (!ctx.entry_pages) {
+    for (size_t i = begin; i < end; ++i) {
+      const Entry& e = view.entries[i];
+      body += "<section id=\"entry-" + Num(static_cast<long>(i + 1)) + "\"><h2>Bracket of " +
+              HtmlEscape(e.player) + "</h2>\n" + EntrySummary(view, static_cast<int>(i)) +
+              PicksTable(e, false) + "</section>\n";
+    }
+  }
+  body += pager + Waiting(view);
   return Layout(view, ctx, "Brackets", kEntriesPage, body);
 }
 
@@ -746,41 +895,22 @@ string BracketSvg(const std::vector<std::string>& field, const std::array<std::s
 
 string EntryPage(const PoolView& view, int entry, const PageContext& ctx) {
   const Entry& e = view.entries[entry];
-  string body = "<h1>Bracket of " + HtmlEscape(e.player) + "</h1>\n";
-  for (const StandingsRow& row : view.standings) {
-    if (row.entry == entry) {
-      body += "<p>Rank " + Num(row.rank) + ", score " + Num(row.score) + ", max possible " +
-              Num(row.max_possible) + ".</p>\n";
-    }
-  }
-  if (const EntryOutlook* o = OutlookOf(view, entry)) {
-    body += string("<p>Can still win: ") + YesNo(o->can_win);
-    if (o->chance_first) body += "; chance of finishing first " + Percent(*o->chance_first);
-    body += ".</p>\n";
-  }
-  body += EntryNeeds(view, entry);
-  body += "<p class=\"legend\">Picks: <span class=\"right\">\xE2\x9C\x93 right (bold, solid box)</span>"
-          "<span class=\"wrong\">\xE2\x9C\x97 wrong (struck out, hatched)</span><span>still open (plain)</span></p>\n";
+  string body = "<h1>Bracket of " + HtmlEscape(e.player) + "</h1>\n" + EntrySummary(view, entry) +
+                EntryNeeds(view, entry);
+  body +=
+      "<p class=\"legend\">Picks: <span class=\"right\">\xE2\x9C\x93 right (bold, solid box)</span>"
+      "<span class=\"wrong\">\xE2\x9C\x97 wrong (struck out, hatched)</span><span>still open "
+      "(plain)</span></p>\n";
   body +=
       "<div class=\"bracket bracket-wide\" tabindex=\"0\" aria-label=\"Bracket picture, "
       "scrolls\">" +
       TwoSidedBracketSvg(view.field, e.picks, e.state, "Bracket of " + e.player) + "</div>\n";
   body += PhoneBracket(view.field, e.picks, e.state, "Bracket of " + e.player);
-  body += "<details><summary>The picks as a table</summary><div class=\"scroll\"><table><thead><tr>"
-          "<th scope=\"col\">Round</th><th scope=\"col\" class=\"num\">Game</th><th scope=\"col\">Pick</th>"
-          "<th scope=\"col\">So far</th></tr></thead><tbody>\n";
-  for (int r = 1; r <= kRounds; ++r) {
-    for (int g = 1; g <= GamesInRound(r); ++g) {
-      const int i = PickIndex(r, g);
-      body += "<tr><td>" + Num(r) + "</td><td class=\"num\">" + Num(g) + "</td><td>" +
-              HtmlEscape(e.picks[i]) + "</td><td>" + PickStatusWord(e.state[i]) + "</td></tr>\n";
-    }
-  }
-  body += "</tbody></table></div></details>\n";
+  body += PicksTable(e, true);
   return Layout(view, ctx, "Bracket of " + e.player, "", body);
 }
 
-string OutlookPage(const PoolView& view, const PageContext& ctx) {
+string OutlookPage(const PoolView& view, const PageContext& ctx, int page) {
   const Outlook& o = view.outlook;
   string body = "<h1>Who can still win</h1>\n";
   if (o.computing || !o.reason.empty()) {
@@ -798,7 +928,13 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
       body += "<dt>Computed at</dt><dd>" + HtmlEscape(o.computed_at) + "</dd>";
     body += "</dl>\n";
   }
-  body += OutlookChancesTable(view, ctx);
+  // A page of entries by chance, and the rooting guide for the same entries.
+  const std::vector<int> order = ByChance(o.entries);
+  const int pages = ListPages(order.size());
+  page = std::clamp(page, 1, pages);
+  const auto [begin, end] = PageRows(order.size(), page);
+  const string pager = Pager(ctx, kOutlookPage, page, pages);
+  body += pager + OutlookChancesTable(view, ctx, begin, end);
   if (ctx.with_form && !o.decided)  // the live site: its what-if page computes
     body += "<p><a href=\"" + ctx.root + kWhatIfPage +
             "\">What if? Choose the winners of games left and see the chances</a></p>\n";
@@ -818,7 +954,10 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
               HtmlEscape(g.team_b) +
               " wins</th><th scope=\"col\">Root for</th>"
               "</tr></thead><tbody>\n";
-      for (const RootingGame::Row& row : g.rows) {
+      for (size_t n = begin; n < end; ++n) {
+        const RootingGame::Row* found = RootingRow(g, o.entries[order[n]].entry);
+        if (!found) continue;
+        const RootingGame::Row& row = *found;
         string pick = row.root == RootFor::kFirstTeam    ? HtmlEscape(g.team_a)
                       : row.root == RootFor::kSecondTeam ? HtmlEscape(g.team_b)
                                                          : "either";
@@ -829,18 +968,23 @@ string OutlookPage(const PoolView& view, const PageContext& ctx) {
       body += "</tbody></table></div>\n";
     }
   }
+  body += pager;
   return Layout(view, ctx, "Who can win", kOutlookPage, body);
 }
 
-string OutlookChancesTable(const PoolView& view, const PageContext& ctx) {
+string OutlookChancesTable(const PoolView& view, const PageContext& ctx, size_t begin,
+                           size_t end) {
   const Outlook& o = view.outlook;
+  const std::vector<int> order = ByChance(o.entries);
+  end = std::min(end, order.size());
   string body =
       "<div class=\"scroll\"><table><caption>Each entry's chances, highest chance of first "
       "first</caption><thead><tr>"
       "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" "
       "class=\"num\">Chance of first</th>"
       "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
-  for (const EntryOutlook& e : ByChance(o.entries)) {
+  for (size_t n = begin; n < end; ++n) {
+    const EntryOutlook& e = o.entries[order[n]];
     string champions;
     for (const string& c : e.champions)
       champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);

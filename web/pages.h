@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct PageContext {
   // Same-origin requests carry their origin (the manager's pages, whose
   // forms the server checks it on); else no page sends a referrer.
   bool same_origin_referrer = false;
+  // Each entry has its page (EntryPageName); else its bracket is shown on
+  // the page of the brackets list that lists it, and links go there.
+  bool entry_pages = true;
 };
 
 // File names of the pages, relative to the top.
@@ -37,20 +41,36 @@ constexpr const char* kOutlookPage = "outlook.html";
 constexpr const char* kFormPage = "enter";
 constexpr const char* kWhatIfPage = "what-if";  // the live site's only
 
+// The standings, the brackets list and the outlook go by pages of this many rows: the
+// first page is the file above, page n > 1 "index-n.html" and so on.
+constexpr int kRowsPerPage = 100;
+// The pages of a list of `rows` rows; at least 1.
+int ListPages(size_t rows);
+// Page `page` of the list whose first page is `first`: ("index.html", 3) is
+// "index-3.html".
+std::string ListPageName(const char* first, int page);
+
 // The standings in the pool's order (highest max possible first, as the
 // console's report), or by points, highest first.
 enum class StandingsSort { kMaxPossible, kScore };
+// `page` 1-based, out-of-range pages taken as the nearest.
 std::string StandingsPage(const PoolView& view, const PageContext& ctx,
-                          StandingsSort sort = StandingsSort::kMaxPossible);
+                          StandingsSort sort = StandingsSort::kMaxPossible, int page = 1);
 // The standings by points: the page at kStandingsByScorePage.
 std::string StandingsByScorePage(const PoolView& view, const PageContext& ctx);
 std::string ResultsPage(const PoolView& view, const PageContext& ctx);
-std::string EntriesPage(const PoolView& view, const PageContext& ctx);
+// The brackets list, page `page`; without entry pages (ctx) it holds each
+// listed entry's picks too.
+std::string EntriesPage(const PoolView& view, const PageContext& ctx, int page = 1);
 // REQUIRES: 0 <= entry < view.entries.size().
 std::string EntryPage(const PoolView& view, int entry, const PageContext& ctx);
-std::string OutlookPage(const PoolView& view, const PageContext& ctx);
-// The outlook page's table of every entry's chances, of view.outlook.
-std::string OutlookChancesTable(const PoolView& view, const PageContext& ctx);
+// Each entry's chances, highest first, and the rooting guide, for the
+// entries of page `page` of that order.
+std::string OutlookPage(const PoolView& view, const PageContext& ctx, int page = 1);
+// The outlook page's table of the entries' chances, of view.outlook, highest
+// first: rows begin..end-1 of that order, all of them by default.
+std::string OutlookChancesTable(const PoolView& view, const PageContext& ctx, size_t begin = 0,
+                                size_t end = SIZE_MAX);
 // A page of the site around `body` (HTML, its strings escaped): the heading
 // and menu, the stylesheet, `script` when not empty; for the pages made in
 // other files. `title` is text.

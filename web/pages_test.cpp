@@ -20,7 +20,7 @@ PoolView HostileView() {
   v.weights = std::array<int, kRounds>{1, 2, 4, 8, 16, 32};
   Entry e;
   e.player = kHostile + " [141]";
-  for (int i = 0; i < kPicks; ++i) e.picks[i] = kHostile;
+  for (int i = 0; i < kPicks; ++i) e.picks.Set(i, kHostile);
   e.state[0] = PickState::kRight;
   e.state[1] = PickState::kWrong;
   v.entries = {e};
@@ -49,7 +49,12 @@ PoolView ThreeEntries() {
   v.standings = {
       {1, 0, "Ann A", 10, 90, {}}, {2, 1, "Bob B", 30, 80, {}}, {3, 2, "Cy C", 30, 70, {}}};
   v.outlook.as_of = "round 2";
-  v.outlook.summary = "Outlook after round 2.";
+  v.outlook.summary =
+      "Outlook after round 2, 15 games left: exact, every one of the 32768 outcomes; model coin "
+      "(every game even).";
+  v.outlook.method = "exact, every one of the 32768 outcomes";
+  v.outlook.model = "coin (every game even)";
+  v.outlook.games_left = 15;
   v.outlook.entries = {
       {0, Tristate::kYes, 0.25, {}}, {1, Tristate::kYes, 0.5, {}}, {2, Tristate::kNo, 0.0, {}}};
   return v;
@@ -106,6 +111,7 @@ TEST(PagesTest, AnOutlookIsHeadedByItsResultsAndSaysWhenANewerIsComing) {
     v.outlook.updating = c.updating;
     for (const std::string& html : {StandingsPage(v, {}), OutlookPage(v, {})}) {
       EXPECT_NE(html.find("Outlook as of round 2"), std::string::npos);
+      EXPECT_EQ(html.find("Outlook after"), std::string::npos);
       EXPECT_EQ(html.find("A newer outlook is being computed") != std::string::npos, c.says_newer)
           << c.results_through;
       EXPECT_EQ(
@@ -114,6 +120,13 @@ TEST(PagesTest, AnOutlookIsHeadedByItsResultsAndSaysWhenANewerIsComing) {
           << c.results_through;
     }
   }
+}
+
+TEST(PagesTest, TheStandingsSayTheOutlookOnceHeadedByItsResults) {
+  EXPECT_NE(StandingsPage(ThreeEntries(), {})
+                .find("<p class=\"meta\">Outlook as of round 2, 15 games left: exact, every one of "
+                      "the 32768 outcomes; model coin (every game even).</p>"),
+            std::string::npos);
 }
 
 TEST(PagesTest, TheOutlookPageGoesByChance) {
@@ -165,7 +178,7 @@ TEST(PagesTest, OneGameLeftIsSingular) {
 
 TEST(PagesTest, AnEntryPageHasThePhonesBracketRegionByRegion) {
   PoolView v = ThreeEntries();
-  for (int i = 0; i < kPicks; ++i) v.entries[0].picks[i] = "Pick " + std::to_string(i);
+  for (int i = 0; i < kPicks; ++i) v.entries[0].picks.Set(i, "Pick " + std::to_string(i));
   v.entries[0].state[PickIndex(4, 3)] = PickState::kWrong;
   const std::string html = EntryPage(v, 0, {});
   for (const char* part : {"region-1", "region-2", "region-3", "region-4", "final-four"}) {
@@ -188,6 +201,137 @@ TEST(PagesTest, AnEntryPageHasThePhonesBracketRegionByRegion) {
   // The whole picture stays for a wide screen; the stylesheet shows one or the other.
   EXPECT_NE(html.find("<div class=\"bracket bracket-wide\""), std::string::npos);
   EXPECT_NE(html.find(".bracket-wide{display:none}"), std::string::npos);
+  // It fits the page's column on a 1280 px desktop (70rem less 2rem of
+  // padding and the box's border, 1086 px, less a scroll bar: 1071 px),
+  // names too long for a box narrowed into it.
+  const size_t svg = html.find("<svg width=\"", html.find("bracket-wide"));
+  EXPECT_LE(std::stoi(html.substr(svg + 12)), 1071);
+  v.entries[0].picks.Set(PickIndex(2, 1), "Fairleigh Dickinson");
+  const std::string narrowed = EntryPage(v, 0, {});
+  EXPECT_NE(narrowed.find("textLength=\"68\" lengthAdjust=\"spacingAndGlyphs\">Fairleigh "
+                          "Dickinson<"),
+            std::string::npos);
+  EXPECT_EQ(narrowed.find("lengthAdjust=\"spacingAndGlyphs\">Pick 10<"), std::string::npos);
+}
+
+// `n` entries "P1" .. "Pn" in the pool's order; scores repeat every seven
+// entries, so that ties on points cross the pages.
+PoolView ManyEntries(int n) {
+  PoolView v = ThreeEntries();
+  v.entries.clear();
+  v.standings.clear();
+  v.outlook.entries.clear();
+  for (int i = 0; i < n; ++i) {
+    Entry e;
+    e.player = "P" + std::to_string(i + 1);
+    for (int k = 0; k < kPicks; ++k) e.picks.Set(k, "Pick of " + e.player);
+    v.entries.push_back(e);
+    v.standings.push_back({i + 1, i, e.player, i % 7, 2 * n - i, {}});
+    // Chances rise with the entry: the outlook's order is the reverse.
+    v.outlook.entries.push_back({i, Tristate::kYes, (i + 1.0) / (n * (n + 1) / 2.0), {}});
+  }
+  v.outlook.rooting = {{3, 1, "Team 0", "Team 2", {}}};
+  for (int i = 0; i < n; ++i) v.outlook.rooting[0].rows.push_back({i, 0.5, 0.5});
+  return v;
+}
+
+TEST(PagesTest, LongListsGoByPagesLinkedToEachOther) {
+  const PoolView v = ManyEntries(250);
+  const PageContext ctx;
+  auto names = [](int first, int last) {
+    std::vector<std::string> out;
+    for (int i = first; i <= last; ++i) out.push_back("P" + std::to_string(i));
+    return out;
+  };
+  struct Case {
+    int page;
+    std::vector<std::string> rows;
+    std::vector<std::string> links, no_links;
+  };
+  for (const Case& c : {
+           Case{1, names(1, 100), {"index-2.html\">next", "index-3.html\">last"}, {"previous"}},
+           Case{2,
+                names(101, 200),
+                {"index.html\">first", "index.html\">previous", "index-3.html\">next"},
+                {}},
+           Case{3, names(201, 250), {"index-2.html\">previous"}, {"next", "last"}},
+           Case{9, names(201, 250), {}, {}},  // beyond the last: the last
+       }) {
+    const std::string html = StandingsPage(v, ctx, StandingsSort::kMaxPossible, c.page);
+    EXPECT_EQ(RowNames(html), c.rows) << c.page;
+    EXPECT_NE(html.find("Page " + std::to_string(std::min(c.page, 3)) + " of 3:"),
+              std::string::npos);
+    for (const std::string& link : c.links) EXPECT_NE(html.find(link), std::string::npos) << link;
+    for (const std::string& word : c.no_links)
+      EXPECT_EQ(html.find(">" + word + "</a>"), std::string::npos) << word;
+  }
+  // By points the pages run on from one another, ranks shared across them.
+  std::vector<std::string> by_score;
+  for (int page = 1; page <= 3; ++page) {
+    const std::string html = StandingsPage(v, ctx, StandingsSort::kScore, page);
+    for (const std::string& name : RowNames(html)) by_score.push_back(name);
+    if (page == 2) {
+      // 35 entries score 6 (P7, P14, ..., P245), 35 score 5: the 36 that
+      // score 4 share rank 71, from page 1 into page 2 (P215 is the 101st).
+      EXPECT_NE(html.find("<td class=\"num\">71</td><th scope=\"row\"><a href=\"entry-215.html\""),
+                std::string::npos);
+      EXPECT_NE(html.find("by-score-3.html\">next"), std::string::npos);
+    }
+  }
+  std::vector<std::string> expected;
+  for (const auto& [at, rank] : StandingsByScore(v.standings))
+    expected.push_back(v.standings[at].name);
+  EXPECT_EQ(by_score, expected);
+  // The outlook by chance: page 2 is the 101st to 200th chance, and the
+  // rooting guide has the same entries.
+  const std::string outlook = OutlookPage(v, ctx, 2);
+  EXPECT_NE(outlook.find(">P150</a></th>"), std::string::npos);
+  EXPECT_EQ(outlook.find(">P250</a></th>"), std::string::npos);
+  EXPECT_NE(outlook.find("<tr><th scope=\"row\">P150</th>"), std::string::npos);
+  EXPECT_EQ(outlook.find("<tr><th scope=\"row\">P250</th>"), std::string::npos);
+  EXPECT_NE(outlook.find("outlook-3.html\">next"), std::string::npos);
+  // A list of one page has no links to pages.
+  EXPECT_EQ(StandingsPage(ThreeEntries(), ctx).find("class=\"pager\""), std::string::npos);
+}
+
+TEST(PagesTest, WithoutEntryPagesEachBracketIsOnTheBracketsPageThatListsIt) {
+  const PoolView v = ManyEntries(150);
+  PageContext ctx;
+  ctx.entry_pages = false;
+  EXPECT_NE(StandingsPage(v, ctx, StandingsSort::kMaxPossible, 2)
+                .find("<a href=\"entries-2.html#entry-120\">P120</a>"),
+            std::string::npos);
+  EXPECT_NE(StandingsPage(v, ctx).find("<a href=\"entries.html#entry-100\">P100</a>"),
+            std::string::npos);
+  const std::string page2 = EntriesPage(v, ctx, 2);
+  const size_t at = page2.find("<section id=\"entry-120\">");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(page2.find("<td>Pick of P120</td><td>open</td>", at), std::string::npos);
+  EXPECT_EQ(page2.find("<section id=\"entry-100\">"), std::string::npos);
+  // With entry pages the list only lists.
+  EXPECT_EQ(EntriesPage(v, {}, 2).find("<section"), std::string::npos);
+}
+
+TEST(PoolViewTest, TheResultsAreNamedByTheLastGameOfARoundNotWhole) {
+  struct Case {
+    int through;   // whole rounds of the round files
+    int recorded;  // games of GAMES.DAT beyond them, in game order
+    const char* words;
+  };
+  for (const Case& c : {Case{0, 0, "no results"}, Case{2, 0, "round 2"}, Case{2, 4, "game 3.4"},
+                        Case{2, 8, "round 3"}, Case{0, 1, "game 1.1"}, Case{3, 1, "game 4.1"}}) {
+    PoolView v;
+    v.results_through = c.through;
+    for (int r = 1; r <= c.through; ++r)
+      for (int g = 1; g <= GamesInRound(r); ++g) v.results.push_back({r, g, "W", "L"});
+    v.recorded_games = c.recorded;
+    for (int n = 0; n < c.recorded; ++n) {
+      const int r = c.through + 1 + (n >= GamesInRound(c.through + 1) ? 1 : 0);
+      const int g = r == c.through + 1 ? n + 1 : n - GamesInRound(c.through + 1) + 1;
+      v.results.push_back({r, g, "W", "L"});
+    }
+    EXPECT_EQ(v.ResultsWords(), c.words) << c.through << " " << c.recorded;
+  }
 }
 
 TEST(PagesTest, EveryNameIsEscapedOnEveryPage) {

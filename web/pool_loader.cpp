@@ -140,7 +140,7 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
       EntryScore score;
       scorer.Score(lines_of, score);
       for (int at = 0; at < kPicks; ++at) {
-        entry.picks[at] = std::string(Scorer::PickText(lines_of[at + 1]));
+        entry.picks.Set(at, Scorer::PickText(lines_of[at + 1]));
         entry.state[at] = scorer.Status(at + 1, lines_of[at + 1]);
       }
       standings.Add(MakeStanding(lines_of[0], score));
@@ -171,10 +171,13 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
     } else {
       ranks = StandingRanks(standings);
     }
+    v.standing_of.assign(v.entries.size(), -1);
     for (size_t n = 0; n < ranks.size(); ++n) {
       v.standings.push_back(std::move(rows[standings.Order()[n]]));
       v.standings.back().rank = static_cast<int>(ranks[n]);
+      v.standing_of[v.standings.back().entry] = static_cast<int>(n);
     }
+    v.by_score = StandingsByScore(v.standings);
   }
   if (!v.standings_reason.empty()) {
     v.outlook.reason = v.standings_reason;
@@ -186,6 +189,20 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
     v.outlook.computing = true;
   }
   return view;
+}
+
+std::vector<std::pair<int, int>> StandingsByScore(const std::vector<StandingsRow>& standings) {
+  std::vector<std::pair<int, int>> order(standings.size());
+  for (size_t n = 0; n < order.size(); ++n) order[n].first = static_cast<int>(n);
+  std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+    return standings[a.first].score > standings[b.first].score;
+  });
+  for (size_t n = 0; n < order.size(); ++n)
+    order[n].second =
+        n > 0 && standings[order[n].first].score == standings[order[n - 1].first].score
+            ? order[n - 1].second
+            : static_cast<int>(n + 1);
+  return order;
 }
 
 void FillOutlook(PoolView& view, const OutlookResult& result,

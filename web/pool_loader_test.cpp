@@ -205,6 +205,7 @@ TEST_F(PoolLoaderTest, WatcherFollowsTheFilesAndComputesTheOutlook) {
   }
   EXPECT_EQ(view->outlook.games_left, 14) << view->outlook.reason;
   EXPECT_EQ(view->outlook.rooting.size(), 7u);
+  EXPECT_EQ(view->outlook.as_of, "game 3.1");
 
   // FINAL.DAT is one of the files watched.
   const std::string signature = PoolSignature("");

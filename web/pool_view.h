@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pool/endings.h"
@@ -44,9 +46,22 @@ struct StandingsRow {
   std::array<long, kRounds> per_round{};  // points won in each round
 };
 
+// The 63 picks of an entry, round by round. Each distinct text is held once
+// for the whole process and every entry points at it: a pool of 100,000
+// entries costs 0.5 KB an entry, not 2 KB. Thread-safe.
+class PickTexts {
+ public:
+  PickTexts();  // every pick ""
+  const std::string& operator[](int i) const { return *text_[i]; }
+  void Set(int i, std::string_view text);
+
+ private:
+  std::array<const std::string*, kPicks> text_;
+};
+
 struct Entry {
-  std::string player;                     // the player line, "Name [tiebreaker]"
-  std::array<std::string, kPicks> picks;  // round by round
+  std::string player;  // the player line, "Name [tiebreaker]"
+  PickTexts picks;
   std::array<PickState, kPicks> state{};  // right, wrong or still open
 };
 
@@ -81,7 +96,7 @@ struct Outlook {
   std::string method;      // e.g. "exact, every one of the 32768 outcomes"
   std::string model;       // e.g. "coin (every game even)"
   int games_left = 0;
-  std::string computed_at;   // local time the result was computed
+  std::string computed_at;  // local time the result was computed
   // The results it was computed on, as the pages head it: "round 2", or
   // "no results" before round 1 (PoolView::ResultsWords).
   std::string as_of;
@@ -105,7 +120,7 @@ struct PoolView {
   std::vector<std::string> field;
   std::string field_reason;
 
-  int results_through = 0;              // rounds with results, 0..6
+  int results_through = 0;  // rounds with results, 0..6
   // The games of those rounds, then those of GAMES.DAT beyond them, in game order.
   std::vector<GameResult> results;
   // The field and the winners of every decided game, in the core's bracket
@@ -118,6 +133,13 @@ struct PoolView {
 
   std::vector<StandingsRow> standings;
   std::string standings_reason;  // e.g. "Did not find enough picks for player X"
+  // The standings by points, highest first (equal points by max possible):
+  // each an index into `standings` and its rank by points. The loader fills
+  // it; the pages compute it when it is empty.
+  std::vector<std::pair<int, int>> by_score;
+  // Entry -> index into `standings`, so that an entry's page finds its row
+  // at once; filled by the loader, looked for in `standings` when empty.
+  std::vector<int> standing_of;
 
   std::vector<Entry> entries;
   std::string entries_reason;
@@ -137,13 +159,26 @@ struct PoolView {
   // True when the entry form should not take brackets any more for reasons
   // of the pool itself (round 1 has results, or a game's result is
   // recorded); the server adds its close time.
-  // The results the standings count, as an outlook's "as of" says them.
+  // The results the standings count, as an outlook's "as of" says them:
+  // "round 2", or "game 3.4" (the last game recorded) when GAMES.DAT holds
+  // games of a round not yet whole.
   std::string ResultsWords() const {
+    if (recorded_games > 0 && !results.empty()) {
+      const GameResult& last = results.back();
+      if (static_cast<int>(results.size()) != GameIndex(last.round, GamesInRound(last.round)) + 1)
+        return "game " + std::to_string(last.round) + "." + std::to_string(last.game);
+      return "round " + std::to_string(last.round);
+    }
     return results_through > 0 ? "round " + std::to_string(results_through) : "no results";
   }
   bool Over() const { return results_through >= kRounds; }
 
   bool Round1Decided() const { return results_through >= 1 || recorded_games > 0; }
 };
+
+// The order of `standings` (in the pool's order) by points, highest first,
+// equal points in the pool's order, with the ranks it gives: each an index
+// into `standings` and its rank. Cost: one sort.
+std::vector<std::pair<int, int>> StandingsByScore(const std::vector<StandingsRow>& standings);
 
 }  // namespace web

@@ -33,6 +33,8 @@ HttpResponse FromReply(const Reply& reply) {
 }
 
 string Standings(const PoolView& view, const PageContext& ctx) { return StandingsPage(view, ctx); }
+string Entries(const PoolView& view, const PageContext& ctx) { return EntriesPage(view, ctx); }
+string Chances(const PoolView& view, const PageContext& ctx) { return OutlookPage(view, ctx); }
 
 HttpResponse NotFound() {
   return Page(
@@ -134,8 +136,8 @@ HttpResponse Router::Route(const HttpRequest& req) const {
       {"/index.html", Standings},
       {"/by-score.html", StandingsByScorePage},
       {"/results.html", ResultsPage},
-      {"/entries.html", EntriesPage},
-      {"/outlook.html", OutlookPage},
+      {"/entries.html", Entries},
+      {"/outlook.html", Chances},
       {"/endings.html", EndingsPage},
   };
   if (get) {
@@ -153,6 +155,7 @@ HttpResponse Router::Route(const HttpRequest& req) const {
     return res;
   }
   static const std::regex kEntry(R"(/entry-(\d{1,7})\.html)");
+  static const std::regex kListPage(R"(/(index|by-score|entries|outlook)-(\d{1,7})\.html)");
   static const std::regex kStep(R"(/enter/([0-9a-f]{64}))");
   static const std::regex kMine(R"(/mine/([0-9a-f]{64}))");
   std::smatch m;
@@ -161,6 +164,23 @@ HttpResponse Router::Route(const HttpRequest& req) const {
     const long n = std::stol(m[1]);
     if (n < 1 || n > static_cast<long>(v->entries.size())) return NotFound();
     return Page(200, EntryPage(*v, static_cast<int>(n - 1), top), false);
+  }
+  if (get && std::regex_match(req.path, m, kListPage)) {
+    auto v = View();
+    const long n = std::stol(m[2]);
+    const bool entries = m[1] == "entries", outlook = m[1] == "outlook";
+    const size_t rows = entries   ? v->entries.size()
+                        : outlook ? v->outlook.entries.size()
+                                  : v->standings.size();
+    if (n < 2 || n > ListPages(rows)) return NotFound();
+    const int page = static_cast<int>(n);
+    if (entries) return Page(200, EntriesPage(*v, top, page), false);
+    if (outlook) return Page(200, OutlookPage(*v, top, page), false);
+    return Page(
+        200,
+        StandingsPage(*v, top,
+                      m[1] == "index" ? StandingsSort::kMaxPossible : StandingsSort::kScore, page),
+        false);
   }
   const bool start = req.path == "/enter";
   if ((start || std::regex_match(req.path, m, kStep)) && !get) {

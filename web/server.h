@@ -65,9 +65,11 @@ ServeResult RunServer(const ServerOptions& options, ViewProvider provider);
 // "2027-03-19 12:00" in the local time zone; none when malformed.
 std::optional<std::time_t> ParseCloseTime(const std::string& text);
 
-// Writes the pages (standings, results, brackets, every entry, outlook) into
-// `out_dir` as self-contained files with relative links, no form. Returns an
-// empty string or the error.
-std::string WriteStaticPages(const PoolView& view, const std::string& out_dir);
+// Writes the pages (every page of the standings in both orders, of the
+// brackets list and of the outlook, results) into `out_dir` as self-contained files
+// with relative links, no form; with `entry_pages` a page per entry too,
+// else each bracket is on the page of the brackets list that lists it.
+// Returns an empty string or the error.
+std::string WriteStaticPages(const PoolView& view, const std::string& out_dir, bool entry_pages);
 
 }  // namespace web

@@ -1,5 +1,7 @@
 // tournix-pool serve and page: the pool's web site, live over HTTP(S) or
 // written once as static files.
+#include <malloc.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -7,6 +9,7 @@
 #include "apps/tournix-pool/pool_command.h"
 #include "pool/outlook_input.h"
 #include "web/endings_page.h"
+#include "pool/pool_write.h"
 #include "web/pool_loader.h"
 #include "web/pool_watch.h"
 #include "web/prize_columns.h"
@@ -42,31 +45,59 @@ int RunServe(const CommandContext& context, ServeOptions& options) {
   return kExitOk;
 }
 
-int RunPage(const CommandContext& context, const std::string& out_dir,
-            const OutlookOptions& outlook) {
-  std::shared_ptr<web::PoolView> view = web::LoadPoolView(context.dir);
-  if (view->outlook.computing) {
-    const OutlookInput input = ReadOutlookInput(context.dir, ReadPoolBasics(context.dir));
-    OutlookResult result;
-    std::string error;
+// The outlook of `page` on every core but a large pool's: its threads'
+// tallies stay within this, so that the whole run fits in 300 MB on
+// 100,000 entries.
+constexpr size_t kPageTallyMemory = size_t{128} << 20;
+
+struct PageOptions {
+  std::string out_dir;
+  bool entry_pages = false;  // --entry-pages
+  OutlookOptions outlook;
+};
+
+int RunPage(const CommandContext& context, const PageOptions& options) {
+  const std::string& out_dir = options.out_dir;
+  const OutlookOptions& outlook = options.outlook;
+  // The outlook first and the view after it, so that the engine's memory
+  // and every entry of the view are never held at once.
+  SettlePoolForReading(context.dir);
+  OutlookResult result;
+  std::string reason;
+  std::vector<std::string> team_names;
+  {
+    OutlookInput input = ReadOutlookInput(context.dir, ReadPoolBasics(context.dir));
     OutlookOptions run = outlook;
     run.rooting = true;
     run.place_amounts = web::PoolPlaceAmounts(context.dir, input.pool.entries.size());
-    if (input.problem.empty() && ComputeOutlook(input.pool, run, &result, &error)) {
-      web::FillOutlook(*view, result, input.pool.team_names, web::LocalTimeText());
-      web::FillEndings(*view, web::ReadEndings(context.dir, static_cast<unsigned>(run.threads)));
+    if (run.threads == 0) run.tally_memory = kPageTallyMemory;
+    if (!input.problem.empty())
+      reason = input.problem;
+    else if (!ComputeOutlook(input.pool, run, &result, &reason) && reason.empty())
+      reason = "the outlook could not be computed";
+    team_names = std::move(input.pool.team_names);
+  }
+  // The outlook's threads leave their freed memory in their own arenas:
+  // given back before the view takes its share.
+  malloc_trim(0);
+  std::shared_ptr<web::PoolView> view = web::LoadPoolView(context.dir);
+  if (view->outlook.computing) {
+    if (reason.empty()) {
+      web::FillOutlook(*view, result, team_names, web::LocalTimeText());
+      web::FillEndings(*view, web::ReadEndings(context.dir, static_cast<unsigned>(outlook.threads)));
     } else {
       view->outlook = web::Outlook();
-      view->outlook.reason = input.problem.empty() ? error : input.problem;
+      view->outlook.reason = reason;
     }
   }
+  result = OutlookResult();
   std::error_code made;
   std::filesystem::create_directories(out_dir, made);
   if (made) {
     Complain(out_dir + ": " + made.message());
     return kExitPoolError;
   }
-  const std::string error = web::WriteStaticPages(*view, out_dir);
+  const std::string error = web::WriteStaticPages(*view, out_dir, options.entry_pages);
   if (!error.empty()) {
     Complain(error);
     return kExitPoolError;
@@ -124,18 +155,21 @@ void AddServeCommand(CLI::App& app, CommandContext& context) {
 }
 
 void AddPageCommand(CLI::App& app, CommandContext& context) {
-  auto out_dir = std::make_shared<std::string>();
-  auto outlook = std::make_shared<OutlookOptions>();
+  auto options = std::make_shared<PageOptions>();
   CLI::App* command = app.add_subcommand(
       "page",
       "the pool's web pages as static, self-contained files, for a file share or any "
       "web host");
-  command->add_option("--out", *out_dir, "the directory to write the pages into")
+  command->add_option("--out", options->out_dir, "the directory to write the pages into")
       ->type_name("DIR")
       ->required();
-  command->add_option("--threads", outlook->threads,
-                      "threads of the outlook (default: every core)");
-  command->callback([&context, out_dir, outlook] {
-    context.run = [&context, out_dir, outlook] { return RunPage(context, *out_dir, *outlook); };
+  command->add_flag("--entry-pages", options->entry_pages,
+                    "a page of its own for every entry, with the bracket's picture (without it "
+                    "each bracket is a table on the page of the brackets list that lists it)");
+  command->add_option("--threads", options->outlook.threads,
+                      "threads of the outlook (default: every core, fewer on a large pool so that "
+                      "their tallies take at most 128 MiB)");
+  command->callback([&context, options] {
+    context.run = [&context, options] { return RunPage(context, *options); };
   });
 }

@@ -107,6 +107,12 @@ def check_pool(driver, base, name):
                 assert len(parts) == 5, (name, label, parts)
                 assert wide == (label == "desktop"), (name, label)
                 assert all(parts) == (label == "phone") and any(parts) == all(parts), (name, label)
+                if label == "desktop":
+                    # The two-sided bracket fits a 1280 px desktop: its box never scrolls sideways.
+                    box = driver.execute_script(
+                        "var b = document.querySelector('.bracket-wide');"
+                        "return [b.scrollWidth, b.clientWidth];")
+                    assert box[0] <= box[1], (name, "bracket box", box)
             # The bracket picture scrolls in a box of its own; nothing else is wider.
             if label == "phone" and page != "entry-1.html":
                 assert not overflow(driver), (name, page, overflow(driver))
