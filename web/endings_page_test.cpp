@@ -121,10 +121,11 @@ TEST(PrizeColumnsTest, TheStandingsShowAPrizeChanceAndExpectedWinningsOnlyWithPr
   v.entries = {e, e};
   v.standings = {{1, 0, "Kim", 60, 95, {}}, {2, 1, "Kim", 50, 80, {}}};
   v.outlook.model = "coin (every game even)";
-  EntryOutlook known{0, Tristate::kYes, 0.5, {}};
+  EntryOutlook known{0, Tristate::kYes, 0.5, {}, std::nullopt, std::nullopt};
   known.chance_prize = 0.875;
   known.expected_winnings = 12.346;  // to the cent: 12.35
-  v.outlook.entries = {known, {1, Tristate::kUnknown, std::nullopt, {}}};
+  v.outlook.entries = {known,
+                       {1, Tristate::kUnknown, std::nullopt, {}, std::nullopt, std::nullopt}};
   const std::string without = StandingsPage(v, PageContext{});
   EXPECT_EQ(without.find("Chance of a prize"), std::string::npos);
   EXPECT_EQ(without.find("table class=\"standings money\""), std::string::npos);

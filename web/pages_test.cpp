@@ -29,7 +29,7 @@ PoolView HostileView() {
   v.outlook.method = kHostile;
   v.outlook.model = kHostile;
   v.outlook.computed_at = kHostile;
-  v.outlook.entries = {{0, Tristate::kYes, 0.5, {kHostile}}};
+  v.outlook.entries = {{0, Tristate::kYes, 0.5, {kHostile}, std::nullopt, std::nullopt}};
   v.outlook.rooting = {{2, 1, kHostile, kHostile, {{0, 0.25, 0.75}}}};
   return v;
 }
@@ -55,8 +55,9 @@ PoolView ThreeEntries() {
   v.outlook.method = "exact, every one of the 32768 outcomes";
   v.outlook.model = "coin (every game even)";
   v.outlook.games_left = 15;
-  v.outlook.entries = {
-      {0, Tristate::kYes, 0.25, {}}, {1, Tristate::kYes, 0.5, {}}, {2, Tristate::kNo, 0.0, {}}};
+  v.outlook.entries = {{0, Tristate::kYes, 0.25, {}, std::nullopt, std::nullopt},
+                       {1, Tristate::kYes, 0.5, {}, std::nullopt, std::nullopt},
+                       {2, Tristate::kNo, 0.0, {}, std::nullopt, std::nullopt}};
   return v;
 }
 
@@ -134,7 +135,8 @@ TEST(PagesTest, TheOutlookPageGoesByChance) {
   v.entries.push_back(v.entries[0]);
   v.entries[3].player = "Dee D";
   v.standings.push_back({4, 3, "Dee D", 5, 60, {}});
-  v.outlook.entries.push_back({3, Tristate::kYes, 0.25, {}});  // ties Ann: file order
+  v.outlook.entries.push_back(
+      {3, Tristate::kYes, 0.25, {}, std::nullopt, std::nullopt});  // ties Ann: file order
   EXPECT_EQ(RowNames(OutlookPage(v, {})),
             (std::vector<std::string>{"Bob B", "Ann A", "Dee D", "Cy C"}));
   EXPECT_NE(OutlookPage(v, {}).find("highest chance of first first"), std::string::npos);
@@ -149,8 +151,9 @@ TEST(PagesTest, AfterTheFinalTheWinnerIsNamedAndNothingIsUnknown) {
   v.outlook.summary = "The tournament is over: the standings are final.";
   v.standings = {
       {1, 1, "Bob B", 30, 30, {}}, {1, 2, "Cy C", 30, 30, {}}, {3, 0, "Ann A", 10, 10, {}}};
-  v.outlook.entries = {
-      {0, Tristate::kNo, 0.0, {}}, {1, Tristate::kYes, 0.5, {}}, {2, Tristate::kYes, 0.5, {}}};
+  v.outlook.entries = {{0, Tristate::kNo, 0.0, {}, std::nullopt, std::nullopt},
+                       {1, Tristate::kYes, 0.5, {}, std::nullopt, std::nullopt},
+                       {2, Tristate::kYes, 0.5, {}, std::nullopt, std::nullopt}};
   for (const std::string& html : {StandingsPage(v, {}), OutlookPage(v, {})}) {
     EXPECT_NE(html.find("The winners, sharing first place: <a href=\"entry-2.html\">Bob B</a>, "
                         "<a href=\"entry-3.html\">Cy C</a>."),
@@ -228,7 +231,8 @@ PoolView ManyEntries(int n) {
     v.entries.push_back(e);
     v.standings.push_back({i + 1, i, e.player, i % 7, 2 * n - i, {}});
     // Chances rise with the entry: the outlook's order is the reverse.
-    v.outlook.entries.push_back({i, Tristate::kYes, (i + 1.0) / (n * (n + 1) / 2.0), {}});
+    v.outlook.entries.push_back(
+        {i, Tristate::kYes, (i + 1.0) / (n * (n + 1) / 2.0), {}, std::nullopt, std::nullopt});
   }
   v.outlook.rooting = {{3, 1, "Team 0", "Team 2", {}}};
   for (int i = 0; i < n; ++i) v.outlook.rooting[0].rows.push_back({i, 0.5, 0.5});
