@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "pool/outlook_engine.h"
+#include "pool/standings.h"
+#include "pool/tiebreaker.h"
 
 namespace {
 
@@ -20,6 +22,48 @@ std::vector<int16_t> ChampionIds(uint64_t slots,
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
+}
+
+// Every game decided and the final's points recorded: the one outcome left
+// pays what the prizes pay, the tiebreaker deciding ties on points, instead
+// of the engine's share of tied places. Only the money changes; `result`
+// holds the outcome (its part counted some).
+void PayByTiebreaker(const OutlookPool& pool, const std::vector<Cents>& place_amounts,
+                     OutlookResult* result) {
+  const size_t n = pool.entries.size();
+  Standings standings;
+  std::vector<std::optional<int64_t>> tiebreakers(n);
+  for (size_t i = 0; i < n; ++i) {
+    const OutlookEntry& entry = pool.entries[i];
+    StandingEntry standing;
+    for (int g = 0; g < kGames; ++g)
+      if (entry.picks[g] >= 0 && entry.picks[g] == pool.winners[g])
+        standing.Score += pool.weights[RoundOfGame(g)];
+    standing.MaxPossible = standing.Score;
+    standings.Add(standing);
+    tiebreakers[i] = TiebreakerOf(entry.name);
+  }
+  standings.Sort();
+  standings.SetOrder(TiebreakOrder(standings, tiebreakers, *pool.final_points));
+  const std::vector<int64_t> ranks = TiebreakRanks(standings, tiebreakers, *pool.final_points);
+  const std::vector<Cents> payouts =
+      Payouts(place_amounts, std::vector<int>(ranks.begin(), ranks.end()));
+  const std::vector<uint32_t>& order = standings.Order();
+  for (size_t at = 0; at < n; ++at) {
+    OutlookEntryResult& entry = result->entries[order[at]];
+    const bool paid = payouts[at] > 0;
+    entry.in_money = paid ? result->outcomes : 0;
+    entry.in_money_mass = paid ? result->mass_total : 0;
+    entry.cash_search = paid ? OutlookCanWin::kUnknown : OutlookCanWin::kNo;
+    entry.place_counts.assign(result->paid_places.size(), 0);
+    const auto place = std::find(result->paid_places.begin(), result->paid_places.end(), ranks[at]);
+    if (place != result->paid_places.end())
+      entry.place_counts[place - result->paid_places.begin()] = result->outcomes;
+    entry.winnings.clear();
+    if (paid)
+      entry.winnings.push_back(
+          {1, static_cast<unsigned __int128>(result->mass_total) * payouts[at]});
+  }
 }
 
 }  // namespace
@@ -112,6 +156,8 @@ bool ComputeOutlook(const OutlookPool& pool, const OutlookOptions& options, Outl
     }
   }
   if (!res.exact) SearchCanWin(plan, options, &res);
+  if (plan.games_left == 0 && plan.money && pool.final_points && res.outcomes > 0)
+    PayByTiebreaker(pool, options.place_amounts, &res);
   FinishOutlook(&res);
   *result = std::move(res);
   return true;

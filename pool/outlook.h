@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ struct OutlookPool {
   std::array<bool, kOutlookGames> decided{};
   std::array<int32_t, kRounds + 1> weights{};  // points per correct pick, rounds 1..6 ([0] unused)
   std::vector<OutlookEntry> entries;
+  // The final's total points, once recorded: with every game decided, ties
+  // on points are then paid by the tiebreaker of each entry's name (its
+  // player line), as the prizes and standings order them.
+  std::optional<int64_t> final_points;
 };
 
 // How games are won, for the chances (exact counts never depend on it).

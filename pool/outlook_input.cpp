@@ -29,6 +29,7 @@ OutlookTeams::OutlookTeams(const PoolResults& read, const RoundWeights& weights,
     }
   }
   for (int r = 1; r <= kRounds; ++r) pool.weights[r] = weights[r];
+  if (decided) pool.final_points = decided->final_points;
 }
 
 int16_t OutlookTeams::IdOf(std::string_view name) const {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -521,6 +522,77 @@ TEST(OutlookMoneyTest, EveryPaidPlaceAndPrizeMatchesEveryOutcomeCountedByHand) {
       }
       ExpectWinningsAddUpToThePrizes(r, PaidCents(c.amounts, c.entries));
     }
+  }
+}
+
+// Once every game is decided and the final's points are recorded, ties on
+// points are paid as the prizes pay them: by the tiebreaker, the cents that
+// do not divide to the first in file order; without the points, shared.
+TEST(OutlookMoneyTest, TheFinishedTournamentPaysTiesByTheTiebreaker) {
+  struct Case {
+    const char* name;
+    std::optional<int64_t> final_points;
+    std::vector<int64_t> amounts;
+    std::vector<const char*> players;  // the last three tie on points
+    std::vector<int64_t> cents;        // what each wins
+  };
+  const Case cases[] = {
+      {"closest first",
+       141,
+       {5000, 3000, 1000},
+       {"Ann [1]", "Bob [150]", "Cy [130]", "Di"},
+       {5000, 3000, 1000, 0}},
+      {"no tiebreaker last",
+       141,
+       {5000, 3000, 1000},
+       {"Ann", "Di", "Bob [100]", "Cy [200]"},
+       {5000, 0, 3000, 1000}},
+      {"equal distances share, odd cent first",
+       141,
+       {5000, 3001, 1000},
+       {"Ann", "Bob [150]", "Cy [132]", "Di"},
+       {5000, 2001, 2000, 0}},
+      {"final's points not recorded",
+       std::nullopt,
+       {5000, 3000, 1000},
+       {"Ann", "Bob [141]", "Cy", "Di"},
+       {5000, 4000 / 3, 4000 / 3, 4000 / 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutlookPool pool = MakePool(7, 6, 0, {0, 1, 2, 4, 8, 16, 32}, false);
+    pool.final_points = c.final_points;
+    for (size_t e = 0; e < c.players.size(); ++e) {
+      OutlookEntry entry;
+      entry.name = c.players[e];
+      entry.picks = pool.winners;
+      if (e > 0) entry.picks[0] = -1;  // one point less than the first
+      pool.entries.push_back(entry);
+    }
+    for (bool simulate : {false, true})
+      for (int shards : {1, 2}) {
+        SCOPED_TRACE((simulate ? "simulated, shards " : "exact, shards ") + std::to_string(shards));
+        std::vector<OutlookResult> parts;
+        for (int part = 0; part < shards; ++part) {
+          OutlookOptions o;
+          o.place_amounts = c.amounts;
+          o.simulate = simulate;
+          o.tournaments = 10;
+          o.shard_index = part;
+          o.shard_count = shards;
+          parts.push_back(Outlook(pool, o));
+        }
+        OutlookResult r;
+        std::string error;
+        ASSERT_TRUE(MergeOutlook(parts, &r, &error)) << error;
+        for (size_t e = 0; e < c.cents.size(); ++e) {
+          SCOPED_TRACE(c.players[e]);
+          const auto& x = r.entries[e];
+          EXPECT_NEAR(x.expected_winnings * 100, static_cast<double>(c.cents[e]), 0.5);
+          EXPECT_EQ(x.in_money, c.cents[e] > 0 ? r.outcomes : 0);
+          EXPECT_EQ(x.can_cash, c.cents[e] > 0 ? OutlookCanWin::kYes : OutlookCanWin::kNo);
+        }
+      }
   }
 }
 
