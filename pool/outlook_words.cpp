@@ -19,9 +19,13 @@ std::string GamesLeftWords(int games_left) {
 }
 
 std::string OutlookMethodWords(const OutlookResult& r) {
-  return r.exact ? "exact, every one of the " + std::to_string(r.outcomes_total) + " outcomes"
-                 : "simulated, " + std::to_string(r.tournaments) + " tournaments with seed " +
-                       std::to_string(r.seed);
+  if (r.exact)
+    return r.outcomes_total == 1
+               ? "exact, the one outcome left"
+               : "exact, every one of the " + std::to_string(r.outcomes_total) + " outcomes";
+  return "simulated, " + std::to_string(r.tournaments) +
+         (r.tournaments == 1 ? " tournament" : " tournaments") + " with seed " +
+         std::to_string(r.seed);
 }
 
 std::string OutlookModelWords(OutlookModel model) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/tournix-pool/outlook_rooting.h"
+#include "pool/outlook_words.h"
 
 namespace {
 
@@ -163,6 +164,29 @@ TEST(OutlookFormatsTest, TextHeadsWithTheSummaryAndTheGuideWithTheNextGame) {
   EXPECT_EQ(games[0].game, 1);
   EXPECT_EQ(games[0].first, "Alpha");
   EXPECT_EQ(games[0].second, "Beta");
+}
+
+// The method in words, one outcome or tournament as well as many.
+TEST(OutlookFormatsTest, TheMethodCountsInTheSingularToo) {
+  struct Case {
+    bool exact;
+    uint64_t outcomes_total, tournaments;
+    const char* words;
+  };
+  const Case cases[] = {
+      {true, 2, 0, "exact, every one of the 2 outcomes"},
+      {true, 1, 0, "exact, the one outcome left"},
+      {false, 0, 1000, "simulated, 1000 tournaments with seed 7"},
+      {false, 0, 1, "simulated, 1 tournament with seed 7"},
+  };
+  for (const Case& c : cases) {
+    OutlookResult r;
+    r.exact = c.exact;
+    r.outcomes_total = c.outcomes_total;
+    r.tournaments = c.tournaments;
+    r.seed = 7;
+    EXPECT_EQ(OutlookMethodWords(r), c.words);
+  }
 }
 
 // Every form is whole without rows: the header of the guide's CSV when no
