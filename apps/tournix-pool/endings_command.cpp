@@ -104,7 +104,8 @@ void WriteEndingsText(const EndingsReport& report, bool by_entry, ByteSink& sink
            ? std::string("No game is left: 1 outcome")
            : "Every way the last " + (m == 1 ? std::string("game") : std::to_string(m) + " games") +
                  " can go: " + OutcomesWords(r.endings.size())) +
-      ", " + std::to_string(report.pool->entries.size()) + " entries.\n" + PrizesLine(r) + "\n\n";
+      ", " + std::to_string(report.pool->entries.size()) +
+      (report.pool->entries.size() == 1 ? " entry.\n" : " entries.\n") + PrizesLine(r) + "\n\n";
   if (!by_entry) {
     for (size_t e = 0; e < r.endings.size(); ++e) {
       const Ending& ending = r.endings[e];

@@ -119,6 +119,15 @@ TEST_F(EndingsCommandTest, EveryFormOfTheFinalLeft) {
   }
 }
 
+TEST_F(EndingsCommandTest, APoolOfOneEntrySaysSo) {
+  Bracket results = NumberedField();
+  PlayOut(results, [](int, int) { return true; });
+  WritePicksFile({EntryLines("Ann", results)});
+  std::string out;
+  EXPECT_EQ(RunPool({"endings"}, &out), kExitOk);
+  EXPECT_EQ(out.substr(0, out.find('\n')), "Every way the last game can go: 2 outcomes, 1 entry.");
+}
+
 TEST_F(EndingsCommandTest, RefusedWithTooManyGamesLeftOrABadPrizesFile) {
   std::string out;
   WriteFileBytes("PRIZES.DAT", "FEE ten\r\n");
