@@ -164,6 +164,18 @@ TEST(OutlookFormatsTest, TextHeadsWithTheSummaryAndTheGuideWithTheNextGame) {
   EXPECT_EQ(games[0].game, 1);
   EXPECT_EQ(games[0].first, "Alpha");
   EXPECT_EQ(games[0].second, "Beta");
+  // Games of later rounds decided (5.2 and the final, as --if 6.1=Beta
+  // fixes them) leave the guide on the round still under way.
+  f.results[4][1] = "Alpha";
+  f.results[4][2] = "Gamma";
+  f.result.next_games = {GameIndex(5, 1)};
+  f.result.games_left = 1;
+  const std::vector<RootingGame> early = RootingGames(f.report);
+  ASSERT_EQ(early.size(), 1u);
+  EXPECT_EQ(early[0].round, 5);
+  EXPECT_EQ(early[0].game, 1);
+  EXPECT_EQ(early[0].first, "Alpha");
+  EXPECT_EQ(early[0].second, "Gamma");
 }
 
 // The method in words, one outcome or tournament as well as many.

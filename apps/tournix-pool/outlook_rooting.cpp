@@ -23,11 +23,12 @@ std::string RootForWord(const OutlookReport& report, const RootingGame& g, size_
 
 std::vector<RootingGame> RootingGames(const OutlookReport& report) {
   std::vector<RootingGame> games;
-  const int round = OutlookRoundsDecided(report.result->games_left) + 1;
   for (int index : report.result->next_games) {
+    // The game's own round: games decided beyond it do not move it.
+    const int round = RoundOfGame(index);
     RootingGame g;
     g.round = round;
-    g.game = index - GameIndex(round, 1) + 1;
+    g.game = index - FirstGameOfRound(round) + 1;
     const GameTeams teams = TeamsOfGame(*report.results, round, g.game);
     g.first = teams.first.str();
     g.second = teams.second.str();
