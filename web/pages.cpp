@@ -1045,6 +1045,17 @@ string FormPage(const PoolView& view, const FormState& form, const PageContext& 
     return Layout(view, ctx, heading, kFormPage, body, kFormScript);
   }
   if (check) {
+    if (form.already_in_pool) {
+      // The question goes first: the page comes back scrolled to the top.
+      // Send again with value 2 to send it anyway; any other button goes back.
+      body += Notice("Already in the pool: a bracket with the player line " +
+                         HtmlEscape(PlayerLine(form.name, form.tiebreaker)) +
+                         " is in the pool or waiting to be added. Send anyway?",
+                     true) +
+              "<p><button type=\"submit\" name=\"send\" value=\"2\" id=\"send\">Send anyway</button>"
+              "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"0\" id=\"rename\">Change my "
+              "name</button></p>\n";
+    }
     body += "<dl class=\"summary\"><dt>Name</dt><dd>" + HtmlEscape(form.name) + "</dd><dt>Tiebreaker</dt><dd>" +
             HtmlEscape(form.tiebreaker) + "</dd><dt>Player line</dt><dd>" +
             HtmlEscape(PlayerLine(form.name, form.tiebreaker)) + "</dd><dt>Champion</dt><dd>" +
@@ -1059,18 +1070,9 @@ string FormPage(const PoolView& view, const FormState& form, const PageContext& 
     }
     body += "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"0\" id=\"goto0\">Name and "
             "tiebreaker</button></p>\n";
-    if (form.already_in_pool) {
-      // Send again with value 2 to send it anyway; any other button goes back.
-      body += Notice("Already in the pool: a bracket with the player line " +
-                         HtmlEscape(PlayerLine(form.name, form.tiebreaker)) +
-                         " is in the pool or waiting to be added. Send anyway?",
-                     true) +
-              "<p><button type=\"submit\" name=\"send\" value=\"2\" id=\"send\">Send anyway</button>"
-              "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"0\" id=\"rename\">Change my "
-              "name</button></p>\n</form>\n";
-    } else {
-      body += "<button type=\"submit\" name=\"send\" value=\"1\" id=\"send\">Send my bracket</button>\n</form>\n";
-    }
+    if (!form.already_in_pool)
+      body += "<button type=\"submit\" name=\"send\" value=\"1\" id=\"send\">Send my bracket</button>\n";
+    body += "</form>\n";
     return Layout(view, ctx, heading, kFormPage, body, kFormScript);
   }
   // The step's round: a choice between the two teams of each game.
