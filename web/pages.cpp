@@ -681,7 +681,11 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
   const bool by_score = sort == StandingsSort::kScore;
   const char* first = by_score ? kStandingsByScorePage : kStandingsPage;
   string body = "<h1>Standings</h1>\n";
-  if (view.results_through > 0) {
+  if (view.recorded_games > 0) {
+    // Games recorded one by one count before their round is whole.
+    body += "<p>After " + Num(static_cast<long>(view.results.size())) + " of " + Num(kGames) +
+            " games: results as of " + view.ResultsWords() + ".</p>\n";
+  } else if (view.results_through > 0) {
     body += "<p>After " + Num(view.results_through) + " of 6 rounds.</p>\n";
   } else {
     body += "<p>No results yet.</p>\n";
