@@ -982,11 +982,12 @@ string OutlookChancesTable(const PoolView& view, const PageContext& ctx, size_t 
   const std::vector<int> order = ByChance(o.entries);
   end = std::min(end, order.size());
   string body =
-      "<div class=\"scroll\"><table><caption>Each entry's chances, highest chance of first "
+      "<div class=\"scroll\"><table" + string(o.prizes ? " class=\"money\"" : "") +
+      "><caption>Each entry's chances, highest chance of first "
       "first</caption><thead><tr>"
       "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" "
-      "class=\"num\">Chance of first</th>"
-      "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
+      "class=\"num\">Chance of first</th>" +
+      PrizeColumnHeads(view) + "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
   for (size_t n = begin; n < end; ++n) {
     const EntryOutlook& e = o.entries[order[n]];
     string champions;
@@ -994,13 +995,13 @@ string OutlookChancesTable(const PoolView& view, const PageContext& ctx, size_t 
       champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
     body += "<tr><th scope=\"row\">" + EntryLink(view, ctx, e.entry) + "</th><td" +
             (e.can_win == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(e.can_win) +
-            "</td><td class=\"num\">" + ChanceText(&e) + "</td><td>" +
+            "</td><td class=\"num\">" + ChanceText(&e) + "</td>" + PrizeColumnCells(view, &e) + "<td>" +
             (o.decided           ? string(e.can_win == Tristate::kYes ? "won" : "none")
              : champions.empty() ? string("none")
                                  : champions) +
             "</td></tr>\n";
   }
-  return body + "</tbody></table></div>\n";
+  return body + "</tbody></table></div>\n" + PrizeColumnsNote(view);
 }
 
 string SitePage(const PoolView& view, const PageContext& ctx, const string& title,
