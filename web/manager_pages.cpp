@@ -600,8 +600,9 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
       turn += "</p>\n";
     }
     string body = top + turn +
-                  "<div class=\"scroll\"><table><thead><tr><th class=\"num\">Line</th>"
-                  "<th>Player</th><th class=\"num\">Tiebreaker</th><th>Champion</th><th>Remove</th>"
+                  "<div class=\"scroll\"><table class=\"standings\"><thead><tr><th "
+                  "class=\"num\">Line</th><th>Player</th><th class=\"num wide\">Tiebreaker</th>"
+                  "<th>Champion</th><th>Remove</th>"
                   "</tr></thead><tbody>\n";
     for (int64_t e = first; e < end; ++e) {
       const int64_t line = PlayerLineNumber(e);
@@ -611,7 +612,7 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
                                   : "";
       const std::optional<int64_t> tiebreaker = TiebreakerOf(text.PlayerLine(e));
       body += "<tr><td class=\"num\">" + IntText(line) + "</td><td>" +
-              HtmlEscape(text.PlayerLine(e)) + "</td><td class=\"num\">" +
+              HtmlEscape(text.PlayerLine(e)) + "</td><td class=\"num wide\">" +
               (tiebreaker ? IntText(*tiebreaker) : "") + "</td><td>" + HtmlEscape(champion) +
               "</td><td class=\"actions\"><a href=\"/manage/remove?line=" + IntText(line) +
               "\">Remove</a></td></tr>\n";

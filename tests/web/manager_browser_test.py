@@ -131,6 +131,12 @@ try:
     assert "Remove" in main_text(), main_text()
     assert_no_sideways_scrolling("entries")
     assert_tap_targets("entries")
+    # On the phone the Remove links are in sight, not behind the table's own scrolling
+    # (the tiebreaker, in the player line already, is left out there).
+    right = driver.execute_script(
+        "return [document.querySelector(\"a[href='/manage/remove?line=1']\")"
+        ".getBoundingClientRect().right, document.documentElement.clientWidth]")
+    assert right[0] <= right[1], ("Remove is off the screen", right)
     driver.save_screenshot(os.path.join(shots, "manager-entries.png"))
     driver.find_element(By.CSS_SELECTOR, "a[href='/manage/remove?line=1']").click()
     assert "What it changes" in main_text(), main_text()
