@@ -356,9 +356,11 @@ TEST_F(FormFlowTest, APlayerLineInThePoolIsAskedBeforeSend) {
     }
     const Reply asked = Follow(flow, sent);
     EXPECT_EQ(StepOf(asked), 7) << c.what;
-    EXPECT_NE(asked.html.find("Already in the pool: a bracket with the player line Pat [141]"),
-              std::string::npos)
-        << c.what;
+    const size_t question =
+        asked.html.find("Already in the pool: a bracket with the player line Pat [141]");
+    EXPECT_NE(question, std::string::npos) << c.what;
+    // Above the bracket: the page comes back at its top, where it must be seen.
+    EXPECT_LT(question, asked.html.find("class=\"bracket\"")) << c.what;
     // Back to the name, then on to the check page: asked again; then sent anyway.
     const Reply back = Follow(flow, Send(flow, asked, {{"goto", "0"}}));
     EXPECT_EQ(StepOf(back), 0) << c.what;

@@ -451,7 +451,7 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
         const string winner = pool->results[game.round][game.game].str();
         const string loser = winner == a ? b : a;
         decided += "<tr><td>" + GameText(game) + "</td><td>" + HtmlEscape(winner) + "</td><td>" +
-                   HtmlEscape(loser) + "</td><td><a href=\"" +
+                   HtmlEscape(loser) + "</td><td class=\"actions\"><a href=\"" +
                    HtmlEscape(CorrectAddress(game, loser, false)) +
                    "\">Correct: " + HtmlEscape(loser) + " won</a></td></tr>\n";
         // The final's points may come after its winner, as `result 6.1 WINNER --points N`.
@@ -526,7 +526,9 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
     if (!undo)
       inner += Hidden("game", GameText(*game)) + Hidden("winner", winner) +
                (clear_later ? Hidden("clear_later", "1") : "");
-    inner += "<button type=\"submit\">Write these changes</button> <a href=\"/manage\">Cancel</a>";
+    inner +=
+        "<button type=\"submit\">Write these changes</button> <span class=\"actions\"><a "
+        "href=\"/manage\">Cancel</a></span>";
     return Html(200,
                 Page(view, title,
                      top + "<p>What it changes:</p>\n" + Lines(lines) +
@@ -598,8 +600,9 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
       turn += "</p>\n";
     }
     string body = top + turn +
-                  "<div class=\"scroll\"><table><thead><tr><th class=\"num\">Line</th>"
-                  "<th>Player</th><th class=\"num\">Tiebreaker</th><th>Champion</th><th>Remove</th>"
+                  "<div class=\"scroll\"><table class=\"standings\"><thead><tr><th "
+                  "class=\"num\">Line</th><th>Player</th><th class=\"num wide\">Tiebreaker</th>"
+                  "<th>Champion</th><th>Remove</th>"
                   "</tr></thead><tbody>\n";
     for (int64_t e = first; e < end; ++e) {
       const int64_t line = PlayerLineNumber(e);
@@ -609,9 +612,9 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
                                   : "";
       const std::optional<int64_t> tiebreaker = TiebreakerOf(text.PlayerLine(e));
       body += "<tr><td class=\"num\">" + IntText(line) + "</td><td>" +
-              HtmlEscape(text.PlayerLine(e)) + "</td><td class=\"num\">" +
+              HtmlEscape(text.PlayerLine(e)) + "</td><td class=\"num wide\">" +
               (tiebreaker ? IntText(*tiebreaker) : "") + "</td><td>" + HtmlEscape(champion) +
-              "</td><td><a href=\"/manage/remove?line=" + IntText(line) +
+              "</td><td class=\"actions\"><a href=\"/manage/remove?line=" + IntText(line) +
               "\">Remove</a></td></tr>\n";
     }
     body += "</tbody></table></div>\n" + turn;
@@ -627,13 +630,15 @@ HttpResponse ManagerPages::Show(const HttpRequest& req, const PoolView& view, co
     if (plan.refusal != EntryEditPlan::Refusal::kNone)
       return message("Remove an entry", hide(plan.error));
     const std::vector<string> lines = EntryEditReview(dir, request, plan);
-    return Html(200, Page(view, "Remove an entry",
-                          top + "<p>What it changes:</p>\n" + Lines(lines) +
-                              ChangeForm("/manage/remove", page_token,
-                                         Hidden("line", line_text) +
-                                             Hidden("shown", ShownDigest(lines, plan.bytes)) +
-                                             "<button type=\"submit\">Remove this entry</button> "
-                                             "<a href=\"/manage/entries\">Cancel</a>")));
+    return Html(
+        200,
+        Page(view, "Remove an entry",
+             top + "<p>What it changes:</p>\n" + Lines(lines) +
+                 ChangeForm(
+                     "/manage/remove", page_token,
+                     Hidden("line", line_text) + Hidden("shown", ShownDigest(lines, plan.bytes)) +
+                         "<button type=\"submit\">Remove this entry</button> "
+                         "<span class=\"actions\"><a href=\"/manage/entries\">Cancel</a></span>")));
   }
   return ManagerResponse(ErrorResponse(404));
 }

@@ -681,7 +681,11 @@ string StandingsPage(const PoolView& view, const PageContext& ctx, StandingsSort
   const bool by_score = sort == StandingsSort::kScore;
   const char* first = by_score ? kStandingsByScorePage : kStandingsPage;
   string body = "<h1>Standings</h1>\n";
-  if (view.results_through > 0) {
+  if (view.recorded_games > 0) {
+    // Games recorded one by one count before their round is whole.
+    body += "<p>After " + Num(static_cast<long>(view.results.size())) + " of " + Num(kGames) +
+            " games: results as of " + view.ResultsWords() + ".</p>\n";
+  } else if (view.results_through > 0) {
     body += "<p>After " + Num(view.results_through) + " of 6 rounds.</p>\n";
   } else {
     body += "<p>No results yet.</p>\n";
@@ -978,11 +982,12 @@ string OutlookChancesTable(const PoolView& view, const PageContext& ctx, size_t 
   const std::vector<int> order = ByChance(o.entries);
   end = std::min(end, order.size());
   string body =
-      "<div class=\"scroll\"><table><caption>Each entry's chances, highest chance of first "
+      "<div class=\"scroll\"><table" + string(o.prizes ? " class=\"money\"" : "") +
+      "><caption>Each entry's chances, highest chance of first "
       "first</caption><thead><tr>"
       "<th scope=\"col\">Player</th><th scope=\"col\">Can win</th><th scope=\"col\" "
-      "class=\"num\">Chance of first</th>"
-      "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
+      "class=\"num\">Chance of first</th>" +
+      PrizeColumnHeads(view) + "<th scope=\"col\">Wins with these champions</th></tr></thead><tbody>\n";
   for (size_t n = begin; n < end; ++n) {
     const EntryOutlook& e = o.entries[order[n]];
     string champions;
@@ -990,13 +995,13 @@ string OutlookChancesTable(const PoolView& view, const PageContext& ctx, size_t 
       champions += (champions.empty() ? "" : ", ") + HtmlEscape(c);
     body += "<tr><th scope=\"row\">" + EntryLink(view, ctx, e.entry) + "</th><td" +
             (e.can_win == Tristate::kYes ? " class=\"yes\"" : "") + ">" + YesNo(e.can_win) +
-            "</td><td class=\"num\">" + ChanceText(&e) + "</td><td>" +
+            "</td><td class=\"num\">" + ChanceText(&e) + "</td>" + PrizeColumnCells(view, &e) + "<td>" +
             (o.decided           ? string(e.can_win == Tristate::kYes ? "won" : "none")
              : champions.empty() ? string("none")
                                  : champions) +
             "</td></tr>\n";
   }
-  return body + "</tbody></table></div>\n";
+  return body + "</tbody></table></div>\n" + PrizeColumnsNote(view);
 }
 
 string SitePage(const PoolView& view, const PageContext& ctx, const string& title,
@@ -1045,6 +1050,17 @@ string FormPage(const PoolView& view, const FormState& form, const PageContext& 
     return Layout(view, ctx, heading, kFormPage, body, kFormScript);
   }
   if (check) {
+    if (form.already_in_pool) {
+      // The question goes first: the page comes back scrolled to the top.
+      // Send again with value 2 to send it anyway; any other button goes back.
+      body += Notice("Already in the pool: a bracket with the player line " +
+                         HtmlEscape(PlayerLine(form.name, form.tiebreaker)) +
+                         " is in the pool or waiting to be added. Send anyway?",
+                     true) +
+              "<p><button type=\"submit\" name=\"send\" value=\"2\" id=\"send\">Send anyway</button>"
+              "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"0\" id=\"rename\">Change my "
+              "name</button></p>\n";
+    }
     body += "<dl class=\"summary\"><dt>Name</dt><dd>" + HtmlEscape(form.name) + "</dd><dt>Tiebreaker</dt><dd>" +
             HtmlEscape(form.tiebreaker) + "</dd><dt>Player line</dt><dd>" +
             HtmlEscape(PlayerLine(form.name, form.tiebreaker)) + "</dd><dt>Champion</dt><dd>" +
@@ -1059,18 +1075,9 @@ string FormPage(const PoolView& view, const FormState& form, const PageContext& 
     }
     body += "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"0\" id=\"goto0\">Name and "
             "tiebreaker</button></p>\n";
-    if (form.already_in_pool) {
-      // Send again with value 2 to send it anyway; any other button goes back.
-      body += Notice("Already in the pool: a bracket with the player line " +
-                         HtmlEscape(PlayerLine(form.name, form.tiebreaker)) +
-                         " is in the pool or waiting to be added. Send anyway?",
-                     true) +
-              "<p><button type=\"submit\" name=\"send\" value=\"2\" id=\"send\">Send anyway</button>"
-              "<button type=\"submit\" class=\"secondary\" name=\"goto\" value=\"0\" id=\"rename\">Change my "
-              "name</button></p>\n</form>\n";
-    } else {
-      body += "<button type=\"submit\" name=\"send\" value=\"1\" id=\"send\">Send my bracket</button>\n</form>\n";
-    }
+    if (!form.already_in_pool)
+      body += "<button type=\"submit\" name=\"send\" value=\"1\" id=\"send\">Send my bracket</button>\n";
+    body += "</form>\n";
     return Layout(view, ctx, heading, kFormPage, body, kFormScript);
   }
   // The step's round: a choice between the two teams of each game.

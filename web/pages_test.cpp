@@ -338,6 +338,30 @@ TEST(PoolViewTest, TheResultsAreNamedByTheLastGameOfARoundNotWhole) {
   }
 }
 
+// The standings say how far the results go, games recorded one by one
+// included: they are in the scores.
+TEST(PagesTest, TheStandingsSayHowFarTheResultsGo) {
+  struct Case {
+    int through, recorded;
+    const char* words;
+  };
+  for (const Case& c :
+       {Case{0, 0, "<p>No results yet.</p>"}, Case{2, 0, "<p>After 2 of 6 rounds.</p>"},
+        Case{0, 3, "<p>After 3 of 63 games: results as of game 1.3.</p>"},
+        Case{1, 16, "<p>After 48 of 63 games: results as of round 2.</p>"}}) {
+    PoolView v = ThreeEntries();
+    v.results_through = c.through;
+    v.results.clear();
+    for (int r = 1; r <= c.through; ++r)
+      for (int g = 1; g <= GamesInRound(r); ++g) v.results.push_back({r, g, "W", "L"});
+    v.recorded_games = c.recorded;
+    for (int g = 1; g <= std::min(c.recorded, GamesInRound(c.through + 1)); ++g)
+      v.results.push_back({c.through + 1, g, "W", "L"});
+    EXPECT_NE(StandingsPage(v, {}).find(c.words), std::string::npos)
+        << c.through << " " << c.recorded;
+  }
+}
+
 TEST(PagesTest, EveryNameIsEscapedOnEveryPage) {
   const PoolView v = HostileView();
   const PageContext ctx{"", true};

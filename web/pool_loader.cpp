@@ -16,6 +16,7 @@
 #include "pool/scoring.h"
 #include "pool/standings.h"
 #include "pool/tiebreaker.h"
+#include "web/prize_columns.h"
 
 namespace web {
 
@@ -31,8 +32,9 @@ std::string LocalTimeText() {
 namespace {
 
 // After the final nothing is left to compute: the entries ranked first win,
-// sharing first place when tied (1/c each).
-void FillDecidedOutlook(PoolView& v) {
+// sharing first place when tied (1/c each); with prizes, each entry wins
+// what the final standings pay it, as `prizes` says.
+void FillDecidedOutlook(PoolView& v, const std::string& dir) {
   Outlook& o = v.outlook;
   o.decided = true;
   o.as_of = v.ResultsWords();
@@ -47,6 +49,17 @@ void FillDecidedOutlook(PoolView& v) {
     eo.can_win = row.rank == 1 ? Tristate::kYes : Tristate::kNo;
     eo.chance_first = row.rank == 1 ? 1.0 / static_cast<double>(first) : 0.0;
     o.entries.push_back(std::move(eo));
+  }
+  const std::vector<Cents> places = PoolPlaceAmounts(dir, v.standings.size());
+  if (!places.empty()) {
+    std::vector<int> ranks;
+    for (const StandingsRow& row : v.standings) ranks.push_back(row.rank);
+    const std::vector<Cents> payouts = Payouts(places, ranks);
+    o.prizes = true;
+    for (size_t n = 0; n < o.entries.size(); ++n) {
+      o.entries[n].chance_prize = payouts[n] > 0 ? 1.0 : 0.0;
+      o.entries[n].expected_winnings = static_cast<double>(payouts[n]) / 100;
+    }
   }
   std::sort(o.entries.begin(), o.entries.end(),
             [](const EntryOutlook& a, const EntryOutlook& b) { return a.entry < b.entry; });
@@ -182,7 +195,7 @@ std::shared_ptr<PoolView> LoadPoolView(const std::string& dir) {
   if (!v.standings_reason.empty()) {
     v.outlook.reason = v.standings_reason;
   } else if (v.Over() || (counted && decided.decided_count == kGames)) {
-    FillDecidedOutlook(v);
+    FillDecidedOutlook(v, dir);
   } else if (v.entries.empty()) {
     v.outlook.reason = "No entries yet.";
   } else {

@@ -225,11 +225,15 @@ TEST_F(PoolLoaderTest, AfterTheFinalTheOutlookIsDecided) {
   ASSERT_EQ(copy[0], "Morgan Baker [144]");
   copy[0] = "Copy Cat [150]";
   WriteFileBytes("TOURNIX.DAT", ReadFileBytes("TOURNIX.DAT") + CrLfLines(copy));
+  // 13.00 in the pot: 7.80 to 1st, 5.20 to 2nd; the two tied share both.
+  WriteFileBytes("PRIZES.DAT", "FEE 1.00\r\nPLACE 1 60.00%\r\nPLACE 2 40.00%\r\n");
   struct Case {
-    std::string final_file;  // "" for none
-    double morgan, copy;     // chance of first
+    std::string final_file;       // "" for none
+    double morgan, copy;          // chance of first
+    double morgan_won, copy_won;  // what the final standings pay
   };
-  for (const Case& c : {Case{"", 0.5, 0.5}, Case{"150\r\n", 0, 1}, Case{"145\r\n", 1, 0}}) {
+  for (const Case& c : {Case{"", 0.5, 0.5, 6.5, 6.5}, Case{"150\r\n", 0, 1, 5.2, 7.8},
+                        Case{"145\r\n", 1, 0, 7.8, 5.2}}) {
     std::filesystem::remove("FINAL.DAT");
     if (!c.final_file.empty()) WriteFileBytes("FINAL.DAT", c.final_file);
     auto view = LoadPoolView("");
@@ -244,7 +248,12 @@ TEST_F(PoolLoaderTest, AfterTheFinalTheOutlookIsDecided) {
       const double want = e.entry == 11 ? c.morgan : e.entry == 12 ? c.copy : 0;
       EXPECT_DOUBLE_EQ(*e.chance_first, want) << c.final_file << e.entry;
       EXPECT_EQ(e.can_win, want > 0 ? Tristate::kYes : Tristate::kNo) << c.final_file << e.entry;
+      const double won = e.entry == 11 ? c.morgan_won : e.entry == 12 ? c.copy_won : 0;
+      ASSERT_TRUE(e.expected_winnings && e.chance_prize) << e.entry;
+      EXPECT_DOUBLE_EQ(*e.expected_winnings, won) << c.final_file << e.entry;
+      EXPECT_DOUBLE_EQ(*e.chance_prize, won > 0 ? 1 : 0) << c.final_file << e.entry;
     }
+    EXPECT_TRUE(o.prizes);
     // The standings put the tiebreaker's winner first once it is known.
     const int first = view->standings[0].entry;
     EXPECT_EQ(view->standings[1].rank, c.final_file.empty() ? 1 : 2) << c.final_file;

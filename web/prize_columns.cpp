@@ -38,6 +38,9 @@ std::string PrizeColumnCells(const PoolView& view, const EntryOutlook* o) {
 
 std::string PrizeColumnsNote(const PoolView& view) {
   if (!view.outlook.prizes) return "";
+  if (view.outlook.decided)
+    return "<p class=\"meta\">The tournament is over: the expected winnings are what each "
+           "entry wins (tied entries share the prizes of the places they take).</p>\n";
   return "<p class=\"meta\">Chance of a prize: of finishing in a paid place (tied entries share "
          "the prizes of the places they take); expected winnings: what the entry wins on "
          "average. Both under the model " +

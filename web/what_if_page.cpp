@@ -9,6 +9,7 @@
 #include "web/limits.h"
 #include "web/pool_loader.h"
 #include "web/pool_watch.h"
+#include "web/prize_columns.h"
 
 namespace web {
 namespace {
@@ -227,6 +228,8 @@ Reply WhatIfPages::Answer(const PoolView& view, const FormValues& fields, const 
       OutlookOptions run = options_;
       run.rooting = false;
       run.progress = nullptr;
+      // The money as well, as the site's outlook counts it.
+      run.place_amounts = PoolPlaceAmounts(dir_, pool.entries.size());
       string error;
       if (!ComputeOutlook(shown.pool, run, computed.get(), &error)) {
         body +=

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <future>
+#include <regex>
 #include <thread>
 
 #include "pool/what_if.h"
@@ -106,6 +107,29 @@ TEST_F(WhatIfPageTest, AnswersAreKeptUntilThePoolChanges) {
   WriteFileBytes("WEIGHTS.DAT", "1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n");
   Ask(pages, {{"g57", "Florida Atlantic"}});
   EXPECT_EQ(pages.Computations(), 2u);
+}
+
+// With prizes the answer counts the money too: each entry's chance of a
+// prize and expected winnings, which add up to what the places pay (the
+// demo's 12 entries at 5.00: 60.00), under every set of winners.
+TEST_F(WhatIfPageTest, WithPrizesTheAnswerHasTheMoney) {
+  WhatIfPages pages("", {});
+  EXPECT_FALSE(Has(Ask(pages, {}), "Expected winnings"));
+  WriteFileBytes("PRIZES.DAT", "FEE 5.00\r\nPLACE 1 60.00%\r\nPLACE 2 40.00%\r\n");
+  for (const FormValues& fields :
+       {FormValues{}, FormValues{{"g63", "Houston"}}, FormValues{{"g57", "Florida Atlantic"}}}) {
+    const Reply reply = Ask(pages, fields);
+    EXPECT_TRUE(Has(reply, "<th scope=\"col\" class=\"num\">Expected winnings</th>")) << reply.html;
+    // The expected winnings: the cell before the champions'.
+    const std::regex cell("</td><td class=\"num\">([0-9]+\\.[0-9]{2})</td><td>");
+    double sum = 0;
+    int rows = 0;
+    for (auto at = std::sregex_iterator(reply.html.begin(), reply.html.end(), cell);
+         at != std::sregex_iterator(); ++at, ++rows)
+      sum += std::stod((*at)[1]);
+    EXPECT_EQ(rows, 12);
+    EXPECT_NEAR(sum, 60.0, 0.06);
+  }
 }
 
 // While one computation of an address runs, another from it is answered

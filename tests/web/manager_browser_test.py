@@ -67,6 +67,22 @@ def assert_no_sideways_scrolling(page):
     assert width[0] <= width[1], "the %s page scrolls sideways: %r" % (page, width)
 
 
+# Links and buttons under 44 px high, as the entry form's test measures them.
+SMALL_TARGETS = """
+var small = [];
+document.querySelectorAll('main a, main button, main input:not([type=hidden])').forEach(function (e) {
+  var r = e.getBoundingClientRect();
+  if (r.width > 0 && r.height < 44) small.push(e.outerHTML.slice(0, 90) + ': ' + r.height);
+});
+return small;
+"""
+
+
+def assert_tap_targets(page):
+    small = driver.execute_script(SMALL_TARGETS)
+    assert not small, (page, small)
+
+
 def games_file():
     path = os.path.join(pool, "GAMES.DAT")
     return open(path, "rb").read() if os.path.exists(path) else None
@@ -93,6 +109,7 @@ try:
     recorded = games_file()
     assert recorded is not None and winner.encode() in recorded, recorded
     assert not os.path.exists(os.path.join(pool, "ROUND1.DAT"))
+    assert_tap_targets("results with a decided game")
     driver.save_screenshot(os.path.join(shots, "manager-recorded.png"))
 
     # The change was a POST answered by a redirect: reload and Back send nothing.
@@ -106,8 +123,24 @@ try:
     text = main_text()
     assert "What it changes" in text and "Standings that change" in text, text
     assert_no_sideways_scrolling("correction's review")
+    assert_tap_targets("correction's review")
     driver.save_screenshot(os.path.join(shots, "manager-correct-review.png"))
     assert games_file() == recorded, games_file()
+
+    driver.find_element(By.LINK_TEXT, "Entries").click()
+    assert "Remove" in main_text(), main_text()
+    assert_no_sideways_scrolling("entries")
+    assert_tap_targets("entries")
+    # On the phone the Remove links are in sight, not behind the table's own scrolling
+    # (the tiebreaker, in the player line already, is left out there).
+    right = driver.execute_script(
+        "return [document.querySelector(\"a[href='/manage/remove?line=1']\")"
+        ".getBoundingClientRect().right, document.documentElement.clientWidth]")
+    assert right[0] <= right[1], ("Remove is off the screen", right)
+    driver.save_screenshot(os.path.join(shots, "manager-entries.png"))
+    driver.find_element(By.CSS_SELECTOR, "a[href='/manage/remove?line=1']").click()
+    assert "What it changes" in main_text(), main_text()
+    assert_tap_targets("removal's review")
     print("ok: the manager logged in and recorded %s at 390x844, screenshots in %s"
           % (winner, shots))
 finally:
