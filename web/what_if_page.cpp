@@ -209,13 +209,21 @@ Reply WhatIfPages::Answer(const PoolView& view, const FormValues& fields, const 
         break;
       }
       if (!answer) {
-        if (!computing_.insert(client).second) {
+        if (computing_.count(client)) {
           return {429,
                   SitePage(view, ctx, "Busy",
                            "<h1>Busy</h1>\n<div class=\"notice\"><p>Your last what-if is still "
                            "being computed. Try again in a moment.</p></div>\n"),
                   ""};
         }
+        if (computing_.size() >= kWhatIfComputations) {
+          return {503,
+                  SitePage(view, ctx, "Busy",
+                           "<h1>Busy</h1>\n<div class=\"notice\"><p>Other what-ifs are being "
+                           "computed. Try again in a moment.</p></div>\n"),
+                  ""};
+        }
+        computing_.insert(client);
         ++computations_;
         hook = hook_;
       }

@@ -10,7 +10,8 @@
 // more to fix; choices that do not hold together (a later winner not among
 // the winners chosen before it, a team out) are shown as such and not
 // computed. One computation runs at a time per client address: another from
-// that address meanwhile is answered 429 "busy". Answers are kept, keyed by
+// that address meanwhile is answered 429 "busy"; beyond kWhatIfComputations
+// running over all addresses, 503 "busy". Answers are kept, keyed by
 // the pool's files and the games fixed, at most kWhatIfCachedAnswers.
 #pragma once
 

@@ -2,12 +2,14 @@
 // and the one computation at a time per client address.
 #include "web/what_if_page.h"
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <thread>
 
 #include "pool/what_if.h"
 #include "tests/web_test_util.h"
+#include "web/limits.h"
 #include "web/pool_loader.h"
 
 namespace web {
@@ -132,6 +134,36 @@ TEST_F(WhatIfPageTest, OneComputationAtATimePerClientAddress) {
   release.set_value();
   slow.join();
   EXPECT_EQ(Ask(pages, {{"g63", "Gonzaga"}}).status, 200);
+}
+
+// Each computation holds the server's event loop it came in on: while
+// kWhatIfComputations run, from any addresses, another address's is
+// answered 503 "busy" at once, and answers already kept still come.
+TEST_F(WhatIfPageTest, AtMostTwoComputationsAtOnceOverAllAddresses) {
+  static_assert(kWhatIfComputations == 2);
+  WhatIfPages pages("", {});
+  Ask(pages, {});  // kept
+  std::promise<void> release;
+  std::shared_future<void> go = release.get_future().share();
+  std::promise<void> both;
+  std::atomic<int> started = 0;
+  pages.SetComputeHookForTesting([&](const std::string& client) {
+    if (client == "10.0.0.3") return;
+    if (++started == 2) both.set_value();
+    go.wait();
+  });
+  std::thread a([&] { EXPECT_EQ(Ask(pages, {{"g63", "Houston"}}, "10.0.0.1").status, 200); });
+  std::thread b([&] { EXPECT_EQ(Ask(pages, {{"g63", "Alabama"}}, "10.0.0.2").status, 200); });
+  both.get_future().wait();
+  const Reply busy = Ask(pages, {{"g63", "Gonzaga"}}, "10.0.0.3");
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_TRUE(Has(busy, "Other what-ifs are being computed")) << busy.html;
+  EXPECT_EQ(Ask(pages, {}, "10.0.0.3").status, 200);  // kept already
+  release.set_value();
+  a.join();
+  b.join();
+  EXPECT_EQ(Ask(pages, {{"g63", "Gonzaga"}}, "10.0.0.3").status, 200);
+  EXPECT_EQ(pages.Computations(), 4u);
 }
 
 }  // namespace
