@@ -106,8 +106,8 @@ class Running {
 
 }  // namespace
 
-WhatIfPages::WhatIfPages(std::string dir, OutlookOptions options)
-    : dir_(std::move(dir)), options_(std::move(options)) {}
+WhatIfPages::WhatIfPages(std::string dir, OutlookOptions options, size_t kept_rows)
+    : dir_(std::move(dir)), options_(std::move(options)), kept_rows_(kept_rows) {}
 
 uint64_t WhatIfPages::Computations() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -245,7 +245,12 @@ Reply WhatIfPages::Answer(const PoolView& view, const FormValues& fields, const 
       answer = computed;
       std::lock_guard<std::mutex> lock(mutex_);
       cache_.emplace_front(key, answer);
-      if (cache_.size() > kWhatIfCachedAnswers) cache_.pop_back();
+      size_t rows = 0;
+      for (const auto& kept : cache_) rows += kept.second->entries.size();
+      while (cache_.size() > 1 && (cache_.size() > kWhatIfCachedAnswers || rows > kept_rows_)) {
+        rows -= cache_.back().second->entries.size();
+        cache_.pop_back();
+      }
     }
     PoolView under = view;
     FillOutlook(under, *answer, pool.team_names, "");

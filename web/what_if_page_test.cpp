@@ -110,6 +110,16 @@ TEST_F(WhatIfPageTest, AnswersAreKeptUntilThePoolChanges) {
   EXPECT_EQ(pages.Computations(), 2u);
 }
 
+// The answers kept are bounded by their entries' rows as well as by their
+// number: the demo's 12 entries twice fit 24 rows, a third answer drops the
+// least recently used.
+TEST_F(WhatIfPageTest, AnswersKeptAreBoundedByTheirRows) {
+  WhatIfPages pages("", {}, 24);
+  for (const char* champion : {"Houston", "Alabama", "Gonzaga", "Houston", "Gonzaga"})
+    EXPECT_EQ(Ask(pages, {{"g63", champion}}).status, 200);
+  EXPECT_EQ(pages.Computations(), 4u);  // Houston again, after Gonzaga dropped it
+}
+
 // While one computation of an address runs, another from it is answered
 // 429 "busy"; other addresses and answers already kept are not held up.
 TEST_F(WhatIfPageTest, OneComputationAtATimePerClientAddress) {
