@@ -254,6 +254,19 @@ Reply WhatIfPages::Answer(const PoolView& view, const FormValues& fields, const 
     }
     PoolView under = view;
     FillOutlook(under, *answer, pool.team_names, "");
+    // By pages of kRowsPerPage, as the outlook page: the page's address
+    // keeps the winners chosen.
+    const int pages = ListPages(answer->entries.size());
+    int page = 1;
+    if (const auto at = fields.find("page");
+        at != fields.end() && !at->second.empty() && at->second.size() <= 7 &&
+        at->second.find_first_not_of("0123456789") == string::npos)
+      page = std::clamp(std::stoi(at->second), 1, pages);
+    string chosen = ctx.root + kWhatIfPage + "?";
+    for (const Choice& c : choices)
+      chosen += FieldOf(c.game) + "=" + UrlEncode(fields.at(FieldOf(c.game))) + "&";
+    const string pager = ListPager(page, pages, [&](int to) { return chosen + "page=" + Num(to); });
+    const size_t begin = static_cast<size_t>(page - 1) * kRowsPerPage;
     result += "<h2>The chances if these win</h2>\n";
     if (shown.fixed.empty()) {
       result += "<p>No game is fixed: the chances as the pool stands.</p>\n";
@@ -267,8 +280,8 @@ Reply WhatIfPages::Answer(const PoolView& view, const FormValues& fields, const 
     result += "<dl class=\"summary\"><dt>Method</dt><dd>" +
               HtmlEscape(OutlookMethodWords(*answer)) + "</dd><dt>Model</dt><dd>" +
               HtmlEscape(OutlookModelWords(answer->model)) + "</dd><dt>Games</dt><dd>" +
-              HtmlEscape(GamesLeftWords(answer->games_left)) + "</dd></dl>\n" +
-              OutlookChancesTable(under, ctx);
+              HtmlEscape(GamesLeftWords(answer->games_left)) + "</dd></dl>\n" + pager +
+              OutlookChancesTable(under, ctx, begin, begin + kRowsPerPage);
   }
 
   body +=

@@ -110,6 +110,36 @@ TEST_F(WhatIfPageTest, AnswersAreKeptUntilThePoolChanges) {
   EXPECT_EQ(pages.Computations(), 2u);
 }
 
+// The chances go by pages of kRowsPerPage rows, as the outlook page's; a
+// page's link keeps the winners chosen. The demo's 12 entries ten times
+// over are 120 rows: 100 and 20.
+TEST_F(WhatIfPageTest, TheChancesGoByPagesThatKeepTheWinnersChosen) {
+  const std::string twelve = ReadFileBytes("TOURNIX.DAT");
+  std::string many;
+  for (int i = 0; i < 10; ++i) many += twelve;
+  WriteFileBytes("TOURNIX.DAT", many);
+  WhatIfPages pages("", {});
+  auto rows = [](const Reply& r) {
+    size_t n = 0;
+    for (size_t at = 0; (at = r.html.find("<tr><th scope=\"row\">", at)) != std::string::npos; ++at)
+      ++n;
+    return n;
+  };
+  const struct {
+    const char* page;
+    size_t rows;
+  } kCases[] = {{"", 100}, {"1", 100}, {"2", 20}, {"99", 20}, {"x", 100}};
+  for (const auto& c : kCases) {
+    FormValues fields{{"g63", "Miami (FL)"}};
+    if (*c.page) fields["page"] = c.page;
+    const Reply r = Ask(pages, fields);
+    EXPECT_EQ(r.status, 200) << c.page;
+    EXPECT_EQ(rows(r), c.rows) << c.page;
+    EXPECT_TRUE(Has(r, "href=\"what-if?g63=Miami%20%28FL%29&amp;page=2\"")) << c.page;
+  }
+  EXPECT_EQ(pages.Computations(), 1u);
+}
+
 // The answers kept are bounded by their entries' rows as well as by their
 // number: the demo's 12 entries twice fit 24 rows, a third answer drops the
 // least recently used.
