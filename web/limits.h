@@ -36,10 +36,17 @@ constexpr size_t kDrafts = 10000;
 constexpr int kGuessBurst = 10;
 constexpr int kGuessRefillSeconds = 6;
 // The what-if page computes only when at most this many games stay open
-// (2^20 outcomes), one computation at a time per address, and keeps this
-// many answers.
+// (2^20 outcomes), one computation at a time per address and at most
+// kWhatIfComputations over all addresses, and keeps this many answers. A
+// computation holds the event loop it came in on (and uses every core), so
+// the limit over all leaves most of the loops to everyone else.
 constexpr int kWhatIfMaxOpenGames = 20;
+constexpr size_t kWhatIfComputations = 2;
 constexpr size_t kWhatIfCachedAnswers = 64;
+// An answer holds a row per entry (some 400 bytes at 10,000 entries): the
+// answers kept hold at most this many rows in all (about 128 MB), so a
+// large pool keeps fewer of them; the newest is always kept.
+constexpr size_t kWhatIfCachedRows = 320000;
 
 // The host names a request may carry in its Host header: a page asked for
 // under any other name came through a name the manager never gave (DNS

@@ -51,22 +51,6 @@ bool FromThisSite(const HttpRequest& req) {
   return !referer.empty() && (referer == site || referer.rfind(site + "/", 0) == 0);
 }
 
-// `text` for a query's value: every byte but letters and digits as %XX.
-string UrlEncode(const string& text) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    }
-  }
-  return out;
-}
-
 // The review page of a correction of `game` to `winner`.
 string CorrectAddress(const GameRef& game, const string& winner, bool clear_later) {
   return "/manage/correct?game=" + GameText(game) + "&winner=" + UrlEncode(winner) +

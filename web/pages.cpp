@@ -1,6 +1,7 @@
 #include "web/pages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "pool/outlook_words.h"
@@ -170,21 +171,9 @@ string EntryLink(const PoolView& view, const PageContext& ctx, int entry) {
   return "<a href=\"" + EntryHref(ctx, entry) + "\">" + HtmlEscape(EntryName(view, entry)) + "</a>";
 }
 
-// Links to the other pages of a list (`first` names its first page), when
-// it has more than one: the first, the previous, a few around `page`, the
-// next and the last.
+// The pager of a list whose first page is `first`.
 string Pager(const PageContext& ctx, const char* first, int page, int pages) {
-  if (pages <= 1) return "";
-  string html = "<nav class=\"pager\" aria-label=\"Pages of this list\"><p>Page " + Num(page) +
-                " of " + Num(pages) + ":";
-  auto add = [&](int to, const string& text) {
-    html += " <a href=\"" + ctx.root + ListPageName(first, to) + "\"" +
-            (to == page ? " aria-current=\"page\"" : "") + ">" + text + "</a>";
-  };
-  if (page > 1) add(1, "first"), add(page - 1, "previous");
-  for (int to = std::max(1, page - 2); to <= std::min(pages, page + 2); ++to) add(to, Num(to));
-  if (page < pages) add(page + 1, "next"), add(pages, "last");
-  return html + "</p></nav>\n";
+  return ListPager(page, pages, [&](int to) { return ctx.root + ListPageName(first, to); });
 }
 
 // The rows of page `page` (1-based) of a list of `rows`: [begin, end).
@@ -658,6 +647,35 @@ string PicksTable(const Entry& e, bool folded) {
 }
 
 }  // namespace
+
+string ListPager(int page, int pages, const std::function<string(int)>& href) {
+  if (pages <= 1) return "";
+  string html = "<nav class=\"pager\" aria-label=\"Pages of this list\"><p>Page " + Num(page) +
+                " of " + Num(pages) + ":";
+  auto add = [&](int to, const string& text) {
+    html += " <a href=\"" + HtmlEscape(href(to)) + "\"" +
+            (to == page ? " aria-current=\"page\"" : "") + ">" + text + "</a>";
+  };
+  if (page > 1) add(1, "first"), add(page - 1, "previous");
+  for (int to = std::max(1, page - 2); to <= std::min(pages, page + 2); ++to) add(to, Num(to));
+  if (page < pages) add(page + 1, "next"), add(pages, "last");
+  return html + "</p></nav>\n";
+}
+
+string UrlEncode(std::string_view text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    }
+  }
+  return out;
+}
 
 string HtmlEscape(std::string_view text) {
   string out;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ namespace web {
 
 // &, <, >, " and ' as character references; safe in text and in attributes.
 std::string HtmlEscape(std::string_view text);
+// `text` for a query's value: every byte but letters, digits and ".-_" as %XX.
+std::string UrlEncode(std::string_view text);
 
 struct PageContext {
   std::string root;        // relative path to the site's top: "" or "../"
@@ -49,6 +52,10 @@ int ListPages(size_t rows);
 // Page `page` of the list whose first page is `first`: ("index.html", 3) is
 // "index-3.html".
 std::string ListPageName(const char* first, int page);
+// Links to the other pages of a list of `pages` pages, page `page` shown,
+// when it has more than one: the first, the previous, a few around `page`,
+// the next and the last; `href` gives the address of a page.
+std::string ListPager(int page, int pages, const std::function<std::string(int)>& href);
 
 // The standings in the pool's order (highest max possible first, as the
 // console's report), or by points, highest first.

@@ -151,7 +151,8 @@ HttpResponse Router::Route(const HttpRequest& req) const {
   }
   if (get && what_if_ && req.path == string("/") + kWhatIfPage) {
     HttpResponse res = FromReply(what_if_->Answer(*View(), req.fields, req.client, top));
-    if (res.status == 429) res.headers.emplace_back("Retry-After", "1");  // busy: its last one runs
+    if (res.status == 429 || res.status == 503)
+      res.headers.emplace_back("Retry-After", "1");  // busy: its last one, or others, run
     return res;
   }
   static const std::regex kEntry(R"(/entry-(\d{1,7})\.html)");

@@ -221,6 +221,8 @@ class Daemon {
     request.https = https_;
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, AddField, &request.fields);
     ParseForm(exchange->body, request.fields);
+    // The request is whole: its deadline is met, however long the page takes.
+    Answering(connection);
     return Send(connection, router_.Answer(request));
   }
 

@@ -52,7 +52,8 @@ std::string RawExchange(int port, const std::string& bytes, const char* from = "
 // files into the test's directory.
 class ServerTest : public PoolTest {
  protected:
-  void Start(const std::string& passcode = "", std::shared_ptr<PoolView> view = nullptr) {
+  void Start(const std::string& passcode = "", std::shared_ptr<PoolView> view = nullptr,
+             ViewProvider provider = nullptr) {
     if (!view) {
       view = std::make_shared<PoolView>();
       view->field = Field2023();
@@ -69,7 +70,8 @@ class ServerTest : public PoolTest {
       stop_ = stop;
       ready.set_value(port);
     };
-    thread_ = std::thread([this, view] { result_ = RunServer(options_, [view] { return view; }); });
+    if (!provider) provider = [view] { return view; };
+    thread_ = std::thread([this, provider] { result_ = RunServer(options_, provider); });
     port_ = ready.get_future().get();
   }
   void TearDown() override {
@@ -501,6 +503,25 @@ TEST_F(ServerTest, SlowAndIdleConnectionsAreClosedOnTime) {
   EXPECT_LT(slow_seconds, kRequestSeconds + 2);
   EXPECT_GE(idle_seconds, kIdleSeconds - 1);
   EXPECT_LT(idle_seconds, kIdleSeconds + 2);
+}
+
+// The deadline is the request's, not the answer's: a page that takes
+// longer than kRequestSeconds to make (a what-if of a large pool) is still
+// answered, on a connection whose request came whole at once.
+TEST_F(ServerTest, ASlowAnswerIsNotCutOffByTheRequestDeadline) {
+  auto view = std::make_shared<PoolView>();
+  view->field = Field2023();
+  std::atomic<bool> slow = false;
+  Start("", view, [view, &slow]() -> std::shared_ptr<const PoolView> {
+    if (slow) std::this_thread::sleep_for(std::chrono::seconds(kRequestSeconds + 1));
+    return view;
+  });
+  slow = true;
+  const std::string answer = RawExchange(
+      port_, "GET /results.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+      "127.0.0.1", kRequestSeconds + 5);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
+  slow = false;
 }
 
 // Passcode tries beyond the burst are refused at once (429) and the burst

@@ -107,8 +107,8 @@ class Running {
 
 }  // namespace
 
-WhatIfPages::WhatIfPages(std::string dir, OutlookOptions options)
-    : dir_(std::move(dir)), options_(std::move(options)) {}
+WhatIfPages::WhatIfPages(std::string dir, OutlookOptions options, size_t kept_rows)
+    : dir_(std::move(dir)), options_(std::move(options)), kept_rows_(kept_rows) {}
 
 uint64_t WhatIfPages::Computations() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -210,13 +210,21 @@ Reply WhatIfPages::Answer(const PoolView& view, const FormValues& fields, const 
         break;
       }
       if (!answer) {
-        if (!computing_.insert(client).second) {
+        if (computing_.count(client)) {
           return {429,
                   SitePage(view, ctx, "Busy",
                            "<h1>Busy</h1>\n<div class=\"notice\"><p>Your last what-if is still "
                            "being computed. Try again in a moment.</p></div>\n"),
                   ""};
         }
+        if (computing_.size() >= kWhatIfComputations) {
+          return {503,
+                  SitePage(view, ctx, "Busy",
+                           "<h1>Busy</h1>\n<div class=\"notice\"><p>Other what-ifs are being "
+                           "computed. Try again in a moment.</p></div>\n"),
+                  ""};
+        }
+        computing_.insert(client);
         ++computations_;
         hook = hook_;
       }
@@ -240,10 +248,28 @@ Reply WhatIfPages::Answer(const PoolView& view, const FormValues& fields, const 
       answer = computed;
       std::lock_guard<std::mutex> lock(mutex_);
       cache_.emplace_front(key, answer);
-      if (cache_.size() > kWhatIfCachedAnswers) cache_.pop_back();
+      size_t rows = 0;
+      for (const auto& kept : cache_) rows += kept.second->entries.size();
+      while (cache_.size() > 1 && (cache_.size() > kWhatIfCachedAnswers || rows > kept_rows_)) {
+        rows -= cache_.back().second->entries.size();
+        cache_.pop_back();
+      }
     }
     PoolView under = view;
     FillOutlook(under, *answer, pool.team_names, "");
+    // By pages of kRowsPerPage, as the outlook page: the page's address
+    // keeps the winners chosen.
+    const int pages = ListPages(answer->entries.size());
+    int page = 1;
+    if (const auto at = fields.find("page");
+        at != fields.end() && !at->second.empty() && at->second.size() <= 7 &&
+        at->second.find_first_not_of("0123456789") == string::npos)
+      page = std::clamp(std::stoi(at->second), 1, pages);
+    string chosen = ctx.root + kWhatIfPage + "?";
+    for (const Choice& c : choices)
+      chosen += FieldOf(c.game) + "=" + UrlEncode(fields.at(FieldOf(c.game))) + "&";
+    const string pager = ListPager(page, pages, [&](int to) { return chosen + "page=" + Num(to); });
+    const size_t begin = static_cast<size_t>(page - 1) * kRowsPerPage;
     result += "<h2>The chances if these win</h2>\n";
     if (shown.fixed.empty()) {
       result += "<p>No game is fixed: the chances as the pool stands.</p>\n";
@@ -257,8 +283,8 @@ Reply WhatIfPages::Answer(const PoolView& view, const FormValues& fields, const 
     result += "<dl class=\"summary\"><dt>Method</dt><dd>" +
               HtmlEscape(OutlookMethodWords(*answer)) + "</dd><dt>Model</dt><dd>" +
               HtmlEscape(OutlookModelWords(answer->model)) + "</dd><dt>Games</dt><dd>" +
-              HtmlEscape(GamesLeftWords(answer->games_left)) + "</dd></dl>\n" +
-              OutlookChancesTable(under, ctx);
+              HtmlEscape(GamesLeftWords(answer->games_left)) + "</dd></dl>\n" + pager +
+              OutlookChancesTable(under, ctx, begin, begin + kRowsPerPage);
   }
 
   body +=

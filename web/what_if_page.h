@@ -10,8 +10,10 @@
 // more to fix; choices that do not hold together (a later winner not among
 // the winners chosen before it, a team out) are shown as such and not
 // computed. One computation runs at a time per client address: another from
-// that address meanwhile is answered 429 "busy". Answers are kept, keyed by
-// the pool's files and the games fixed, at most kWhatIfCachedAnswers.
+// that address meanwhile is answered 429 "busy"; beyond kWhatIfComputations
+// running over all addresses, 503 "busy". Answers are kept, keyed by
+// the pool's files and the games fixed, at most kWhatIfCachedAnswers and
+// kWhatIfCachedRows entries' rows over all.
 #pragma once
 
 #include <list>
@@ -25,6 +27,7 @@
 #include "pool/outlook_input.h"
 #include "web/entry_form.h"
 #include "web/form_flow.h"
+#include "web/limits.h"
 #include "web/pages.h"
 
 namespace web {
@@ -32,8 +35,8 @@ namespace web {
 class WhatIfPages {
  public:
   // The pool in `dir`; `options` are those of each computation (threads,
-  // model).
-  WhatIfPages(std::string dir, OutlookOptions options);
+  // model); the answers kept hold at most `kept_rows` entries' rows.
+  WhatIfPages(std::string dir, OutlookOptions options, size_t kept_rows = kWhatIfCachedRows);
   // The page for a GET with `fields` from `client`. Thread-safe.
   Reply Answer(const PoolView& view, const FormValues& fields, const std::string& client,
                const PageContext& ctx);
@@ -51,6 +54,7 @@ class WhatIfPages {
 
   const std::string dir_;
   const OutlookOptions options_;
+  const size_t kept_rows_;
   mutable std::mutex mutex_;
   std::shared_ptr<const Input> input_;
   std::set<std::string> computing_;  // client addresses

@@ -2,6 +2,7 @@
 // and the one computation at a time per client address.
 #include "web/what_if_page.h"
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <regex>
@@ -9,6 +10,7 @@
 
 #include "pool/what_if.h"
 #include "tests/web_test_util.h"
+#include "web/limits.h"
 #include "web/pool_loader.h"
 
 namespace web {
@@ -132,6 +134,46 @@ TEST_F(WhatIfPageTest, WithPrizesTheAnswerHasTheMoney) {
   }
 }
 
+// The chances go by pages of kRowsPerPage rows, as the outlook page's; a
+// page's link keeps the winners chosen. The demo's 12 entries ten times
+// over are 120 rows: 100 and 20.
+TEST_F(WhatIfPageTest, TheChancesGoByPagesThatKeepTheWinnersChosen) {
+  const std::string twelve = ReadFileBytes("TOURNIX.DAT");
+  std::string many;
+  for (int i = 0; i < 10; ++i) many += twelve;
+  WriteFileBytes("TOURNIX.DAT", many);
+  WhatIfPages pages("", {});
+  auto rows = [](const Reply& r) {
+    size_t n = 0;
+    for (size_t at = 0; (at = r.html.find("<tr><th scope=\"row\">", at)) != std::string::npos; ++at)
+      ++n;
+    return n;
+  };
+  const struct {
+    const char* page;
+    size_t rows;
+  } kCases[] = {{"", 100}, {"1", 100}, {"2", 20}, {"99", 20}, {"x", 100}};
+  for (const auto& c : kCases) {
+    FormValues fields{{"g63", "Miami (FL)"}};
+    if (*c.page) fields["page"] = c.page;
+    const Reply r = Ask(pages, fields);
+    EXPECT_EQ(r.status, 200) << c.page;
+    EXPECT_EQ(rows(r), c.rows) << c.page;
+    EXPECT_TRUE(Has(r, "href=\"what-if?g63=Miami%20%28FL%29&amp;page=2\"")) << c.page;
+  }
+  EXPECT_EQ(pages.Computations(), 1u);
+}
+
+// The answers kept are bounded by their entries' rows as well as by their
+// number: the demo's 12 entries twice fit 24 rows, a third answer drops the
+// least recently used.
+TEST_F(WhatIfPageTest, AnswersKeptAreBoundedByTheirRows) {
+  WhatIfPages pages("", {}, 24);
+  for (const char* champion : {"Houston", "Alabama", "Gonzaga", "Houston", "Gonzaga"})
+    EXPECT_EQ(Ask(pages, {{"g63", champion}}).status, 200);
+  EXPECT_EQ(pages.Computations(), 4u);  // Houston again, after Gonzaga dropped it
+}
+
 // While one computation of an address runs, another from it is answered
 // 429 "busy"; other addresses and answers already kept are not held up.
 TEST_F(WhatIfPageTest, OneComputationAtATimePerClientAddress) {
@@ -156,6 +198,36 @@ TEST_F(WhatIfPageTest, OneComputationAtATimePerClientAddress) {
   release.set_value();
   slow.join();
   EXPECT_EQ(Ask(pages, {{"g63", "Gonzaga"}}).status, 200);
+}
+
+// Each computation holds the server's event loop it came in on: while
+// kWhatIfComputations run, from any addresses, another address's is
+// answered 503 "busy" at once, and answers already kept still come.
+TEST_F(WhatIfPageTest, AtMostTwoComputationsAtOnceOverAllAddresses) {
+  static_assert(kWhatIfComputations == 2);
+  WhatIfPages pages("", {});
+  Ask(pages, {});  // kept
+  std::promise<void> release;
+  std::shared_future<void> go = release.get_future().share();
+  std::promise<void> both;
+  std::atomic<int> started = 0;
+  pages.SetComputeHookForTesting([&](const std::string& client) {
+    if (client == "10.0.0.3") return;
+    if (++started == 2) both.set_value();
+    go.wait();
+  });
+  std::thread a([&] { EXPECT_EQ(Ask(pages, {{"g63", "Houston"}}, "10.0.0.1").status, 200); });
+  std::thread b([&] { EXPECT_EQ(Ask(pages, {{"g63", "Alabama"}}, "10.0.0.2").status, 200); });
+  both.get_future().wait();
+  const Reply busy = Ask(pages, {{"g63", "Gonzaga"}}, "10.0.0.3");
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_TRUE(Has(busy, "Other what-ifs are being computed")) << busy.html;
+  EXPECT_EQ(Ask(pages, {}, "10.0.0.3").status, 200);  // kept already
+  release.set_value();
+  a.join();
+  b.join();
+  EXPECT_EQ(Ask(pages, {{"g63", "Gonzaga"}}, "10.0.0.3").status, 200);
+  EXPECT_EQ(pages.Computations(), 4u);
 }
 
 }  // namespace
