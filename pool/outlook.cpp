@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "pool/outlook_engine.h"
+#include "pool/outlook_words.h"
 #include "pool/standings.h"
 #include "pool/tiebreaker.h"
 
@@ -109,6 +110,7 @@ bool ComputeOutlook(const OutlookPool& pool, const OutlookOptions& options, Outl
   res.seed = res.exact ? 0 : options.seed;
   res.tournaments = res.exact ? 0 : options.tournaments;
   res.games_left = plan.games_left;
+  OutlookSetDecided(pool, &res);
   res.shard_index = options.shard_index;
   res.shard_count = options.shard_count;
   res.outcomes_total = res.exact ? uint64_t{1} << plan.games_left : options.tournaments;

@@ -171,6 +171,15 @@ struct OutlookResult {
   uint64_t seed = 0;         // simulations
   uint64_t tournaments = 0;  // simulations: N of the whole run
   int games_left = 0;        // m
+  // The games decided, for the words: the whole rounds 1..k decided, and
+  // the games decided beyond them, which may lie in a round after k+1 (a
+  // game of round 4 ends before the last of round 3). ComputeOutlook takes
+  // them from its pool (OutlookSetDecided); a shard file does not carry them,
+  // so a shard alone counts them from games_left, and the merge's caller
+  // sets them from the pool again.
+  int rounds_decided = 0;
+  int games_beyond = 0;
+  int beyond_round = 0;  // the round of every game beyond, when they share one; else 0
   int shard_index = 0;       // a merged result is part 0 of 1
   int shard_count = 1;
   uint64_t outcomes = 0;                    // outcomes counted in this part

@@ -1,5 +1,7 @@
 #include "pool/outlook_words.h"
 
+#include <array>
+
 #include "pool/tournament.h"
 
 const char* OutlookModelName(OutlookModel model) {
@@ -38,13 +40,43 @@ int OutlookGamesBeyondRounds(int games_left) {
   return GamesLeftAfterRound(OutlookRoundsDecided(games_left)) - games_left;
 }
 
+void OutlookSetDecided(int games_left, OutlookResult* result) {
+  result->rounds_decided = OutlookRoundsDecided(games_left);
+  result->games_beyond = OutlookGamesBeyondRounds(games_left);
+  result->beyond_round = result->games_beyond > 0 ? result->rounds_decided + 1 : 0;
+}
+
+void OutlookSetDecided(const OutlookPool& pool, OutlookResult* result) {
+  std::array<bool, kGames> decided{};
+  for (int g = 0; g < kGames; ++g)
+    decided[g] = RoundOfGame(g) <= pool.results_through_round || pool.decided[g];
+  int rounds = 0;
+  while (rounds < kRounds) {
+    bool whole = true;
+    for (int g = FirstGameOfRound(rounds + 1);
+         g < FirstGameOfRound(rounds + 1) + GamesInRound(rounds + 1); ++g)
+      whole = whole && decided[g];
+    if (!whole) break;
+    ++rounds;
+  }
+  int beyond = 0, round = 0;
+  for (int g = rounds < kRounds ? FirstGameOfRound(rounds + 1) : kGames; g < kGames; ++g) {
+    if (!decided[g]) continue;
+    ++beyond;
+    round = round == 0 || round == RoundOfGame(g) ? RoundOfGame(g) : -1;
+  }
+  result->rounds_decided = rounds;
+  result->games_beyond = beyond;
+  result->beyond_round = round > 0 ? round : 0;
+}
+
 std::string OutlookSummary(const OutlookResult& r) {
-  const int round = OutlookRoundsDecided(r.games_left);
-  const int more = OutlookGamesBeyondRounds(r.games_left);
-  std::string after = "round " + std::to_string(round);
+  const int more = r.games_beyond;
+  std::string after = "round " + std::to_string(r.rounds_decided);
   if (more > 0)
-    after += " and " + std::to_string(more) + (more == 1 ? " game" : " games") + " of round " +
-             std::to_string(round + 1);
+    after += " and " + std::to_string(more) + (more == 1 ? " game" : " games") +
+             (r.beyond_round > 0 ? " of round " + std::to_string(r.beyond_round)
+                                 : std::string(" of later rounds"));
   return "Outlook after " + after + ", " + GamesLeftWords(r.games_left) + ": " +
          OutlookMethodWords(r) + "; model " + OutlookModelWords(r.model) + ".";
 }

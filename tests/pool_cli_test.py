@@ -378,7 +378,7 @@ check(rc == 0 and doc["if"] == ["3.5=Houston", "4.3=Houston", "5.2=Houston", "6.
 plain = run("outlook", pool=DEMO)[1]
 rc, out, err = run("outlook", "--if", "6.1=Houston", pool=DEMO)
 check(rc == 0 and out.startswith(b"What if: 3.5=Houston, 4.3=Houston, 5.2=Houston, 6.1=Houston\n"
-                                 b"Outlook after round 2 and 4 games of round 3, 11 games left"),
+                                 b"Outlook after round 2 and 4 games of later rounds, 11 games left"),
       "--if heads the text: %r" % out[:160])
 check(run("outlook", "--format", "csv", pool=DEMO)[1].split(b"\n")[0]
       == run("outlook", "--if", "2.1=Flor", "--format", "csv", pool=DEMO)[1].split(b"\n")[0],

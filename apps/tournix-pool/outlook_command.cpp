@@ -301,6 +301,7 @@ bool ReadOutlookPool(std::string_view dir, OutlookPoolRead* read) {
 OutlookResult EmptyOutlook(const OutlookPool& pool, const OutlookOptions& run) {
   OutlookResult r;
   r.games_left = OutlookGamesLeft(pool);
+  OutlookSetDecided(pool, &r);
   r.exact = !run.simulate;
   r.model = run.model;
   r.seed = r.exact ? 0 : run.seed;
@@ -383,6 +384,7 @@ int RunOutlook(const CommandContext& context, const OutlookCommandOptions& o) {
         status != kExitOk)
       return status;
     read.pool = ApplyWhatIf(read.pool, fixed).pool;  // MergeShards checked that they fit
+    OutlookSetDecided(read.pool, &result);
   } else {
     OutlookOptions run;
     const int left = OutlookGamesLeft(pool);

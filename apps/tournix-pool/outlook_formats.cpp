@@ -170,11 +170,11 @@ void WriteOutlookCsv(const OutlookReport& report, ByteSink& sink) {
 void WriteOutlookJson(const OutlookReport& report, bool rooting, ByteSink& sink) {
   const OutlookResult& r = *report.result;
   Json doc;
-  doc["through_round"] = OutlookRoundsDecided(r.games_left);
+  doc["through_round"] = r.rounds_decided;
   doc["games_left"] = r.games_left;
   // Only when games beyond the whole rounds are decided: a pool of whole
   // rounds keeps its bytes.
-  if (OutlookGamesBeyondRounds(r.games_left) > 0) doc["decided_games"] = kGames - r.games_left;
+  if (r.games_beyond > 0) doc["decided_games"] = kGames - r.games_left;
   doc["method"] = r.exact ? "exact" : "simulated";
   doc["outcomes"] = r.outcomes_total;
   if (!r.exact) {

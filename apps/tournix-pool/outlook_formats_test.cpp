@@ -33,6 +33,7 @@ struct Fixture {
     results[5][1] = "Alpha";
     results[5][2] = "Beta";
     result.games_left = 1;
+    OutlookSetDecided(result.games_left, &result);  // as a shard alone counts them
     result.outcomes = result.outcomes_total = 2;
     result.entries.resize(2);
     OutlookEntryResult& a = result.entries[0];
@@ -206,6 +207,7 @@ TEST(OutlookFormatsTest, TheMethodCountsInTheSingularToo) {
 TEST(OutlookFormatsTest, HeadersWithoutRows) {
   Fixture f;
   f.result.games_left = 0;
+  OutlookSetDecided(f.result.games_left, &f.result);
   StringSink rooting;
   WriteRootingCsv(f.report, rooting);
   EXPECT_EQ(rooting.text,
@@ -226,3 +228,39 @@ TEST(OutlookFormatsTest, HeadersWithoutRows) {
 }
 
 }  // namespace
+
+// The heading counts the games the pool decides, not the games left: a game
+// of a later round may end before the last one of the round under way.
+TEST(OutlookFormatsTest, TheHeadingCountsTheGamesDecidedNotTheGamesLeft) {
+  const struct {
+    int rounds;              // whole rounds of results
+    std::vector<int> games;  // decided beyond them, 0-based
+    const char* after;
+    int through_round;
+  } kCases[] = {
+      {2, {}, "Outlook after round 2, 15 games left", 2},
+      {2, {GameIndex(3, 1), GameIndex(3, 2)}, "Outlook after round 2 and 2 games of round 3, 13", 2},
+      // 3.1 to 3.7 and 4.1: round 3 is not whole yet.
+      {2,
+       {GameIndex(3, 1), GameIndex(3, 2), GameIndex(3, 3), GameIndex(3, 4), GameIndex(3, 5),
+        GameIndex(3, 6), GameIndex(3, 7), GameIndex(4, 1)},
+       "Outlook after round 2 and 8 games of later rounds, 7 games left",
+       2},
+      // Every game of round 3 through the games: round 3 is whole.
+      {2,
+       {GameIndex(3, 1), GameIndex(3, 2), GameIndex(3, 3), GameIndex(3, 4), GameIndex(3, 5),
+        GameIndex(3, 6), GameIndex(3, 7), GameIndex(3, 8), GameIndex(4, 1)},
+       "Outlook after round 3 and 1 game of round 4, 6 games left",
+       3},
+  };
+  for (const auto& c : kCases) {
+    OutlookPool pool;
+    pool.results_through_round = c.rounds;
+    for (int g : c.games) pool.decided[g] = true;
+    OutlookResult r;
+    r.games_left = OutlookGamesLeft(pool);
+    OutlookSetDecided(pool, &r);
+    EXPECT_EQ(OutlookSummary(r).substr(0, std::string(c.after).size()), c.after);
+    EXPECT_EQ(r.rounds_decided, c.through_round) << c.after;
+  }
+}

@@ -238,6 +238,7 @@ const Field<OutlookShard> kShardFields[] = {
     {"games_left", [](const OutlookShard& s) { return Json(s.result.games_left); },
      [](const Json& j, OutlookShard& s) {
        s.result.games_left = static_cast<int>(Whole(j, 0, kOutlookGames));
+       OutlookSetDecided(s.result.games_left, &s.result);  // the pool's own, once merged
      }},
     {"outcomes", [](const OutlookShard& s) { return Json(s.result.outcomes); },
      [](const Json& j, OutlookShard& s) { s.result.outcomes = Count(j); }},
