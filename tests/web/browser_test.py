@@ -16,8 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+import browser_util
 from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.support.ui import WebDriverWait
@@ -31,12 +31,7 @@ PHONE, DESKTOP = (390, 844), (1280, 900)
 
 def start(pool):
     """tournix-pool serve on a free port of loopback; its address from its first message."""
-    proc = subprocess.Popen([pool_bin, "--dir", pool, "serve", "--listen", "127.0.0.1:0"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    line = proc.stderr.readline()
-    match = re.search(r"serving the pool on (http://127\.0\.0\.1:[0-9]+/)", line)
-    assert match, line
-    return proc, match.group(1)
+    return browser_util.serve(pool_bin, pool)
 
 
 def import_with_option_f(pool):
@@ -72,15 +67,7 @@ def import_with_option_f(pool):
 
 
 def browser():
-    opts = webdriver.ChromeOptions()
-    opts.binary_location = "/usr/bin/chromium"
-    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--user-data-dir=" + tempfile.mkdtemp(dir=work)]:
-        opts.add_argument(flag)
-    if os.geteuid() == 0:
-        opts.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+    return browser_util.chromium(work)
 
 
 def submit(driver, element_id):

@@ -10,12 +10,11 @@ photographed under BUILD/screenshots/manager-*.png.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
+import browser_util
 from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
 pool_bin, source, build = sys.argv[1:4]
@@ -33,23 +32,8 @@ with open(secret, "w") as out:
     out.write(PASSCODE + "\n")
 os.chmod(secret, 0o600)
 
-proc = subprocess.Popen([pool_bin, "--dir", pool, "serve", "--listen", "127.0.0.1:0",
-                         "--manager-passcode-file", secret],
-                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-line = proc.stderr.readline()
-match = re.search(r"serving the pool on (http://127\.0\.0\.1:[0-9]+/)", line)
-assert match, line
-base = match.group(1)
-
-opts = webdriver.ChromeOptions()
-opts.binary_location = "/usr/bin/chromium"
-for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update",
-             "--disable-sync", "--user-data-dir=" + tempfile.mkdtemp(dir=work)]:
-    opts.add_argument(flag)
-if os.geteuid() == 0:
-    opts.add_argument("--no-sandbox")
-driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+proc, base = browser_util.serve(pool_bin, pool, "--manager-passcode-file", secret)
+driver = browser_util.chromium(work)
 
 
 def main_text():

@@ -11,13 +11,12 @@ page is photographed under BUILD/screenshots/pages-*.png.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
+import browser_util
 from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
 pool_bin, source, build = sys.argv[1:4]
@@ -41,24 +40,11 @@ def make_pool(name, rounds):
 
 
 def start(pool):
-    proc = subprocess.Popen([pool_bin, "--dir", pool, "serve", "--listen", "127.0.0.1:0"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    line = proc.stderr.readline()
-    match = re.search(r"serving the pool on (http://127\.0\.0\.1:[0-9]+/)", line)
-    assert match, line
-    return proc, match.group(1)
+    return browser_util.serve(pool_bin, pool)
 
 
 def browser():
-    opts = webdriver.ChromeOptions()
-    opts.binary_location = "/usr/bin/chromium"
-    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--user-data-dir=" + tempfile.mkdtemp(dir=work)]:
-        opts.add_argument(flag)
-    if os.geteuid() == 0:
-        opts.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+    return browser_util.chromium(work)
 
 
 def overflow(driver):

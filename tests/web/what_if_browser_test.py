@@ -12,14 +12,13 @@ BUILD/screenshots/what-if-*.png.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 from urllib.parse import parse_qs, urlparse
 
+import browser_util
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -47,15 +46,7 @@ return small;
 
 
 def browser():
-    opts = webdriver.ChromeOptions()
-    opts.binary_location = "/usr/bin/chromium"
-    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--user-data-dir=" + tempfile.mkdtemp(dir=work)]:
-        opts.add_argument(flag)
-    if os.geteuid() == 0:
-        opts.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+    return browser_util.chromium(work)
 
 
 def next_page(driver, act):
@@ -101,14 +92,9 @@ def query(driver):
 
 pool = os.path.join(work, "pool")
 shutil.copytree(os.path.join(source, "demo"), pool)
-proc = subprocess.Popen([pool_bin, "--dir", pool, "serve", "--listen", "127.0.0.1:0"],
-                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+proc, base = browser_util.serve(pool_bin, pool)
 driver = browser()
 try:
-    line = proc.stderr.readline()
-    match = re.search(r"serving the pool on (http://127\.0\.0\.1:[0-9]+/)", line)
-    assert match, line
-    base = match.group(1)
     driver.set_window_size(*PHONE)
 
     # Without script: tap, then the button; the answer is a link.
