@@ -10,23 +10,6 @@
 
 namespace {
 
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot TakeSnapshot() {
-  Snapshot files;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    const std::string name = entry.path().filename().string();
-    files[name] = ReadFileBytes(name);
-  }
-  return files;
-}
-
-void Restore(const Snapshot& files) {
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    std::filesystem::remove(entry.path());
-  for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
-}
-
 class PixImportCliTest : public PoolTest {
  protected:
   void SetUp() override {

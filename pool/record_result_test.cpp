@@ -265,21 +265,6 @@ TEST_F(RecordResultTest, FinalPoints) {
   EXPECT_EQ(ReadFinalPoints("").status, FinalPointsRead::Status::kBad);
 }
 
-using Snapshot = std::map<std::string, std::string>;  // every name there, with its bytes
-
-Snapshot TakeSnapshot() {
-  Snapshot files;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().filename().string());
-  return files;
-}
-
-void Restore(const Snapshot& files) {
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    std::filesystem::remove(entry.path());
-  for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
-}
-
 // The last game of round 2 (GAMES.DAT goes, ROUND2.DAT comes) and the final
 // with its points (ROUND6.DAT and FINAL.DAT come): `result` killed at every
 // step of its write, then the next writer: the pool is the one before or

@@ -15,21 +15,6 @@
 
 namespace {
 
-using Snapshot = std::map<std::string, std::string>;  // every file there, with its bytes
-
-Snapshot TakeSnapshot() {
-  Snapshot files;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().filename().string());
-  return files;
-}
-
-void Restore(const Snapshot& files) {
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    std::filesystem::remove(entry.path());
-  for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
-}
-
 class ResultCorrectionTest : public PoolTest {
  protected:
   void SetUp() override {

@@ -66,3 +66,18 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 void CopyFromSource(const std::string& relative, const std::string& to) {
   WriteFileBytes(to, ReadFileBytes(SourcePath(relative)));
 }
+
+Snapshot TakeSnapshot(const std::string& leave_out) {
+  Snapshot files;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name != leave_out) files[name] = ReadFileBytes(name);
+  }
+  return files;
+}
+
+void Restore(const Snapshot& files) {
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    std::filesystem::remove(entry.path());
+  for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
+}

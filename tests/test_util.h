@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ class PoolTest : public ::testing::Test {
 
 std::string ReadFileBytes(const std::string& name);
 void WriteFileBytes(const std::string& name, const std::string& bytes);
+
+// Every file of the current directory with its bytes (but `leave_out`), to
+// compare a pool before and after, or to put it back between runs.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot TakeSnapshot(const std::string& leave_out = "");
+// Makes the current directory hold exactly `files`.
+void Restore(const Snapshot& files);
 // Lines joined with CR LF, each ended by CR LF.
 std::string CrLfLines(const std::vector<std::string>& lines);
 // Copies a file from the repository (e.g. "tests/data/2023/FIELD.DAT").

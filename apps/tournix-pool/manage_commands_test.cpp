@@ -21,26 +21,6 @@
 
 namespace {
 
-using Snapshot = std::map<std::string, std::string>;
-
-// Every file of the pool with its bytes, but the import's lock file, which
-// holds no data.
-Snapshot TakeSnapshot() {
-  Snapshot files;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    const std::string name = entry.path().filename().string();
-    if (name == kPixImportLockName) continue;
-    files[name] = ReadFileBytes(name);
-  }
-  return files;
-}
-
-void Restore(const Snapshot& files) {
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    std::filesystem::remove(entry.path());
-  for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
-}
-
 // tournix-pool with `args`, standard input from /dev/null; its exit status,
 // and what it wrote on standard error and, when asked, standard output.
 int RunPool(const std::vector<std::string>& args, std::string* errors = nullptr,
@@ -103,25 +83,27 @@ class ManageCommandsTest : public PoolTest {
 // For each command and each step k of its change, a run killed just before
 // step k, then the next writer of the pool: every file is as before or every
 // file as after, and the pool checks clean.
+// The pool's files are compared without the import's lock file, which holds
+// no data.
 TEST_F(ManageCommandsTest, AKillAtAnyStepLeavesEveryFileOldOrEveryFileNew) {
   const std::vector<std::vector<std::string>> commands = {
       {"team", "rename", "houston", "Houston U", "--yes"},
       {"entry", "remove", "--line", "65", "--yes"},
       {"entry", "rename", "--player", "Lee Wong", "--to", "Lee Wong [131]", "--yes"},
   };
-  const Snapshot before = TakeSnapshot();
+  const Snapshot before = TakeSnapshot(kPixImportLockName);
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command[0] + " " + command[1]);
     Restore(before);
     ASSERT_EQ(RunPool(command), 0);
-    const Snapshot after = TakeSnapshot();
+    const Snapshot after = TakeSnapshot(kPixImportLockName);
     ASSERT_NE(after, before);
     int k = 0;
     for (;; ++k) {
       Restore(before);
       if (!RunKilledAtStep(k, command)) break;
       { const PoolWrite next(""); }  // the next writer recovers the pool
-      const Snapshot now = TakeSnapshot();
+      const Snapshot now = TakeSnapshot(kPixImportLockName);
       EXPECT_TRUE(now == before || now == after) << "killed before step " << k;
       EXPECT_FALSE(CheckPool("").HasErrors()) << "killed before step " << k;
     }
@@ -152,7 +134,7 @@ TEST_F(ManageCommandsTest, ALinkFollowsItsFileThroughATeamRename) {
 // A console on the pool holds its presence file: team rename is refused,
 // and names why, until the console ends.
 TEST_F(ManageCommandsTest, TeamRenameIsRefusedWhileAConsoleRuns) {
-  const Snapshot before = TakeSnapshot();
+  const Snapshot before = TakeSnapshot(kPixImportLockName);
   {
     const ConsolePresence console("");
     std::string errors;
@@ -160,20 +142,20 @@ TEST_F(ManageCommandsTest, TeamRenameIsRefusedWhileAConsoleRuns) {
     EXPECT_EQ(errors,
               "tournix-pool: a tournix console is running on this pool: it would write the old "
               "name from memory; end it, then rename the team\n");
-    EXPECT_EQ(TakeSnapshot(), before);
+    EXPECT_EQ(TakeSnapshot(kPixImportLockName), before);
     // Two consoles: the first to end leaves the second's presence.
     { const ConsolePresence second(""); }
     EXPECT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}), 1);
   }
   EXPECT_EQ(RunPool({"team", "rename", "Houston", "Houston U", "--yes"}), 0);
-  EXPECT_NE(TakeSnapshot(), before);
+  EXPECT_NE(TakeSnapshot(kPixImportLockName), before);
 }
 
 // Without --yes and without a terminal on standard input nothing is
 // written (exit 2); a mistake in the command line is 2, a pool with errors 1,
 // each with its reason.
 TEST_F(ManageCommandsTest, ExitStatusesAndReasons) {
-  const Snapshot before = TakeSnapshot();
+  const Snapshot before = TakeSnapshot(kPixImportLockName);
   const struct {
     std::vector<std::string> args;
     int status;
@@ -214,7 +196,7 @@ TEST_F(ManageCommandsTest, ExitStatusesAndReasons) {
     std::string errors;
     EXPECT_EQ(RunPool(c.args, &errors), c.status);
     EXPECT_EQ(errors, c.error);
-    EXPECT_EQ(TakeSnapshot(), before);
+    EXPECT_EQ(TakeSnapshot(kPixImportLockName), before);
   }
   // A round file the console refuses: its reason, with file and line.
   WriteFileBytes("ROUND2.DAT", "Nobody\r\n");
@@ -233,7 +215,7 @@ TEST_F(ManageCommandsTest, ChangesWaitForImportedFilesThatCouldNotBeDeleted) {
   ASSERT_EQ(RunPool({"entry", "import", "--yes"}), 0);
   ASSERT_TRUE(std::filesystem::exists(kPixJournalName));
   { const PoolWrite recovered(""); }  // the journal as every recovery keeps it
-  const Snapshot before = TakeSnapshot();
+  const Snapshot before = TakeSnapshot(kPixImportLockName);
   for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
            {"team", "rename", "Houston", "Houston U", "--yes"},
            {"entry", "remove", "--line", "1", "--yes"},
@@ -241,7 +223,7 @@ TEST_F(ManageCommandsTest, ChangesWaitForImportedFilesThatCouldNotBeDeleted) {
     std::string errors;
     EXPECT_EQ(RunPool(command, &errors), 1);
     EXPECT_EQ(errors.substr(0, 60), "tournix-pool: nothing changed: PIXBATCH.JNL still lists impo");
-    EXPECT_TRUE(TakeSnapshot() == before);
+    EXPECT_TRUE(TakeSnapshot(kPixImportLockName) == before);
   }
   // Once they can be deleted, the next writer deletes them and the change
   // is made.
@@ -291,7 +273,7 @@ TEST_F(ManageCommandsTest, EntryListAndPendingAsData) {
 // writer.)
 TEST_F(ManageCommandsTest, AReaderNeverSeesHalfAChange) {
   const auto data = [] {
-    Snapshot files = TakeSnapshot();
+    Snapshot files = TakeSnapshot(kPixImportLockName);
     std::erase_if(files, [](const auto& file) { return file.first.ends_with(kPoolChangeSuffix); });
     return files;
   };
@@ -299,11 +281,11 @@ TEST_F(ManageCommandsTest, AReaderNeverSeesHalfAChange) {
   const std::string winner = round2.substr(0, round2.find('\r'));  // of game 2.1: in 3.1
   const std::vector<std::string> command = {"result", "3.1", winner, "--yes"};
   const std::vector<std::string> read = {"standings", "--format", "csv"};
-  const Snapshot before = TakeSnapshot();
+  const Snapshot before = TakeSnapshot(kPixImportLockName);
   std::string before_csv, after_csv, csv;
   ASSERT_EQ(RunPool(read, nullptr, &before_csv), 0);
   ASSERT_EQ(RunPool(command), 0);
-  const Snapshot after = TakeSnapshot();
+  const Snapshot after = TakeSnapshot(kPixImportLockName);
   ASSERT_EQ(RunPool(read, nullptr, &after_csv), 0);
   ASSERT_NE(before_csv, after_csv);
   bool committed_seen = false;
